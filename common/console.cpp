@@ -1,0 +1,49 @@
+// The console seam (see console.h).
+#include "console.h"
+
+#include <cstdlib>
+
+namespace con {
+
+void put(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+}
+
+void blank() { std::fputc('\n', out); }
+
+void prompt(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fflush(out);
+}
+
+void bell() { put("\a"); }
+
+bool tryGet(std::string& line) {
+  std::fflush(out);
+  line.clear();
+  int ch;
+  bool any = false;
+  while ((ch = std::fgetc(in)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    line.push_back(static_cast<char>(ch));
+  }
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string get() {
+  std::string line;
+  if (!tryGet(line)) stop(0);
+  return line;
+}
+
+void stop(int status) {
+  std::fflush(out);
+  if (stopHook) stopHook(status);
+  std::exit(status);  // closes every open C stream
+}
+
+}  // namespace con

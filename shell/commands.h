@@ -1,0 +1,18 @@
+// The shell commands that hand their work to the other subsystems: deck
+// reading, evaluation, layer summary, index profile, overlap and editor.
+#pragma once
+
+// Reads the active deck; a deck fault is reported and ends the program.
+void readDeckOrStop();
+// EVAL, LAYER, PROFILE. In automatic mode they return false when the run
+// must end at once (missing deck, failed sweep).
+bool evalCommand(bool autoMode);
+bool layerCommand(bool autoMode);
+bool profileCommand(bool autoMode);
+// OVERLAP with its list prompts, and the automatic overlap run.
+void overlapCommand();
+void autoOverlap();
+// EDIT: the deck editor, then the re-read of the active deck.
+void editCommand();
+// True when a file of this name can be opened for reading.
+bool fileExists(const char* name);

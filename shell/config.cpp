@@ -1,0 +1,150 @@
+// Start-up: the configuration file "luntar98.cfg" that keeps the active
+// deck, the output prefix, the CRICKET marker and the run mode between
+// runs, the welcome text of a first run, and the about banner.
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "deck/caserec.h"
+#include "shell/shell.h"
+
+namespace {
+
+const char* const kCfg = "luntar98.cfg";
+
+// Reads the next line of the file into `line` as its first 72 characters;
+// false at end of file.
+bool cfgLine(std::FILE* f, Text72& line) {
+  std::string s;
+  int ch;
+  bool any = false;
+  while ((ch = std::fgetc(f)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    s.push_back(static_cast<char>(ch));
+  }
+  if (!any) return false;
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  line = s;
+  return true;
+}
+
+// The value of a line: from its first non-blank character up to, not
+// including, the first character whose code is at most that of "!"; false
+// when the line holds no value.
+bool cfgValue(const Text72& line, Text72& value) {
+  int i = 1;
+  while (i <= 72 && line.at(i) == ' ') ++i;
+  if (i > 72) return false;
+  int j = i;
+  while (j <= 72 && static_cast<unsigned char>(line.at(j)) > '!') ++j;
+  if (j == i) return false;
+  value = line.sub(i, j - 1);
+  return true;
+}
+
+[[noreturn]] void cfgReadError() {
+  con::put("Error Reading Luntar98.cfg");
+  con::stop(0);
+}
+
+}  // namespace
+
+void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
+               const Text72& AUTOCALC, const Text72& AUTOCMD) {
+  std::FILE* f = std::fopen(kCfg, "w");
+  if (!f) {
+    con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
+    return;
+  }
+  std::string body =
+      "LUNTAR98 Configuration FILE: (Infile, Outfile, Auto/Man, CMD)\n"
+      "This file is auto-generated. Modifications may be overwritten.\n" +
+      std::string(62, '-') + "\n" + (CRICKET == 1 ? "ON" : "OFF") + "\n" +
+      TFILE.trim() + "\n" + IFILE.trim() + "\n" + AUTOCALC.trim() + "\n" +
+      AUTOCMD.trim() + "\n";
+  std::fputs(body.c_str(), f);
+  if (std::fclose(f) != 0)
+    con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
+}
+
+void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
+            Text72& AUTOCMD) {
+  std::FILE* f = std::fopen(kCfg, "r");
+  if (!f) {
+    Text72 mode("MANUAL");
+    AUTOCMD = "NONE";
+    CRICKET = 0;
+    UPDATECFG(CRICKET, TFILE, IFILE, mode, AUTOCMD);
+    for (const char* s :
+         {"", "                     Welcome to LUNTAR98.", "",
+          " > If this is your first time using LUNATR, please read over the",
+          "     users manual for details on how to create input files and",
+          "     what is contained in the output files.",
+          " > If you have used a previous version of LUNTAR before, but this",
+          "     is your first time using LUNTAR98, please type HELP at the",
+          "     LUNTAR98 command prompt for a detailed list of available",
+          "     commands, related files etc.",
+          "", " Press return to continue"})
+      con::put(s);
+    con::get();
+    return;
+  }
+  Text72 line, mode;
+  for (int i = 1; i <= 3; ++i)
+    if (!cfgLine(f, line)) cfgReadError();
+  if (!cfgLine(f, line)) cfgReadError();
+  CRICKET = (line.at(1) == 'O' && line.at(2) == 'N') ? 1 : 0;
+  Text72* targets[] = {&TFILE, &IFILE, &mode, &AUTOCMD};
+  for (Text72* t : targets) {
+    if (!cfgLine(f, line) || !cfgValue(line, *t)) cfgReadError();
+  }
+  std::fclose(f);
+  if (mode.at(1) == 'A') {
+    con::put("Autocalc in progress...");
+    AC = 1;
+  }
+}
+
+void BANNER(int BANTYPE) {
+  // The picture: the program's initials over a slab waveguide and the
+  // bell-shaped intensity of its fundamental mode. Lines 8 to 10 carry the
+  // labels in columns 42 to 61.
+  static const char* const kPicture[15] = {
+      "   LL             999999      888888",
+      "   LL            99    99    88    88",
+      "   LL            99    99    88    88",
+      "   LL             9999999     888888",
+      "   LL                  99    88    88",
+      "   LL            99    99    88    88",
+      "   LLLLLLLLLL     999999      888888",
+      "  CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC     ",
+      "  GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG     ",
+      "  CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC     ",
+      "                  MMM",
+      "                MMMMMMM",
+      "              MMMMMMMMMMM",
+      "          MMMMMMMMMMMMMMMMMMM",
+      "  MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+  };
+  const Text<20>* labels[3] = {&INFO_MOD.PROGRAM, &INFO_MOD.VERSION,
+                               &INFO_MOD.REVDATE};
+  con::put(std::string(72, '*'));
+  for (int i = 0; i < 15; ++i) {
+    if (i >= 7 && i <= 9) {
+      Text<41> art(kPicture[i]);
+      con::put(art.str() + labels[i - 7]->str() + std::string(11, ' '));
+    } else {
+      con::put(kPicture[i]);
+    }
+  }
+  if (BANTYPE != 0) return;
+  con::put(std::string(72, '*'));
+  for (const char* s :
+       {"Commands - Command Summary            Infile  - Set Active Input File",
+        "Help     - On-Line Help               Outfile - Set Active Output File",
+        "About    - About Luntar98             Eval    - Evaluate Active File",
+        "Profile  - Create index profile file  Layer   - View Layer Summary",
+        "View     - View any file              Quit    - Quit Program"})
+    con::put(s);
+}
