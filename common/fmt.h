@@ -15,7 +15,9 @@
 //
 // List-directed ("free format") lines start in column 1 with their first
 // item: texts as they are, integers right-aligned in 12 columns, reals in
-// 1PG25.17 form.
+// 25 columns with 17 significant digits (a 1PG25.17 form): fixed point and
+// 5 blanks for zero and for 0.1 <= |x| < 1E17, otherwise one digit before
+// the point and a three-digit exponent, as 1.0000000000000000E+020.
 #pragma once
 
 #include <cstdio>

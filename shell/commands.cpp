@@ -7,7 +7,11 @@
 #include "common/console.h"
 #include "common/hitkey.h"
 #include "deck/caserec.h"
+#include "deck/outlay.h"
+#include "deck/rdnpt.h"
 #include "shell/shell.h"
+#include "shell/view.h"
+#include "tools/iprofile.h"
 
 namespace {
 
@@ -34,24 +38,57 @@ bool fileExists(const char* name) {
   return true;
 }
 
-void readDeckOrStop() { unavailable("Reading input decks"); }
+// Deck fault: two bell lines, the whole message, then the fatal stop.
+void readDeckOrStop() {
+  RDNPT(FILESM_MOD.TFILE);
+  if (ERR_MOD.NERR == 0) {
+    SHELL_MOD.EDITED = 1;
+    return;
+  }
+  con::bell();
+  con::bell();
+  con::put(ERR_MOD.ERRMES.view());
+  ERR_MOD.NERR = 0;
+  ERR_MOD.ERRMES = "";
+  HITKEY();
+}
+
+namespace {
+
+// LAYER and PROFILE steps 1 to 3: read the deck and write its layer
+// summary into "L98LAYER.TMP".
+bool writeLayerSummary() {
+  if (!deckPresent()) return false;
+  readDeckOrStop();
+  std::FILE* f = std::fopen("L98LAYER.TMP", "w");
+  if (!f) {
+    con::put("Cannot write L98LAYER.TMP.");
+    return false;
+  }
+  OUTLAY(f, LAYCOM_MOD.LN, true);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace
 
 bool evalCommand(bool autoMode) {
   if (!deckPresent()) return !autoMode;
+  readDeckOrStop();
   unavailable("EVAL");
   return !autoMode;
 }
 
 bool layerCommand(bool autoMode) {
-  if (!deckPresent()) return !autoMode;
-  unavailable("LAYER");
-  return !autoMode;
+  if (!writeLayerSummary()) return !autoMode;
+  if (!autoMode) VIEW("L98LAYER.TMP");
+  return true;
 }
 
 bool profileCommand(bool autoMode) {
-  if (!deckPresent()) return !autoMode;
-  unavailable("PROFILE");
-  return !autoMode;
+  if (!writeLayerSummary()) return !autoMode;
+  IPROFILE(Text72("L98LAYER.TMP"), FILESM_MOD.IFILE);
+  return true;
 }
 
 void overlapCommand() { unavailable("OVERLAP"); }

@@ -1,0 +1,618 @@
+// RDNPT: reads the control cards CASE, MODCON, OUTPUT, STRUCT, GAMOUT,
+// LOOPX, LOOPZ, LAYER and END of a deck into the case record, then builds
+// the layer stack with STRUCT and copies the start values of the X sweep.
+//
+// A keyword its card does not know, or a value the card cannot take (a
+// number outside the scanner's grammar, an index beyond the record's
+// tables), sets NERR -2 with the card's error text and the keyword; an
+// unknown card sets NERR -3. Either ends the read at once.
+#include "deck/rdnpt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/hitkey.h"
+#include "deck/caserec.h"
+#include "deck/scan.h"
+#include "deck/struct.h"
+#include "materials/neffsub.h"
+
+namespace {
+
+// Reader-local state of one call.
+struct Reader {
+  Text72 line, card;
+  Text<10> key, text;
+  double number = 0.0;  // keeps the previous value when a text is given
+  int pos = 0;
+  int QCNT = 1;         // entry of QZM that QZMR and QZMI update
+  int SL = 0;           // layer index used by TLY
+  int nKM = 0, nLCUTOF = 0, nXCUTOF = 0;
+  double YB1R = 0, YB2R = 0, ZB1R = 0, ZB2R = 0;  // held real parts
+  bool hasYB1R = false, hasYB2R = false, hasZB1R = false, hasZB2R = false;
+  int xLevel = 0, xEntry = 0;  // entry the last LOOPX card opened
+  int zEntry = 0;              // entry the last LOOPZ card opened
+  bool layerCards = false;
+  bool continuation = false;
+  int counter = 0;  // layer counter for the continuation deck
+};
+
+bool is(const Text<10>& key, std::string_view name) { return key == name; }
+
+// A card value for an integer field: truncated toward zero; false when it
+// does not fit an integer.
+bool toInt(double v, int& out) {
+  if (!(std::fabs(v) < 2147483648.0)) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// Sets the keyword error of the card and returns false, so that callers
+// can write `return bad(...)`.
+bool bad(std::string_view cardText, const Text<10>& key) {
+  ERR_MOD.NERR = -2;
+  ERR_MOD.ERRMES = std::string(cardText) + key.str();
+  return false;
+}
+
+[[noreturn]] void outdated(std::string_view name) {
+  con::put(" Luntar98 Error Report: OUTDATED INPUT CARD:");
+  con::put(" > Possible problem: " + std::string(name) + " Input Card used.");
+  con::put("   Use MATSYS and XPERC Cards instead.");
+  con::blank();
+  HITKEY();
+}
+
+[[noreturn]] void cannotOpen(const Text72& name) {
+  con::blank();
+  con::put(" Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:");
+  con::put(" > Possible problem: another program is currently using: " + name.trim());
+  con::put("   Close the file in the other program and restart Luntar98");
+  con::blank();
+  HITKEY();
+}
+
+struct IntKey {
+  const char* name;
+  int* field;
+};
+struct RealKey {
+  const char* name;
+  double* field;
+};
+
+bool intKey(const IntKey* keys, std::size_t n, Reader& r, bool& ok) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (is(r.key, keys[i].name)) {
+      ok = toInt(r.number, *keys[i].field);
+      return true;
+    }
+  return false;
+}
+
+bool realKey(const RealKey* keys, std::size_t n, Reader& r) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (is(r.key, keys[i].name)) {
+      *keys[i].field = r.number;
+      return true;
+    }
+  return false;
+}
+
+// The quoted text of the current value, or empty when a number was given.
+std::string quoted(const Reader& r) {
+  if (r.text.blank() || r.text == "^") return "";
+  return r.text.trim();
+}
+
+bool caseKey(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  CASE ";
+  auto& K = KASETS_MOD;
+  auto& Q = QEFFIR_MOD;
+  auto& L = LAYCOM_MOD;
+  auto& F = FOURTR_MOD;
+  auto& M = MODSET_MOD;
+  static const IntKey ints[] = {
+      {"AUTOQW", &GAMSEL_MOD.AUTOQW}, {"IDEN", &K.IDEN},   {"IL", &K.IL},
+      {"IMAX", &K.IMAX},     {"INFX", &K.INFX},     {"INITGS", &K.INITGS},
+      {"KASE", &K.KASE},     {"KDOF", &K.KDOF},     {"KDOFY", &Q.KDOFY},
+      {"KDOI", &K.KDOI},     {"KDOM", &K.KDOM},     {"KDOO", &K.KDOO},
+      {"KDOP", &K.KDOP},     {"KDOS", &K.KDOS},     {"KDOZ", &K.KDOZ},
+      {"KEIF", &K.KEIF},     {"KGCZ", &K.KGCZ},     {"KGCZY", &Q.KGCZY},
+      {"KGSS", &K.KGSS},     {"KGSSY", &Q.KGSSY},   {"KMDO", &K.KMDO},
+      {"KOUE", &K.KOUE},     {"KOUF", &K.KOUF},     {"KOUFY", &Q.KOUFY},
+      {"KOUI", &K.KOUI},     {"KOUM", &K.KOUM},     {"KOUP", &K.KOUP},
+      {"KOUS", &K.KOUS},     {"KOUT", &K.KOUT},     {"KOUZ", &K.KOUZ},
+      {"KXTL", &L.KXTL},     {"LAYER", &CFINT_MOD.LAYER}, {"LXYOPT", &Q.LXYOPT},
+      {"MN", &K.MN},         {"MNY", &Q.MNY},       {"NY", &Q.NY},
+      {"PRINTF", &F.PRINTF}, {"M0", &K.MO},         {"NEFF", &GRIN_MOD.NEFFFL},
+  };
+  static const RealKey reals[] = {
+      {"ALPHAA", &Q.ALPHAA}, {"BL", &Q.BL},         {"BR", &Q.BR},
+      {"DELTAL", &Q.DELTAL}, {"DELTAR", &Q.DELTAR}, {"DTHETA", &F.DTHETA},
+      {"DXIN", &F.DXIN},     {"EPS1", &K.EPS1},     {"EPS2", &K.EPS2},
+      {"EPS3", &K.EPS3},     {"GAMEPS", &Q.GAMEPS}, {"GCOEFF", &Q.GCOEFF},
+      {"KCI", &L.KCI},       {"KCR", &L.KCR},       {"KFI", &L.KFI},
+      {"KFR", &L.KFR},       {"KO", &L.KO},         {"LCL", &Q.LCL},
+      {"LCR", &Q.LCR},       {"NBARFF", &F.NBARFF}, {"PFIELD", &Q.PFIELD},
+      {"PMFR", &K.PMFR},     {"PMI", &L.PMI},       {"PMR", &L.PMR},
+      {"QZNI", &K.QZNI},     {"QZNR", &K.QZNR},     {"THETAX", &F.THETAX},
+      {"W", &Q.W},           {"WFMP", &K.WFMP},     {"WL", &Q.WL},
+      {"WR", &Q.WR},         {"XU", &L.XU},
+  };
+  static const char* const ignored[] = {"ALPHA0", "B",  "DELTA", "S",
+                                        "SPREAD", "SR", "WC"};
+  bool ok = true;
+  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
+  if (realKey(reals, std::size(reals), r)) return true;
+  for (const char* name : ignored)
+    if (is(r.key, name)) return true;
+
+  auto& P = PLOT_MOD;
+  auto& O = OUTFLAG_MOD;
+  int v = 0;
+  if (is(r.key, "JE")) {
+    Q.JE = r.number;
+    INPUT_MOD.INJE = r.number;
+  } else if (is(r.key, "FFPLT")) {
+    if (!toInt(r.number, P.IFFPLT)) return bad(kCard, r.key);
+    if (P.IFFPLT == 1) {
+      P.NFPLT = 1;
+      O.FWHPNO = 1;
+      O.FWHPFO = 1;
+    } else {
+      O.FWHPFO = 0;
+    }
+  } else if (is(r.key, "NFPLT")) {
+    if (!toInt(r.number, P.NFPLT)) return bad(kCard, r.key);
+    if (P.NFPLT == 0) {
+      P.IFFPLT = 0;
+      O.FWHPNO = 0;
+      O.FWHPFO = 0;
+    } else {
+      O.FWHPNO = 1;
+    }
+  } else if (is(r.key, "KM")) {
+    if (r.nKM >= 10 || !toInt(r.number, v)) return bad(kCard, r.key);
+    M.KM[static_cast<std::size_t>(++r.nKM)] = v;
+  } else if (is(r.key, "LCUTOF")) {
+    if (r.nLCUTOF >= 10) return bad(kCard, r.key);
+    CUTOFF_MOD.LCUTOF[static_cast<std::size_t>(++r.nLCUTOF)] = r.number;
+  } else if (is(r.key, "XCUTOF")) {
+    if (r.nXCUTOF >= 10) return bad(kCard, r.key);
+    CUTOFF_MOD.XCUTOF[static_cast<std::size_t>(++r.nXCUTOF)] = r.number;
+  } else if (is(r.key, "QCNT")) {
+    if (!toInt(r.number, r.QCNT)) return bad(kCard, r.key);
+  } else if (is(r.key, "QZMR") || is(r.key, "QZMI")) {
+    if (r.QCNT < 1 || r.QCNT > 10) return bad(kCard, r.key);
+    if (is(r.key, "QZMR")) {
+      M.QZMR = r.number;
+      INTZ_MOD.INTQZMR = r.number;
+    } else {
+      M.QZMI = r.number;
+      INTZ_MOD.INTQZMI = r.number;
+    }
+    M.QZM[static_cast<std::size_t>(r.QCNT)] = Complex(M.QZMR, M.QZMI);
+  } else if (is(r.key, "SL")) {
+    if (!toInt(r.number, r.SL)) return bad(kCard, r.key);
+  } else if (is(r.key, "TLY")) {
+    // No card names a Y-slice, so the value goes to slice 1 of layer SL.
+    if (r.SL < 1 || r.SL > 100) return bad(kCard, r.key);
+    Q.TLY[static_cast<std::size_t>(r.SL)][1] = r.number;
+  } else {
+    return bad(kCard, r.key);
+  }
+  return true;
+}
+
+bool modconKey(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  MODCON ";
+  auto& B = BDYCON_MOD;
+  static const IntKey ints[] = {{"KBC1", &B.KBC1}, {"KBC2", &B.KBC2},
+                                {"KBD1", &B.KBD1}, {"KBD2", &B.KBD2},
+                                {"KPOL", &B.KPOL}, {"L1", &B.L1},
+                                {"L2", &B.L2}};
+  static const RealKey reals[] = {{"APB1", &B.APB1},
+                                  {"APB2", &B.APB2},
+                                  {"F1", &CFINT_MOD.F1},
+                                  {"F2", &CFINT_MOD.F2}};
+  bool ok = true;
+  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
+  if (realKey(reals, std::size(reals), r)) return true;
+  struct Pair {
+    const char* re;
+    const char* im;
+    double* held;
+    bool* has;
+    Complex* field;
+  };
+  const Pair pairs[] = {{"YB1R", "YB1I", &r.YB1R, &r.hasYB1R, &B.YB1},
+                        {"YB2R", "YB2I", &r.YB2R, &r.hasYB2R, &B.YB2},
+                        {"ZB1R", "ZB1I", &r.ZB1R, &r.hasZB1R, &B.ZB1},
+                        {"ZB2R", "ZB2I", &r.ZB2R, &r.hasZB2R, &B.ZB2}};
+  for (const Pair& p : pairs) {
+    if (is(r.key, p.re)) {
+      *p.held = r.number;
+      *p.has = true;
+      return true;
+    }
+    if (is(r.key, p.im)) {
+      // The imaginary part needs a real part given before it in this deck.
+      if (!*p.has) return bad(kCard, r.key);
+      *p.field = Complex(*p.held, r.number);
+      return true;
+    }
+  }
+  return bad(kCard, r.key);
+}
+
+bool outputKey(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  OUTPUT ";
+  auto& O = OUTFLAG_MOD;
+  auto& F = FILEFLAG_MOD;
+  static const IntKey ints[] = {
+      {"DBOUT", &F.DBOUT},   {"FFOUT", &F.FFOUT},   {"FWHPFO", &O.FWHPFO},
+      {"FWHPNO", &O.FWHPNO}, {"ITO", &O.ITO},       {"KMO", &O.KMO},
+      {"LYROUT", &F.LYROUT}, {"MODOUT", &F.MODOUT}, {"NFOUT", &F.NFOUT},
+      {"PHMO", &O.PHMO},     {"QZIO", &O.QZIO},     {"QZMIO", &O.QZMIO},
+      {"QZMRO", &O.QZMRO},   {"QZRO", &O.QZRO},     {"SCROUT", &F.SCROUT},
+      {"WZIO", &O.WZIO},     {"WZRO", &O.WZRO},     {"GAMMAO", &O.RAO},
+      {"SFXFL", &F.SPLTFL},  {"SPLTFL", &F.SPLTFL},
+  };
+  bool ok = true;
+  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
+  return bad(kCard, r.key);
+}
+
+// k of a keyword NAME1 ... NAME4, or 0.
+int suffix14(const Text<10>& key, std::string_view stem) {
+  for (int k = 1; k <= 4; ++k)
+    if (key == std::string(stem) + static_cast<char>('0' + k)) return k;
+  return 0;
+}
+
+bool structKey(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  STRUCT ";
+  auto& G = GRIN_MOD;
+  auto& Z = INTZ_MOD;
+  const double v = r.number;
+  auto k = [](int i) { return static_cast<std::size_t>(i); };
+  int i = 0;
+  if (is(r.key, "WVL")) {
+    LAYCOM_MOD.WVL = v;
+    Z.INTWVL = v;
+  } else if (is(r.key, "QW")) {
+    G.QW = v;
+    Z.INTQW = v;
+  } else if (is(r.key, "BW")) {
+    G.BW = v;
+    Z.INTBW = v;
+  } else if (is(r.key, "NQW")) {
+    G.NQW = v;
+    Z.INTNQW = v;
+  } else if (is(r.key, "NBAR")) {
+    G.NBAR = v;
+    Z.INTNBAR = v;
+  } else if ((i = suffix14(r.key, "XPERC")) > 0) {
+    G.XPERC[k(i)] = v;
+    Z.INTXPERC[k(i)] = v;
+  } else if ((i = suffix14(r.key, "YPERC")) > 0) {
+    G.YPERC[k(i)] = v;
+    Z.INTYPERC[k(i)] = v;
+  } else if (is(r.key, "GRW") || (i = suffix14(r.key, "GRW")) > 0) {
+    if (i == 0) i = 1;
+    G.GRW[k(i)] = v;
+    Z.INTGRW[k(i)] = v;
+  } else if ((i = suffix14(r.key, "MATSYS")) > 0) {
+    if (!toInt(v * 10.0, G.MATSYS[k(i)]) ||
+        std::abs(static_cast<long long>(G.MATSYS[k(i)])) > 214748364)
+      return bad(kCard, r.key);
+    Z.INTMATSYS[k(i)] = 10 * G.MATSYS[k(i)];
+  } else if (is(r.key, "NUMQW") || is(r.key, "NUMQWS")) {
+    if (!toInt(v, G.NUMQW)) return bad(kCard, r.key);
+    Z.INTNUMQW = G.NUMQW;
+  } else if (is(r.key, "NSLC1")) {
+    if (!toInt(v, G.NSLC1)) return bad(kCard, r.key);
+    Z.INTNSLC[1] = G.NSLC1;
+  } else if (is(r.key, "NSLC2")) {
+    if (!toInt(v, G.NSLC2)) return bad(kCard, r.key);
+    Z.INTNSLC[2] = G.NSLC2;
+  } else if (is(r.key, "LN")) {
+    if (!toInt(v, LAYCOM_MOD.LN)) return bad(kCard, r.key);
+  } else if (is(r.key, "LGRAD")) {
+    if (!toInt(v, G.LGRAD)) return bad(kCard, r.key);
+  } else if (is(r.key, "LSTART")) {
+    if (!toInt(v, G.LSTART)) return bad(kCard, r.key);
+    r.counter = G.LSTART;
+  } else if (is(r.key, "BALPERC")) {
+    NEFFSUB(0, v, 0.0, LAYCOM_MOD.WVL, G.NBAR);
+  } else if (is(r.key, "QWALPERC")) {
+    NEFFSUB(0, v, 0.0, LAYCOM_MOD.WVL, G.NQW);
+  } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
+    outdated(r.key.trim());
+  } else {
+    return bad(kCard, r.key);
+  }
+  return true;
+}
+
+// LAYGAM=: a list of layer numbers and ranges up to the first letter or
+// column 72, read character by character. Leaves pos before the letter.
+bool laygam(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
+  auto& L = LOOP_MOD;
+  auto append = [&](long long n) {
+    if (n <= 0) return true;
+    if (L.LAYCNT >= 100 || n > 100) return false;
+    L.LAYOUT[static_cast<std::size_t>(++L.LAYCNT)] = static_cast<int>(n);
+    return true;
+  };
+  long long num = 0, from = 0;
+  bool open = false, range = false;
+  int i = r.pos + 1;
+  for (; i <= 72; ++i) {
+    char ch = r.line.at(i);
+    if (ch >= 'A' && ch <= 'Z') break;
+    if (ch >= '0' && ch <= '9') {
+      num = open ? std::min(num * 10 + (ch - '0'), 1000000LL) : ch - '0';
+      open = true;
+    } else if (ch == '-' && open) {
+      from = num;
+      range = true;
+      open = false;
+    } else if ((ch == ' ' || ch == ',') && open) {
+      if (range) {
+        for (long long n = from; n <= num; ++n)
+          if (!append(n)) return bad(kCard, r.key);
+      } else if (!append(num)) {
+        return bad(kCard, r.key);
+      }
+      open = range = false;
+    }
+  }
+  r.pos = i - 1;
+  return true;
+}
+
+bool gamoutKey(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
+  if (is(r.key, "LAYGAM")) return laygam(r);
+  if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+  bool ok = true;
+  if (is(r.key, "COMPGAM")) ok = toInt(r.number, GAMSEL_MOD.COMPGAM);
+  else if (is(r.key, "GAMALL")) ok = toInt(r.number, GAMSEL_MOD.GAMCALC);
+  else return bad(kCard, r.key);
+  return ok || bad(kCard, r.key);
+}
+
+// Level number in columns 6 and 7 of a LOOPX or LOOPZ card, 0 when column
+// 6 holds no digit.
+int cardLevel(const Text72& line) {
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (!digit(line.at(6))) return 0;
+  int n = line.at(6) - '0';
+  if (digit(line.at(7))) n = 10 * n + (line.at(7) - '0');
+  return n;
+}
+
+struct Code {
+  const char* name;
+  int code;
+};
+
+const Code kXCodes[] = {{"NO", 0},    {"NONE", 0},  {"OFF", 0},
+                        {"TL", 1},    {"NREAL", 2}, {"NLOSS", 3},
+                        {"PER", 4},   {"PEI", 5}};
+const Code kZCodes[] = {
+    {"NO", 0},      {"NONE", 0},    {"OFF", 0},     {"WVL", 1},
+    {"GRW", 2},     {"GRW1", 2},    {"QW", 3},      {"NQW", 4},
+    {"XPERC1", 5},  {"XPERC2", 6},  {"XPERC3", 7},  {"XPERC4", 8},
+    {"GRW2", 9},    {"GRW3", 10},   {"GRW4", 11},   {"NSLC", 12},
+    {"NSLC1", 12},  {"NSLC2", 13},  {"BW", 14},     {"NBAR", 15},
+    {"NUMQW", 16},  {"NUMQWS", 16}, {"QWS", 16},    {"QZMR", 17},
+    {"QZMI", 18},   {"YPERC1", 19}, {"YPERC2", 20}, {"YPERC3", 21},
+    {"YPERC4", 22}};
+
+// The variable code of ILX or ILZ: a quoted name from the table, or the
+// number itself. False for an unknown name or a number beyond an integer.
+template <std::size_t N>
+bool varCode(const Reader& r, const Code (&table)[N], int& code) {
+  std::string name = quoted(r);
+  if (name.empty()) return toInt(r.number, code);
+  for (const Code& c : table)
+    if (name == c.name) {
+      code = c.code;
+      return true;
+    }
+  return false;
+}
+
+// One LOOPX card. Returns false on an error; `withdrawn` ends the card.
+bool loopxCard(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  LOOPX ";
+  auto& L = LOOP_MOD;
+  const int level = cardLevel(r.line);
+  Text<10> cardKey("LOOPX");
+  if (level != 0) {
+    if (level > 100 || L.LCNT[static_cast<std::size_t>(level)] >= 100)
+      return bad(kCard, cardKey);
+    r.xLevel = level;
+    r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
+  }
+  for (;;) {
+    FNAME(r.line, r.pos, r.key);
+    if (r.pos > 71) return true;
+    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+    // Keywords need an entry opened by this or an earlier LOOPX card.
+    if (r.xEntry == 0) return bad(kCard, r.key);
+    const auto lv = static_cast<std::size_t>(r.xLevel);
+    const auto k = static_cast<std::size_t>(r.xEntry);
+    if (is(r.key, "FINV")) {
+      L.FINV[lv][k] = r.number;
+    } else if (is(r.key, "XINC")) {
+      L.XINC[lv][k] = r.number;
+    } else if (is(r.key, "LAYCH")) {
+      int j = 0;
+      if (!toInt(r.number, j) || j < 1 || j > 100) return bad(kCard, r.key);
+      L.LAYCH[lv][k] = j;
+    } else if (is(r.key, "ILX")) {
+      int code = 0;
+      if (!varCode(r, kXCodes, code)) return bad(kCard, r.key);
+      L.ILX[lv][k] = code;
+      if (code == 0) {
+        --L.LCNT[lv];
+        r.xEntry = 0;
+        return true;
+      }
+    } else {
+      return bad(kCard, r.key);
+    }
+  }
+}
+
+bool loopzCard(Reader& r) {
+  static constexpr const char* kCard = "INPUT ERROR:  LOOPZ ";
+  auto& Z = LOOPZ_MOD;
+  const int level = cardLevel(r.line);
+  Text<10> cardKey("LOOPZ");
+  if (level != 0) {
+    if (level > 20 || Z.LZCNT[static_cast<std::size_t>(level)] >= 20)
+      return bad(kCard, cardKey);
+    NLOOP_MOD.NLOOPZ = level;
+    r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];
+  }
+  for (;;) {
+    FNAME(r.line, r.pos, r.key);
+    if (r.pos > 71) return true;
+    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+    if (r.zEntry == 0) return bad(kCard, r.key);
+    const auto lv = static_cast<std::size_t>(NLOOP_MOD.NLOOPZ);
+    const auto k = static_cast<std::size_t>(r.zEntry);
+    if (is(r.key, "FINV")) {
+      Z.ZFINV[lv][k] = r.number;
+    } else if (is(r.key, "ZINC")) {
+      Z.ZINC[lv][k] = r.number;
+    } else if (is(r.key, "ILZ")) {
+      if (quoted(r) == "ALPERC1") outdated("ALPERC1");
+      int code = 0;
+      if (!varCode(r, kZCodes, code)) return bad(kCard, r.key);
+      Z.ILZ[lv][k] = code;
+      if (code == 3) GAMSEL_MOD.AUTOQW = 0;
+      if (code == 0) {
+        --Z.LZCNT[lv];
+        r.zEntry = 0;
+        return true;
+      }
+    } else {
+      return bad(kCard, r.key);
+    }
+  }
+}
+
+// Keywords of a card read by FNAME/VALU, handed to `act` one by one.
+template <typename Act>
+bool eachKey(Reader& r, std::string_view cardText, Act act) {
+  for (;;) {
+    FNAME(r.line, r.pos, r.key);
+    if (r.pos > 71) return true;
+    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(cardText, r.key);
+    if (!act(r)) return false;
+  }
+}
+
+bool gamoutCard(Reader& r) {
+  for (;;) {
+    FNAME(r.line, r.pos, r.key);
+    if (r.pos > 71) break;
+    if (!gamoutKey(r)) return false;
+  }
+  // A stable insertion sort keeps equal entries in their order.
+  auto& L = LOOP_MOD;
+  for (int i = 2; i <= L.LAYCNT; ++i) {
+    int v = L.LAYOUT[static_cast<std::size_t>(i)];
+    int j = i - 1;
+    while (j >= 1 && L.LAYOUT[static_cast<std::size_t>(j)] > v) {
+      L.LAYOUT[static_cast<std::size_t>(j + 1)] = L.LAYOUT[static_cast<std::size_t>(j)];
+      --j;
+    }
+    L.LAYOUT[static_cast<std::size_t>(j + 1)] = v;
+  }
+  return true;
+}
+
+// Reads the cards of one file; true at END or end of file, false when a
+// fault is pending.
+bool readCards(std::FILE* f, Reader& r) {
+  while (RDLINE(f, r.line)) {
+    CLEANL(r.line, true);
+    if (!ISCARD(r.line)) continue;
+    r.card = CARDNM(r.line, r.pos);
+    bool ok = true;
+    if (r.card == "CASE") ok = eachKey(r, "INPUT ERROR:  CASE ", caseKey);
+    else if (r.card == "END") return true;
+    else if (r.card == "GAMOUT") ok = gamoutCard(r);
+    else if (r.card == "LAYER") r.layerCards = true;
+    else if (r.card == "LOOPX") ok = loopxCard(r);
+    else if (r.card == "LOOPZ") ok = loopzCard(r);
+    else if (r.card == "MODCON") ok = eachKey(r, "INPUT ERROR:  MODCON ", modconKey);
+    else if (r.card == "OUTPUT") ok = eachKey(r, "INPUT ERROR:  OUTPUT ", outputKey);
+    else if (r.card == "STRUCT") ok = eachKey(r, "INPUT ERROR:  STRUCT ", structKey);
+    else {
+      ERR_MOD.NERR = -3;
+      ERR_MOD.ERRMES = "CARD INPUT ERROR:  " + r.card.trim();
+      return false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RDNPT(const Text72& DECK) {
+  RDRESET();
+  Reader r;
+  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
+  if (!f) cannotOpen(DECK);
+  bool ok = readCards(f, r);
+  std::fclose(f);
+  if (!ok) return;
+
+  const Text72 scratch("TEMP_LUNII");
+  if (EDFL_MOD.MYEDITFILE == 1) {
+    EDFL_MOD.MYEDITFILE = 0;
+    r.continuation = true;
+    std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
+    if (!c) cannotOpen(scratch);
+    ok = readCards(c, r);
+    std::fclose(c);
+    if (!ok) return;
+  }
+
+  auto& L = LAYCOM_MOD;
+  int n = 0;
+  bool stacked = false;
+  if (r.layerCards) {
+    STRUCT(GRIN_MOD.LSTART, 1, DECK);
+    n = GRIN_MOD.LSTART;
+    L.LN = n;
+    stacked = true;
+    if (ERR_MOD.NERR < 0) return;
+  }
+  if (r.continuation) {
+    int c = stacked ? n : r.counter;
+    STRUCT(c, 1, scratch);
+    L.LN = stacked ? std::max(n, c) : c;
+    if (ERR_MOD.NERR < 0) return;
+  }
+  for (std::size_t i = 1; i <= 100; ++i) {
+    INPUT_MOD.INTL[i] = L.TL[i];
+    INPUT_MOD.INNREAL[i] = QEFFIR_MOD.NREAL[i];
+    INPUT_MOD.INNLOSS[i] = QEFFIR_MOD.NLOSS[i];
+    INPUT_MOD.INPER[i] = L.PER[i];
+    INPUT_MOD.INPEI[i] = L.PEI[i];
+  }
+}

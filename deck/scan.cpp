@@ -1,0 +1,237 @@
+// The deck scanner (see scan.h): line reading and cleaning, card names,
+// FNAME and VALU, with the two fatal scanner reports.
+#include "scan.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "common/console.h"
+#include "common/hitkey.h"
+#include "deck/caserec.h"
+
+// The powers of ten must round at every step to single precision; an
+// evaluation in wider registers would change the numbers read.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
+
+namespace {
+
+constexpr int LASTCOL = 72;  // last column of a deck line
+constexpr int ENDCARD = 99;  // FNAME's position for "no further keyword"
+constexpr int MAXKEY = 10;   // longest keyword
+constexpr int MAXTXT = 10;   // longest quoted text
+constexpr int MAXDIG = 15;   // most mantissa digits
+
+bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isQuote(char c) { return c == '\'' || c == '"'; }
+bool isSep(char c) { return c == ' ' || c == ','; }
+
+// 10^n in single precision by repeated squaring: the base is 10, or the
+// float reciprocal of 10 for n < 0; every partial product and every square
+// is rounded to float, so that e.g. 10^-3 is (0.1f) * (0.1f * 0.1f).
+float P(int n) {
+  float x = 10.0f;
+  unsigned u = static_cast<unsigned>(n);
+  if (n < 0) {
+    x = 1.0f / x;
+    u = 0u - u;
+  }
+  float p = 1.0f;
+  for (;;) {
+    if (u & 1u) p = p * x;
+    u >>= 1u;
+    if (u == 0u) break;
+    x = x * x;
+  }
+  return p;
+}
+
+[[noreturn]] void overlongKeyword(const Text72& line, int first) {
+  con::put(" Luntar98 Error Report: INPUT FILE ERROR: " +
+           std::string(line.sub(first, first + MAXKEY - 1)));
+  con::put(" > Unrecognized card.");
+  con::blank();
+  HITKEY();
+}
+
+// A number not finished by column 71 is the sign of a line cut at 72.
+[[noreturn]] void lineTooLong() {
+  con::blank();
+  con::put(" Luntar98 Error Report: INPUT FILE LINE TO LONG:");
+  con::put(" One line in the input file: " + FILESM_MOD.TFILE.trim() +
+           " exceeds 72 characters.");
+  con::put(" Modify the file and restart Luntar98");
+  con::blank();
+  con::blank();
+  HITKEY();
+}
+
+}  // namespace
+
+bool RDLINE(std::FILE* f, Text72& line) {
+  line = "";
+  int ch = std::fgetc(f);
+  if (ch == EOF) return false;
+  int n = 0;  // characters of the physical line so far
+  bool lastCR = false;
+  while (ch != EOF && ch != '\n') {
+    ++n;
+    if (n <= LASTCOL) line.at(n) = static_cast<char>(ch);
+    lastCR = ch == '\r';
+    ch = std::fgetc(f);
+  }
+  if (lastCR && n <= LASTCOL) line.at(n) = ' ';
+  return true;
+}
+
+void CLEANL(Text72& line, bool blankComment) {
+  bool comment = false;
+  for (int i = 1; i <= LASTCOL; ++i) {
+    char& c = line.at(i);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\t') c = ' ';
+    if (blankComment && c == '!') comment = true;
+    if (comment) c = ' ';
+  }
+}
+
+bool ISCARD(const Text72& line) { return isLetter(line.at(1)); }
+
+Text72 CARDNM(const Text72& line, int& pos) {
+  int n = 0;
+  while (n < LASTCOL && isLetter(line.at(n + 1))) ++n;
+  pos = n + 1;
+  Text72 name;
+  for (int k = 1; k <= n; ++k) name.at(k) = line.at(k);
+  return name;
+}
+
+void FNAME(const Text72& line, int& pos, Text<10>& key) {
+  key = "";
+  int i = pos < 1 ? 1 : pos;
+  // Rest of the current token (the card name's tail or the last value).
+  while (i <= LASTCOL && !isSep(line.at(i))) {
+    if (line.at(i) == '!') i = LASTCOL;
+    ++i;
+  }
+  // First letter of the keyword.
+  while (i <= LASTCOL && !isLetter(line.at(i))) {
+    if (line.at(i) == '!') i = LASTCOL;
+    ++i;
+  }
+  const int first = i;
+  // Its '='; a word without one is no keyword.
+  while (i <= LASTCOL && line.at(i) != '=') {
+    if (line.at(i) == '!') i = LASTCOL;
+    ++i;
+  }
+  if (i > LASTCOL) {
+    pos = ENDCARD;
+    return;
+  }
+  // Blanks before '=' belong to no keyword: "KPOL = 2" names KPOL.
+  int last = i - 1;
+  while (last > first && line.at(last) == ' ') --last;
+  if (last - first + 1 > MAXKEY) overlongKeyword(line, first);
+  key = line.sub(first, last);
+  pos = i - 1;
+}
+
+int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
+  text = "";
+  int i = pos < 1 ? 1 : pos;
+  while (i <= LASTCOL && line.at(i) != '=') ++i;
+  if (i > LASTCOL) {
+    pos = ENDCARD;
+    return VALU_BAD;
+  }
+  ++i;
+  while (i <= LASTCOL && isSep(line.at(i))) ++i;
+  if (i <= LASTCOL && line.at(i) == '^') {
+    text = "^";
+    ++i;
+  }
+
+  if (i <= LASTCOL && isQuote(line.at(i))) {
+    int j = i + 1;
+    while (j <= LASTCOL && !isQuote(line.at(j))) ++j;
+    if (j > LASTCOL) {
+      pos = ENDCARD;
+      return VALU_BAD;
+    }
+    pos = j;
+    if (j - i - 1 > MAXTXT) return VALU_BAD;
+    text = line.view().substr(static_cast<std::size_t>(i),
+                              static_cast<std::size_t>(j - i - 1));
+    return VALU_OK;
+  }
+
+  bool negative = false;
+  if (i <= LASTCOL && line.at(i) == '-') {
+    negative = true;
+    ++i;
+  }
+
+  // Mantissa: the run up to a blank, comma or 'E'. Its end must be seen
+  // within the line.
+  int end = i;
+  while (end <= LASTCOL && !isSep(line.at(end)) && line.at(end) != 'E') ++end;
+  if (end > LASTCOL) lineTooLong();
+  std::int64_t D = 0;  // at most 15 digits: exact
+  int digits = 0, points = 0, f = 0;
+  bool bad = false;
+  for (int k = i; k < end; ++k) {
+    const char c = line.at(k);
+    if (isDigit(c)) {
+      if (++digits <= MAXDIG) D = 10 * D + (c - '0');
+      if (points > 0) ++f;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      bad = true;
+    }
+  }
+  if (digits == 0 || digits > MAXDIG || points > 1) bad = true;
+
+  // Exponent: [-] then one digit and a blank (or comma), or two digits.
+  int e = 0;
+  if (line.at(end) == 'E') {
+    int k = end + 1;
+    bool eneg = false;
+    if (k <= LASTCOL && line.at(k) == '-') {
+      eneg = true;
+      ++k;
+    }
+    if (k + 1 > LASTCOL) lineTooLong();
+    if (!isDigit(line.at(k))) {
+      bad = true;
+      end = k;
+    } else if (isSep(line.at(k + 1))) {
+      e = line.at(k) - '0';
+      end = k + 1;
+    } else if (isDigit(line.at(k + 1))) {
+      if (k + 2 > LASTCOL) lineTooLong();
+      e = 10 * (line.at(k) - '0') + (line.at(k + 1) - '0');
+      end = k + 2;
+      if (!isSep(line.at(end))) bad = true;
+    } else {
+      bad = true;
+      end = k + 1;
+    }
+    if (eneg) e = -e;
+  }
+
+  // Leave pos at the first separator after the value, even when it is bad.
+  while (end <= LASTCOL && !isSep(line.at(end))) ++end;
+  pos = end;
+  if (bad) return VALU_BAD;
+
+  double magnitude = static_cast<double>(D);
+  if (points == 1) magnitude = (10.0 * magnitude) * static_cast<double>(P(-(f + 1)));
+  const double value = (negative ? -magnitude : magnitude) * static_cast<double>(P(e));
+  if (!std::isfinite(value)) return VALU_BAD;
+  number = value;
+  return VALU_OK;
+}

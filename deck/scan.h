@@ -1,0 +1,79 @@
+// The deck scanner: reading and cleaning deck lines, card names, and the
+// keyword/value scanners FNAME and VALU shared by every card reader.
+//
+// A deck line is a 72-column Text72; columns are 1-based. A card is a line
+// whose column 1 holds a letter A-Z; every other line is a comment. The
+// readers walk a card with one scan position:
+//
+//   Text72 name = CARDNM(line, pos);          // pos: column after the name
+//   for (;;) {
+//     FNAME(line, pos, key);                  // pos: column before '='
+//     if (pos > 71) break;                    // no further keyword
+//     if (VALU(line, pos, number, text) != VALU_OK) { reject key; }
+//     ...act on key...                        // pos: blank/comma after value
+//   }
+//
+// Two faults stop the program with an error report and HITKEY: a keyword
+// longer than 10 characters (FNAME) and a number that does not end by
+// column 71, taken as a line cut at column 72 (VALU).
+#pragma once
+
+#include <cstdio>
+
+#include "common/text.h"
+
+// Reads the next line of f as 72 columns: a shorter line is padded with
+// blanks, columns beyond 72 are skipped up to the line end, and a CR just
+// before the line end is dropped. Returns false at end of file (no
+// character left).
+bool RDLINE(std::FILE* f, Text72& line);
+
+// Cleans a line read by RDLINE: letters a-z become capitals (the whole
+// line, quoted text included) and TAB becomes a blank. With blankComment
+// (the control-card reader) the first '!' and every column after it are
+// blanked too; the layer readers keep them, and there FNAME stops at '!'.
+void CLEANL(Text72& line, bool blankComment);
+
+// True when column 1 holds a letter A-Z (after CLEANL).
+bool ISCARD(const Text72& line);
+
+// The card name: the run of letters A-Z from column 1. pos is set to the
+// first column after it, where keyword scanning starts (73 when the whole
+// line is letters).
+Text72 CARDNM(const Text72& line, int& pos);
+
+// The next keyword from column pos on. On return key holds it (blank
+// padded; embedded blanks kept, as in "K POL") and pos is the column just
+// before its '='; or pos is 99 when the card holds no further keyword (a
+// '!' or column 72 comes first; a word without '=' is skipped). A keyword
+// longer than 10 characters, not counting blanks before the '=', is
+// reported and ends the program.
+void FNAME(const Text72& line, int& pos, Text<10>& key);
+
+// Results of VALU.
+inline constexpr int VALU_OK = 0;   // a number or a quoted text was read
+inline constexpr int VALU_BAD = 1;  // the value is outside the grammar
+
+// The value after the next '=' from column pos on. text is always reset to
+// blanks first. Forms:
+//   'abc' or "abc"  text of at most 10 characters (either quote closes);
+//                   number unchanged; pos at the closing quote.
+//   [^][-]mantissa[E[-]d[d]]
+//                   a number; text is "^" when the '^' marker stood
+//                   before it; pos at the blank or comma that ends it.
+// The mantissa is 1 to 15 digits with at most one '.'; a one-digit
+// exponent may end at a comma. The number is sign x D, or sign x
+// (10 x D) x 10^-(f+1) with a point (f digits after it), times 10^e, each
+// power of ten formed in single precision (so 0.83 reads as
+// 0.8300000394228846 and 2. as 2.0000000298023224, while whole numbers
+// are exact).
+// Returns VALU_BAD, with the number unchanged, for anything else: a '+',
+// a second point, a letter or other character in the number, no digit,
+// more than 15 digits, a malformed exponent, a number beyond the range of
+// the powers (infinite or undefined), no '=' left on the card, more than
+// 10 characters of text or a quote not closed on the card. The caller then
+// rejects the keyword as unrecognised.
+// A number that does not end by column 71 (its last character in column
+// 72, or no value at all before column 73) is reported as a line too long
+// for the active deck FILESM_MOD.TFILE and ends the program.
+int VALU(const Text72& line, int& pos, double& number, Text<10>& text);

@@ -1,0 +1,415 @@
+// The layer reader STRUCT, the graded-region builder GRADLAYER and the
+// automatic well width QWCALC (see struct.h).
+#include "deck/struct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.h"
+#include "common/hitkey.h"
+#include "deck/caserec.h"
+#include "deck/scan.h"
+#include "materials/neffsub.h"
+
+namespace {
+
+constexpr int MAXL = 100;    // layers the stack holds
+constexpr int LASTPOS = 71;  // FNAME leaves a larger position at the card's end
+
+double& NR(long long i) { return QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
+double& NL(long long i) { return QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
+double& T(long long i) { return LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
+
+// The current material of a card: code (ten times the deck's system
+// number), compositions, and which of the three a keyword has given.
+struct Material {
+  int code = 0;
+  double x = 0.0, y = 0.0;
+  bool codeGiven = false, xGiven = false, yGiven = false;
+  bool complete() const { return codeGiven && xGiven && yGiven; }
+};
+
+// State of one pass over the deck.
+struct Pass {
+  int c = 0;           // layer the current card acts on
+  double width = 0.0;  // graded width for NSLC= and SYM=
+  Material m;          // carries over from card to card
+  double number = 0.0;  // last number read; a quoted text leaves it
+  int first = 0;       // first-read flag
+  std::FILE* f = nullptr;
+};
+
+// The rejection of a keyword: the pass ends and the callers return.
+bool reject(const Text<10>& key) {
+  ERR_MOD.NERR = -2;
+  ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
+  return false;
+}
+
+[[noreturn]] void outdated() {
+  con::put(" Luntar98 Error Report: OUTDATED INPUT CARD:");
+  con::put(" > Possible problem: ALPERC Input Card used.");
+  con::put("   Use MATSYS and XPERC Cards instead.");
+  con::blank();
+  HITKEY();
+}
+
+[[noreturn]] void cannotOpen(const Text72& name) {
+  con::blank();
+  con::put(" Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:");
+  con::put(" > Possible problem: another program is currently using: " + name.trim());
+  con::put("   Close the file in the other program and restart Luntar98");
+  con::blank();
+  HITKEY();
+}
+
+// The index k named by a reference ^v: ten times v, truncated, is 10, 20,
+// 30 or 40 for k = 1 to 4; any other value names 1.
+int refIndex(double v) {
+  const double t = std::trunc(10.0 * v);
+  for (int k = 2; k <= 4; ++k)
+    if (t == 10.0 * k) return k;
+  return 1;
+}
+
+// v truncated toward zero; false when that lies outside the int range.
+bool toInt(double v, long long& n) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+  n = static_cast<long long>(v);
+  return true;
+}
+
+// MATSYS, XPERC or YPERC with the value v (ref: written ^k). A system code
+// below 10 or above 70 has no second composition. False when the code
+// is no integer.
+bool setMaterial(Material& m, const Text<10>& key, double v, bool ref) {
+  const auto& G = GRIN_MOD;
+  if (key == "MATSYS") {
+    long long code = 0;
+    if (ref) {
+      code = 10LL * G.MATSYS[static_cast<std::size_t>(refIndex(v))];
+    } else if (!toInt(10.0 * v, code)) {
+      return false;
+    }
+    if (!toInt(static_cast<double>(code), code)) return false;
+    m.code = static_cast<int>(code);
+    m.codeGiven = true;
+    if (m.code < 10 || m.code > 70) {
+      m.yGiven = true;
+      m.y = 0.0;
+    }
+  } else if (key == "XPERC") {
+    m.xGiven = true;
+    m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
+  } else {
+    m.yGiven = true;
+    m.y = ref ? G.YPERC[static_cast<std::size_t>(refIndex(v))] : v;
+  }
+  return true;
+}
+
+bool isMaterialKey(const Text<10>& key) {
+  return key == "MATSYS" || key == "XPERC" || key == "YPERC";
+}
+
+// Reads the end card of a graded region into its last layer e (s: slice
+// thickness). False at the end of the file (nothing to build) or on a
+// rejected keyword.
+bool endCard(std::FILE* deck, int e, double s) {
+  Text72 line;
+  do {
+    if (!RDLINE(deck, line)) return false;
+    CLEANL(line, false);
+  } while (!ISCARD(line));
+  Material m;  // its own, complete on this card or not at all
+  int pos = 6;  // the card is written as a LAYER card, whatever its name
+  Text<10> key, text;
+  double v = 0.0;
+  for (;;) {
+    FNAME(line, pos, key);
+    if (pos > LASTPOS) return true;
+    if (VALU(line, pos, v, text) != VALU_OK) return reject(key);
+    const bool ref = text == "^";
+    if (key == "NREAL") {
+      NR(e) = v;
+    } else if (key == "NLOSS") {
+      NL(e) = v;
+    } else if (key == "TL") {
+      T(e) = v;
+    } else if (isMaterialKey(key)) {
+      if (!setMaterial(m, key, v, ref)) return reject(key);
+      if (m.complete()) {
+        NEFFSUB(m.code, m.x, m.y, LAYCOM_MOD.WVL, NR(e));
+        T(e) = s / 2.0;
+      }
+    } else if (key == "ALPERC") {
+      outdated();
+    } else {
+      return reject(key);
+    }
+  }
+}
+
+// A group of NUMQW wells (NQW, QW), each followed by a barrier (NBAR, BW),
+// from layer c on; c ends on the last well, and the barrier after it is the
+// starting content of the next layer.
+bool wellGroup(Pass& p, const Text<10>& key, double v) {
+  auto& G = GRIN_MOD;
+  long long n = 0;
+  if (!toInt(v, n)) return reject(key);
+  const long long f = p.c, last = f + 2 * n - 2;
+  // A group of no wells moves the counter back instead.
+  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(key);
+  G.NUMQW = static_cast<int>(n);
+  for (long long i = f; i <= last; i += 2) {
+    NR(i) = G.NQW;
+    T(i) = G.QW;
+    NR(i + 1) = G.NBAR;
+    T(i + 1) = G.BW;
+  }
+  p.c = static_cast<int>(last);
+  if (G.LBQW == 1) G.LBQW = static_cast<int>(f - 1);
+  return true;
+}
+
+// A complete well structure from layer c on: an outer layer of material
+// set 1, a region graded to set 2, NUMQW wells with barriers between them,
+// a region graded back to the set-1 composition and a semi-infinite outer
+// layer. SYM grades both regions over the current graded width, ASYM over
+// GRW(1) and GRW(2). The second half takes its indices from material code
+// 0 with the compositions of sets 2 and 1.
+bool wellStructure(Pass& p, const Text<10>& key) {
+  auto& G = GRIN_MOD;
+  const double wvl = LAYCOM_MOD.WVL;
+  const bool sym = key == "SYM";
+  const double w1 = sym ? p.width : G.GRW[1];
+  const double w2 = sym ? p.width : G.GRW[2];
+  const long long c0 = p.c, n1 = G.NSLC1, n2 = G.NSLC2, nq = G.NUMQW;
+  const long long e1 = c0 + 1 + n1;  // last layer of the first region
+  const long long after = e1 + 2 * nq;  // layer after the last well
+  const long long outer = after + n2 + 1;
+  if (n1 < 1 || n2 < 1 || std::min(c0, after) < 1 || std::max(e1, outer) > MAXL)
+    return reject(key);
+
+  G.SYMFLAG = 1;  // the regions below read no end card
+  int c = p.c;
+  NEFFSUB(G.MATSYS[1], G.XPERC[1], G.YPERC[1], wvl, NR(c));
+  NR(c + 1) = NR(c);
+  T(c) = 1.0;
+  NEFFSUB(G.MATSYS[2], G.XPERC[2], G.YPERC[2], wvl, NR(c + 1 + G.NSLC1));
+  c += 2;
+  GRADLAYER(c, G.NSLC1, w1, p.first, p.f);
+  if (ERR_MOD.NERR != 0) return false;
+
+  c += 1;  // the first well
+  const int last = c + 2 * G.NUMQW - 1;
+  for (int i = c; i <= last - 1; i += 2) {
+    NR(i) = G.NQW;
+    T(i) = G.QW;
+    if (i + 2 <= last - 1) {
+      NR(i + 1) = G.NBAR;
+      T(i + 1) = G.BW;
+    }
+  }
+  c = last;
+  NEFFSUB(0, G.XPERC[2], G.YPERC[2], wvl, NR(c));
+  c += 1;
+  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(c - 1 + G.NSLC2));
+  GRADLAYER(c, G.NSLC2, w2, p.first, p.f);
+  if (ERR_MOD.NERR != 0) return false;
+  c += 1;
+  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(c));
+  T(c) = 0.0;
+  p.c = c;
+  p.m.code = 0;
+  return true;
+}
+
+// NREAL of the current layer from its material once code, x and y are all
+// given. A first layer of index exactly 1 is air: the layer under it then
+// gets the thickness 1.
+void recompute(Pass& p) {
+  if (!p.m.complete()) return;
+  NEFFSUB(p.m.code, p.m.x, p.m.y, LAYCOM_MOD.WVL, NR(p.c));
+  if (p.c == 2 && NR(1) == 1.0) T(2) = 1.0;
+}
+
+// One keyword of a layer card with the value v (ref: written ^k).
+bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
+  auto& G = GRIN_MOD;
+  const int c = p.c;
+  if (key == "NREAL") {
+    NR(c) = v;
+  } else if (key == "NLOSS") {
+    NL(c) = v;
+  } else if (key == "TL") {
+    T(c) = v;
+    p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
+  } else if (key == "BW") {
+    T(c) = v;
+  } else if (key == "AIR") {
+    NR(c) = v;
+    T(c) = 0.0;
+  } else if (key == "BARRIER") {
+    NR(c) = G.NBAR;
+    T(c) = G.BW;
+  } else if (key == "QW") {
+    T(c) = v;
+    if (G.LBQW == 1) G.LBQW = c - 1;
+  } else if (key == "BALPERC" || key == "QWALPERC") {
+    p.m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
+    p.m.code = 0;
+    p.m.y = 0.0;
+    NEFFSUB(0, p.m.x, 0.0, LAYCOM_MOD.WVL, NR(c));
+    if (key == "QWALPERC" && G.LBQW == 1) G.LBQW = c - 1;
+  } else if (isMaterialKey(key)) {
+    if (!setMaterial(p.m, key, v, ref)) return reject(key);
+    recompute(p);
+  } else if (key == "GRW") {
+    p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
+  } else if (key == "NSLC") {
+    long long n = 0;
+    if (ref) {
+      n = refIndex(v) == 2 ? G.NSLC2 : G.NSLC1;
+    } else if (!toInt(v, n)) {
+      return reject(key);
+    }
+    G.SYMFLAG = 0;
+    GRADLAYER(p.c, static_cast<int>(n), p.width, p.first, p.f);
+    if (ERR_MOD.NERR != 0) return false;
+  } else if (key == "NUMQW" || key == "NUMQWS" || key == "QWS") {
+    return wellGroup(p, key, v);
+  } else if (key == "SYM" || key == "ASYM") {
+    return wellStructure(p, key);
+  } else if (key == "ALPERC") {
+    outdated();
+  } else {
+    return reject(key);
+  }
+  return true;
+}
+
+// Every keyword of the card in turn; false when one was rejected.
+bool layerCard(Pass& p, const Text72& line) {
+  int pos = 0;
+  CARDNM(line, pos);
+  Text<10> key, text;
+  for (;;) {
+    FNAME(line, pos, key);
+    if (pos > LASTPOS) return true;
+    if (VALU(line, pos, p.number, text) != VALU_OK) return reject(key);
+    if (!layerKey(p, key, p.number, text == "^")) return false;
+  }
+}
+
+// The next LAYER card of the file, cleaned; false at the end of the file.
+bool nextLayerCard(std::FILE* f, Text72& line) {
+  while (RDLINE(f, line)) {
+    CLEANL(line, false);
+    if (!ISCARD(line)) continue;
+    int pos = 0;
+    if (CARDNM(line, pos) == "LAYER") return true;
+  }
+  return false;
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The level number of columns 6-7 (one or two digits), or -1 without one.
+int levelOf(const Text72& line) {
+  if (!isDigit(line.at(6))) return -1;
+  int n = line.at(6) - '0';
+  if (isDigit(line.at(7))) n = 10 * n + (line.at(7) - '0');
+  return n;
+}
+
+}  // namespace
+
+void STRUCT(int& LC, int FIRST, const Text72& DECK) {
+  auto& G = GRIN_MOD;
+  G.LBQW = 1;
+  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
+  if (f == nullptr) cannotOpen(DECK);
+
+  Pass p;
+  p.c = LC;
+  p.width = G.GRW[1];
+  p.first = FIRST;
+  p.f = f;
+  bool found = false;  // a LAYER card met in this pass
+  bool numbered = false;  // the current card is a numbered card after the first
+  int resume = 0;  // the counter before that numbered card
+  Text72 line;
+  while (nextLayerCard(f, line)) {
+    const int level = levelOf(line);
+    if (level >= 0) {
+      if (found) {
+        numbered = true;
+        resume = p.c;
+      }
+      p.c = level;
+    }
+    if (!found) {
+      found = true;
+      if (GAMSEL_MOD.AUTOQW > 0) QWCALC();
+    }
+    // A card outside the stack is named by the layer it would describe.
+    if (p.c < 1 || p.c > MAXL) {
+      ERR_MOD.NERR = -2;
+      ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
+      std::fclose(f);
+      LC = p.c;
+      return;
+    }
+    if (!layerCard(p, line)) {
+      std::fclose(f);
+      LC = p.c;
+      return;
+    }
+    p.width = G.GRW[1];
+    // A numbered card that rewrote an earlier layer leaves the sequence
+    // where it was; one that jumped ahead continues from there.
+    if (numbered && p.c < resume) p.c = resume - 1;
+    numbered = false;
+    ++p.c;
+  }
+  std::fclose(f);
+  LC = found ? p.c - 1 : LAYCOM_MOD.LN;
+}
+
+void GRADLAYER(int& LC, int NSLC, double W, int FIRST, std::FILE* deck) {
+  auto& G = GRIN_MOD;
+  const long long c = LC, e = c + NSLC - 1;
+  // The region needs a slice, the layer before it and room up to e.
+  if (NSLC < 1 || c < 2 || e > MAXL) {
+    reject(Text<10>("NSLC"));
+    return;
+  }
+  const double s = W / NSLC;
+  if (FIRST == 1 && G.LGRAD == 0) G.LGRAD = LC - 1;
+  if (G.SYMFLAG != 1 && !endCard(deck, static_cast<int>(e), s)) return;
+  T(c - 1) = s / 2.0;
+  const double d = (NR(e) - NR(c - 1)) / NSLC;
+  for (long long i = c; i <= e - 1; ++i) {
+    NR(i) = NR(i - 1) + d;
+    T(i) = s;
+  }
+  LC = static_cast<int>(e);
+  T(e) = s / 2.0;
+}
+
+void QWCALC() {
+  const auto& Q = QWIDTHM_MOD;
+  const double wvl = LAYCOM_MOD.WVL;
+  int k = 1;
+  while (k <= 20 && !(wvl < Q.QWWVL[static_cast<std::size_t>(k)])) ++k;
+  if (k >= 20) return;
+  // Entry 0 of the table is (0, 0).
+  const double wk = Q.QWWVL[static_cast<std::size_t>(k)];
+  const double qk = Q.QWIDTH[static_cast<std::size_t>(k)];
+  const double w0 = k > 1 ? Q.QWWVL[static_cast<std::size_t>(k - 1)] : 0.0;
+  const double q0 = k > 1 ? Q.QWIDTH[static_cast<std::size_t>(k - 1)] : 0.0;
+  if (wk == w0) return;  // WVL below 0 with an empty table: no slope
+  GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
+}

@@ -1,0 +1,134 @@
+// The console pagers VIEW and HELP (see view.h).
+#include "shell/view.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "common/fmt.h"
+#include "common/text.h"
+
+namespace {
+
+// Reads the next line of `f` into `t`, keeping its first N characters; the
+// rest of a longer line is read and dropped, so a line of any length counts
+// once. `n` receives the number of characters kept. A CR just before the
+// line end belongs to the line end (files written with CR LF line ends).
+// A last line without a line end is still a line. False at end of file.
+template <std::size_t N>
+bool readLine(std::FILE* f, Text<N>& t, int& n) {
+  t = "";
+  n = 0;
+  long long total = 0;
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
+    if (total < static_cast<long long>(N)) t.at(++n) = static_cast<char>(ch);
+    ++total;
+  }
+  if (ch == EOF && total == 0) return false;
+  if (total <= static_cast<long long>(N) && n > 0 && t.at(n) == '\r') {
+    t.at(n) = ' ';
+    --n;
+  }
+  return true;
+}
+
+}  // namespace
+
+int VIEW(std::string_view name) {
+  constexpr int kPage = 23;  // lines per page
+  const Text<12> TNFILE = name;
+  con::blank();
+  // A file that exists but cannot be opened is reported as not found too:
+  // either way there is nothing to show.
+  std::FILE* f = std::fopen(TNFILE.trim().c_str(), "r");
+  if (!f) {
+    con::put("FILE NOT FOUND: " + TNFILE.trim());
+    return 1;
+  }
+  int LNT = 0;    // lines shown so far
+  int LNB = 1;    // number of the first line of the page
+  int DEOFE = 0;  // 1 once the end of the file has been shown
+  Text72 line;
+  int n = 0;
+  for (;;) {
+    int shown = 0;
+    while (shown < kPage && readLine(f, line, n)) {
+      for (int i = 1; i <= n; ++i)
+        if (line.at(i) == '\t') line.at(i) = ' ';
+      // The line is written as read, cut at 72 columns, without padding
+      // blanks added after a shorter line: on the console they would not
+      // show, and the output stays free of invisible trailing blanks.
+      con::put(line.view().substr(0, static_cast<std::size_t>(n)));
+      ++shown;
+      ++LNT;
+    }
+    if (shown < kPage) {
+      con::put("----- EOF -----");
+      for (int j = shown; j < kPage - 1; ++j) con::blank();
+      DEOFE = 1;
+    }
+    con::put(std::string(72, '-'));
+    // Line numbers above 999 do not fit I3 and show as "***".
+    con::prompt(ed::Line()
+                    .A(" View: ")
+                    .A(TNFILE.view(), 12)
+                    .A(" (")
+                    .I(LNB, 3)
+                    .A("-")
+                    .I(LNT, 3)
+                    .A(") ")
+                    .A(" [<RET> to Continue, (Q)uit, (B)ack to Top] ")
+                    .str());
+    const std::string answer = con::get();
+    const char c = answer.empty() ? ' ' : answer[0];
+    con::blank();
+    LNB += kPage;
+    if (c == 'Q' || c == 'q') break;
+    if (c == 'B' || c == 'b') {
+      std::rewind(f);
+      DEOFE = 0;
+      LNT = 0;
+      LNB = 1;
+    }
+    if (DEOFE == 1) break;
+  }
+  std::fclose(f);
+  con::put("Exiting VIEW");
+  return 0;
+}
+
+void HELP() {
+  constexpr int kPage = 35;  // lines per page
+  std::FILE* f = std::fopen("LUNTAR/II_text", "r");
+  if (!f) {
+    con::blank();
+    con::bell();
+    con::put("LUNTAR/II_text NOT FOUND, <return> to continue");
+    con::get();
+    return;
+  }
+  con::blank();
+  con::blank();
+  Text<90> line;
+  int n = 0;
+  int count = 0;  // lines shown on the current page
+  while (readLine(f, line, n)) {
+    con::put(line.view().substr(0, static_cast<std::size_t>(n)));
+    if (++count < kPage) continue;
+    count = 0;
+    con::blank();
+    con::blank();
+    con::put("<return> to continue, <X> to eXit");
+    // The answer is compared as a text: trailing blanks do not count.
+    const std::string typed = con::get();
+    const std::string_view answer = Text72::trimmed(typed);
+    if (answer == "X" || answer == "x" || answer == "Q") break;
+  }
+  con::blank();
+  con::blank();
+  con::blank();
+  con::put("FINISHED READING *HELP* FILE <return> to continue");
+  con::get();
+  std::fclose(f);
+}

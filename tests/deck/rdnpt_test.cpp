@@ -1,0 +1,253 @@
+// The control-card reader: keywords into the case record, the error pair,
+// sweep tables, LAYGAM lists, per-read resets and the continuation deck.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "deck/caserec.h"
+#include "deck/rdnpt.h"
+#include "support/inproc.h"
+
+namespace {
+
+// Deck numbers with a decimal point carry the error of the reader's
+// single-precision powers of ten (a few parts in 1e8).
+bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::abs(b); }
+bool near(Complex a, Complex b) { return near(a.real(), b.real()) && near(a.imag(), b.imag()); }
+
+class Rdnpt : public t98::InProcess {
+ protected:
+  void SetUp() override {
+    InProcess::SetUp();
+    INITIALV();
+  }
+  // Reads `deck` as the active deck.
+  void readDeck(const std::string& deck) {
+    write("d.l98", deck);
+    FILESM_MOD.TFILE = "d.l98";
+    RDNPT(FILESM_MOD.TFILE);
+  }
+};
+
+TEST_F(Rdnpt, KeywordsReachTheirFields) {
+  struct Case {
+    const char* deck;
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {"MODCON KPOL=2.9", [] { return BDYCON_MOD.KPOL == 2; }},
+      {"CASE MN=-1.5", [] { return KASETS_MOD.MN == -1; }},
+      {"STRUCT MATSYS1=1.1",
+       [] { return GRIN_MOD.MATSYS[1] == 11 && INTZ_MOD.INTMATSYS[1] == 110; }},
+      {"CASE M0=3 NEFF=2 GAMALL=1",  // GAMALL belongs to GAMOUT
+       [] { return KASETS_MOD.MO == 3 && ERR_MOD.NERR == -2; }},
+      {"CASE JE=2.5", [] { return near(QEFFIR_MOD.JE, 2.5) && INPUT_MOD.INJE == QEFFIR_MOD.JE; }},
+      {"CASE FFPLT=1",
+       [] {
+         return PLOT_MOD.IFFPLT == 1 && PLOT_MOD.NFPLT == 1 &&
+                OUTFLAG_MOD.FWHPNO == 1 && OUTFLAG_MOD.FWHPFO == 1;
+       }},
+      {"CASE FFPLT=1 NFPLT=0",
+       [] {
+         return PLOT_MOD.IFFPLT == 0 && PLOT_MOD.NFPLT == 0 &&
+                OUTFLAG_MOD.FWHPNO == 0 && OUTFLAG_MOD.FWHPFO == 0;
+       }},
+      {"CASE QCNT=2 QZMR=11.5 QZMI=0.001\nCASE QZMR=12",
+       [] {
+         return near(MODSET_MOD.QZM[2], Complex(12.0, 0.001)) &&
+                MODSET_MOD.QZM[1] == Complex(double(11.7f), 0.0) &&
+                INTZ_MOD.INTQZMR == 12.0;
+       }},
+      {"CASE KM=1 KM=2 LCUTOF=-3 XCUTOF=4",
+       [] {
+         return MODSET_MOD.KM[1] == 1 && MODSET_MOD.KM[2] == 2 &&
+                MODSET_MOD.KM[3] == 5 && CUTOFF_MOD.LCUTOF[1] == -3.0 &&
+                CUTOFF_MOD.XCUTOF[1] == 4.0;
+       }},
+      {"CASE SPREAD=4 WC=1 DTHETA=0.5",  // accepted and dropped
+       [] { return ERR_MOD.NERR == 0 && near(FOURTR_MOD.DTHETA, 0.5); }},
+      {"MODCON YB1R=0.5 YB1I=0.25 ZB2R=2\nMODCON ZB2I=-1",
+       [] {
+         return near(BDYCON_MOD.YB1, Complex(0.5, 0.25)) &&
+                BDYCON_MOD.ZB2 == Complex(2.0, -1.0);
+       }},
+      {"MODCON YB1R=0.25 YB1I=0.5\nMODCON YB1I=0.3 YB1R=0.5",
+       [] { return near(BDYCON_MOD.YB1, Complex(0.25, 0.3)); }},
+      {"OUTPUT GAMMAO=1 SFXFL=2 QZIO=1",
+       [] {
+         return OUTFLAG_MOD.RAO == 1 && FILEFLAG_MOD.SPLTFL == 2 &&
+                OUTFLAG_MOD.QZIO == 1 && OUTFLAG_MOD.QZRO == 0;
+       }},
+      {"STRUCT WVL=0.98 GRW=0.2 NUMQWS=3 NSLC2=7",
+       [] {
+         return LAYCOM_MOD.WVL == INTZ_MOD.INTWVL && GRIN_MOD.GRW[1] == INTZ_MOD.INTGRW[1] &&
+                GRIN_MOD.NUMQW == 3 && INTZ_MOD.INTNUMQW == 3 &&
+                GRIN_MOD.NSLC2 == 7 && INTZ_MOD.INTNSLC[2] == 7;
+       }},
+      // NBAR follows the wavelength in force when BALPERC is read: 0.85 um
+      // here, where Al(0.3)Ga(0.7)As has n = 3.4263.
+      {"STRUCT WVL=0.85\nSTRUCT BALPERC=0.3 WVL=0.98",
+       [] {
+         return std::abs(GRIN_MOD.NBAR - 3.4263) < 5e-5 &&
+                INTZ_MOD.INTNBAR == double(3.42f);
+       }},
+      {"GAMOUT LAYGAM=7,2-4 12 COMPGAM=1",
+       [] {
+         const auto& L = LOOP_MOD;
+         return L.LAYCNT == 5 && L.LAYOUT[1] == 2 && L.LAYOUT[2] == 3 &&
+                L.LAYOUT[3] == 4 && L.LAYOUT[4] == 7 && L.LAYOUT[5] == 12 &&
+                GAMSEL_MOD.COMPGAM == 1;
+       }},
+      {"GAMOUT LAYGAM=3-1", [] { return LOOP_MOD.LAYCNT == 0 && ERR_MOD.NERR == 0; }},
+      {"GAMOUT LAYGAM=5 3\nGAMOUT LAYGAM=3,1",
+       [] {
+         const auto& L = LOOP_MOD;
+         return L.LAYCNT == 4 && L.LAYOUT[1] == 1 && L.LAYOUT[2] == 3 &&
+                L.LAYOUT[3] == 3 && L.LAYOUT[4] == 5;
+       }},
+      {"case kpol=1 ! lower case, and KPOL is not a CASE keyword",
+       [] { return ERR_MOD.NERR == -2; }},
+      {"MODCON KPOL=2 ! TM\n* a comment\n 2 another", [] { return BDYCON_MOD.KPOL == 2; }},
+  };
+  for (const Case& c : cases) {
+    INITIALV();
+    readDeck(std::string(c.deck) + "\nEND\n");
+    EXPECT_TRUE(c.holds()) << c.deck << "\nERRMES=" << ERR_MOD.ERRMES.trim();
+  }
+}
+
+TEST_F(Rdnpt, FaultsComeBackInTheErrorPair) {
+  struct Case {
+    const char* deck;
+    int nerr;
+    std::string errmes;
+  };
+  const Case cases[] = {
+      {"CASE KPOL=1", -2, "INPUT ERROR:  CASE KPOL"},
+      {"CASES KASE=1", -3, "CARD INPUT ERROR:  CASES"},
+      {"CASEKPOL=1", -3, "CARD INPUT ERROR:  CASEKPOL"},
+      {"MODCON KBC1=1 BOGUS=2", -2, "INPUT ERROR:  MODCON BOGUS"},
+      {"OUTPUT MODOUT=1 LN=2", -2, "INPUT ERROR:  OUTPUT LN"},
+      {"STRUCT WVL=+0.8", -2, "INPUT ERROR:  STRUCT WVL"},
+      {"GAMOUT LAYER=2", -2, "INPUT ERROR:  LAYOUT LAYER"},
+      {"LOOPX1 ILX='TL' BOGUS=1", -2, "INPUT ERROR:  LOOPX BOGUS"},
+      {"LOOPZ1 ILZ='FOO'", -2, "INPUT ERROR:  LOOPZ ILZ"},
+      // Values the record cannot hold are refused, not stored.
+      {"MODCON YB1I=0.3", -2, "INPUT ERROR:  MODCON YB1I"},
+      {"CASE QCNT=11 QZMR=12", -2, "INPUT ERROR:  CASE QZMR"},
+      {"CASE KM=1 KM=2 KM=3 KM=4 KM=5 KM=6 KM=7 KM=8 KM=9 KM=10 KM=11", -2,
+       "INPUT ERROR:  CASE KM"},
+      {"CASE MN=1E30", -2, "INPUT ERROR:  CASE MN"},
+      {"CASE EPS1=1E99", -2, "INPUT ERROR:  CASE EPS1"},
+      {"LOOPX1 ILX='TL' LAYCH=101", -2, "INPUT ERROR:  LOOPX LAYCH"},
+      {"LOOPX ILX='TL'", -2, "INPUT ERROR:  LOOPX ILX"},
+      {"GAMOUT LAYGAM=1-101", -2, "INPUT ERROR:  LAYOUT LAYGAM"},
+  };
+  for (const Case& c : cases) {
+    INITIALV();
+    readDeck(std::string(c.deck) + "\nEND\n");
+    EXPECT_EQ(ERR_MOD.NERR, c.nerr) << c.deck;
+    EXPECT_EQ(ERR_MOD.ERRMES.trim(), c.errmes) << c.deck;
+  }
+}
+
+TEST_F(Rdnpt, SweepCardsFillTheirTables) {
+  readDeck(
+      "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.87\n"
+      "LOOPZ1 ILZ=3\n"
+      "LOOPX1 ILX='TL' LAYCH=3 XINC=0.05\n"
+      "LOOPX  FINV=0.3\n"
+      "LOOPX1 ILX='NREAL' LAYCH=2\n"
+      "LOOPX5 ILX='OFF' LAYCH=4\n"
+      "LOOPX12 ILX=6 XINC=1 FINV=3\n"
+      "END\n");
+  ASSERT_EQ(ERR_MOD.NERR, 0) << ERR_MOD.ERRMES.trim();
+  const auto& X = LOOP_MOD;
+  const auto& Z = LOOPZ_MOD;
+  EXPECT_EQ(Z.LZCNT[1], 2);
+  EXPECT_EQ(Z.ILZ[1][1], 1);
+  EXPECT_TRUE(near(Z.ZINC[1][1], 0.01));
+  EXPECT_TRUE(near(Z.ZFINV[1][1], 0.87));
+  EXPECT_EQ(Z.ILZ[1][2], 3);
+  EXPECT_EQ(X.LCNT[1], 2);
+  EXPECT_EQ(X.ILX[1][1], 1);
+  EXPECT_EQ(X.LAYCH[1][1], 3);
+  EXPECT_TRUE(near(X.FINV[1][1], 0.3));
+  EXPECT_EQ(X.ILX[1][2], 2);
+  EXPECT_EQ(X.LCNT[5], 0);  // withdrawn by OFF
+  EXPECT_EQ(X.LCNT[12], 1);
+  EXPECT_EQ(X.ILX[12][1], 6);
+}
+
+TEST_F(Rdnpt, EachReadResetsOnlyWhatItMust) {
+  readDeck(
+      "STRUCT QW=0.008 LN=3\nOUTPUT QZRO=1\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.2\n"
+      "LAYER NREAL=3.4\nLOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=0.4\nEND\n");
+  ASSERT_EQ(ERR_MOD.NERR, 0);
+  ASSERT_EQ(LAYCOM_MOD.LN, 3);
+  EXPECT_EQ(INPUT_MOD.INTL[2], LAYCOM_MOD.TL[2]);
+  EXPECT_EQ(INPUT_MOD.INNREAL[2], QEFFIR_MOD.NREAL[2]);
+  LAYCOM_MOD.LN = 4;
+  readDeck("STRUCT WVL=0.9\nEND\n");
+  EXPECT_TRUE(near(GRIN_MOD.QW, 0.008));  // kept from the first deck
+  EXPECT_EQ(LAYCOM_MOD.LN, 4);             // no layer cards: unchanged
+  EXPECT_EQ(QEFFIR_MOD.NREAL[2], 0.0);     // layer arrays cleared
+  EXPECT_EQ(LOOP_MOD.LCNT[1], 0);
+  EXPECT_EQ(OUTFLAG_MOD.QZRO, 0);
+}
+
+TEST_F(Rdnpt, ContinuationDeckIsReadOnceAfterTheDeck) {
+  write("TEMP_LUNII", "MODCON KPOL=2\nLAYER NREAL=3.5 TL=0.1\n");
+  EDFL_MOD.MYEDITFILE = 1;
+  readDeck("LAYER NREAL=3.3\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.3\nEND\n");
+  ASSERT_EQ(ERR_MOD.NERR, 0) << ERR_MOD.ERRMES.trim();
+  EXPECT_EQ(EDFL_MOD.MYEDITFILE, 0);
+  EXPECT_EQ(BDYCON_MOD.KPOL, 2);
+  // The continuation's first layer card describes layer N = 3.
+  EXPECT_EQ(LAYCOM_MOD.LN, 3);
+  EXPECT_TRUE(near(QEFFIR_MOD.NREAL[3], 3.5));
+  readDeck("LAYER NREAL=3.3\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.3\nEND\n");
+  EXPECT_TRUE(near(QEFFIR_MOD.NREAL[3], 3.3));
+}
+
+TEST_F(Rdnpt, OutdatedCardsAndUnopenableDecksStopTheProgram) {
+  struct Case {
+    const char* deck;  // nullptr: no deck file at all
+    std::string report;
+  };
+  const Case cases[] = {
+      {"STRUCT ALPERC2=0.3\n",
+       " Luntar98 Error Report: OUTDATED INPUT CARD:\n"
+       " > Possible problem: ALPERC2 Input Card used.\n"
+       "   Use MATSYS and XPERC Cards instead.\n\n"
+       " Press Enter to exit program...\n"},
+      {"LOOPZ1 ILZ='ALPERC1'\n",
+       " Luntar98 Error Report: OUTDATED INPUT CARD:\n"
+       " > Possible problem: ALPERC1 Input Card used.\n"
+       "   Use MATSYS and XPERC Cards instead.\n\n"
+       " Press Enter to exit program...\n"},
+      {nullptr,
+       "\n Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:\n"
+       " > Possible problem: another program is currently using: gone.l98\n"
+       "   Close the file in the other program and restart Luntar98\n\n"
+       " Press Enter to exit program...\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = output();
+    try {
+      if (c.deck) {
+        readDeck(c.deck);
+      } else {
+        RDNPT(Text72("gone.l98"));
+      }
+      ADD_FAILURE() << "no stop for " << (c.deck ? c.deck : "missing deck");
+    } catch (const t98::Stopped& s) {
+      EXPECT_EQ(s.status, 0);
+    }
+    EXPECT_EQ(output().substr(before.size()), c.report);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Tests of the deck scanner: line reading and cleaning, card names, the
+// keyword/value pairs FNAME and VALU find on a card, the number reader's
+// exact values, values outside the grammar, and the two fatal reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "deck/caserec.h"
+#include "deck/scan.h"
+
+namespace {
+
+Text72 cleaned(const std::string& raw, bool control) {
+  Text72 line(raw);
+  CLEANL(line, control);
+  return line;
+}
+
+// ---------------------------------------------------------------- numbers
+
+struct NumberCase {
+  const char* value;  // written after "CASE X="
+  double expected;
+};
+
+// Decimal fractions carry the single-precision powers of ten; whole
+// numbers without a point are exact. 0.1f is 13421773 * 2^-27, so 5E-1 is
+// 67108865 * 2^-27 and 3E-1 is 40265319 * 2^-27 exactly.
+const NumberCase kNumbers[] = {
+    {"0.83", 0.8300000394228846},
+    {"1.5", 1.5000001061707735},
+    {"2.", 2.0000000298023224},
+    {"1E-8", 1.000000260376055E-8},
+    {"1.0E-08", 1.000000331156589E-8},
+    {"-1.5", -1.5000001061707735},
+    {"-0.83", -0.8300000394228846},
+    {"2", 2.0},
+    {"-7", -7.0},
+    {"0", 0.0},
+    {"123456789012345", 123456789012345.0},
+    {"25E03", 25000.0},
+    {"7E10", 7.0E10},
+    {"-3E2", -300.0},
+    {"5E-1", 67108865.0 / 134217728.0},
+    {"-3E-1", -40265319.0 / 134217728.0},
+};
+
+TEST(ScanNumber, ReadsExactValuesAndStopsAtTheFollowingColumn) {
+  for (const NumberCase& c : kNumbers) {
+    SCOPED_TRACE(c.value);
+    const std::string raw = std::string("CASE X=") + c.value;
+    Text72 line(raw);
+    int pos = 6;  // the column before '=', as FNAME leaves it
+    double number = -999.0;
+    Text<10> text("junk");
+    EXPECT_EQ(VALU(line, pos, number, text), VALU_OK);
+    EXPECT_EQ(number, c.expected);
+    EXPECT_TRUE(text.blank());
+    EXPECT_EQ(pos, static_cast<int>(raw.size()) + 1);
+  }
+}
+
+// ------------------------------------------------------------ whole cards
+
+struct Pair {
+  std::string key;
+  double number;
+  std::string text;
+};
+
+struct CardCase {
+  const char* raw;
+  bool control;      // control-card cleaning (comments after '!' blanked)
+  const char* name;  // card name
+  std::vector<Pair> pairs;
+};
+
+const std::vector<CardCase> kCards = {
+    {"CASE KPOL=2,MN=3", true, "CASE", {{"KPOL", 2, ""}, {"MN", 3, ""}}},
+    {"CASE KPOL=2 MN=3", true, "CASE", {{"KPOL", 2, ""}, {"MN", 3, ""}}},
+    {"CASE KPOL = 2 , MN = 3", true, "CASE", {{"KPOL", 2, ""}, {"MN", 3, ""}}},
+    {"CASE\tKPOL=2\tMN=3\t", true, "CASE", {{"KPOL", 2, ""}, {"MN", 3, ""}}},
+    {"CASE KPOL          = 2", true, "CASE", {{"KPOL", 2, ""}}},
+    {"CASE KPOL 2", true, "CASE", {}},
+    {"CASE KPOL=2 TM", true, "CASE", {{"KPOL", 2, ""}}},
+    {"CASE K POL=1", true, "CASE", {{"K POL", 1, ""}}},
+    {"CASE ABCDEFGHIJ=-4", true, "CASE", {{"ABCDEFGHIJ", -4, ""}}},
+    // A comment: blanked by the control-card cleaning, and where it is
+    // kept, FNAME stops at the '!'.
+    {"CASE KPOL=2 ! TM MN=3", true, "CASE", {{"KPOL", 2, ""}}},
+    {"CASE KPOL=2 !MN=3", false, "CASE", {{"KPOL", 2, ""}}},
+    {"CASE KPOL=2!MN=3", true, "CASE", {{"KPOL", 2, ""}}},
+    {"CASE EPS1=1E-8,MN=3", true, "CASE",
+     {{"EPS1", 1.000000260376055E-8, ""}, {"MN", 3, ""}}},
+    {"loopz1 ilz='wvl' zinc=0.83 finv=2", true, "LOOPZ",
+     {{"ILZ", 0, "WVL"}, {"ZINC", 0.8300000394228846, ""}, {"FINV", 2, ""}}},
+    // Either quote closes a text; a text leaves the number as it was.
+    {"LOOPX10 ILX=\"OFF' XINC=1.5,ILZ=,'Ab'", true, "LOOPX",
+     {{"ILX", 0, "OFF"}, {"XINC", 1.5000001061707735, ""},
+      {"ILZ", 1.5000001061707735, "AB"}}},
+    {"LAYER TL=^3,NR='ABCDEFGHIJ' NI=''", false, "LAYER",
+     {{"TL", 3, "^"}, {"NR", 3, "ABCDEFGHIJ"}, {"NI", 3, ""}}},
+    {"CASEKPOL=1", true, "CASEKPOL", {}},
+    {"CASES", true, "CASES", {}},
+};
+
+TEST(ScanCard, FindsNameAndKeywordValuePairs) {
+  for (const CardCase& c : kCards) {
+    SCOPED_TRACE(c.raw);
+    const Text72 line = cleaned(c.raw, c.control);
+    ASSERT_TRUE(ISCARD(line));
+    int pos = 0;
+    EXPECT_EQ(CARDNM(line, pos), std::string_view(c.name));
+    double number = 0.0;
+    std::vector<Pair> got;
+    for (int guard = 0; guard < 40; ++guard) {
+      Text<10> key, text;
+      FNAME(line, pos, key);
+      if (pos > 71) break;
+      ASSERT_EQ(line.at(pos + 1), '=');
+      ASSERT_EQ(VALU(line, pos, number, text), VALU_OK);
+      got.push_back({key.trim(), number, text.trim()});
+    }
+    EXPECT_EQ(pos, 99);
+    ASSERT_EQ(got.size(), c.pairs.size());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].key, c.pairs[k].key) << "pair " << k;
+      EXPECT_EQ(got[k].number, c.pairs[k].number) << "pair " << k;
+      EXPECT_EQ(got[k].text, c.pairs[k].text) << "pair " << k;
+    }
+  }
+}
+
+TEST(ScanCard, OnlyALetterInColumnOneMakesACard) {
+  const struct {
+    const char* raw;
+    bool card;
+  } cases[] = {
+      {"case kpol=1", true}, {"C", true},       {" CASE KPOL=1", false},
+      {"1CASE", false},      {"!CASE", false},  {"*CASE", false},
+      {"\tCASE", false},     {"", false},       {"{CASE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(ISCARD(cleaned(c.raw, true)), c.card);
+  }
+}
+
+TEST(ScanLine, CleaningCapitalisesEverythingAndBlanksCommentsOnlyOnRequest) {
+  EXPECT_EQ(cleaned("loopx1\tilx='wvl' ! note a-z", true),
+            "LOOPX1 ILX='WVL'");
+  EXPECT_EQ(cleaned("loopx1\tilx='wvl' ! note a-z", false),
+            "LOOPX1 ILX='WVL' ! NOTE A-Z");
+}
+
+TEST(ScanLine, ReadsRecordsOf72Columns) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const std::string a72(72, 'A'), x72(72, 'x');
+  const std::string content = "short\n" + a72 + "BCD\n" + "crlf line\r\n" +
+                              x72 + "\r\n" + "\n" + "mid\rcr\n" + "last";
+  std::fputs(content.c_str(), f);
+  std::rewind(f);
+  const std::vector<std::string> expected = {"short",     a72, "crlf line", x72,
+                                             "",          "mid\rcr", "last"};
+  Text72 line;
+  for (const std::string& e : expected) {
+    ASSERT_TRUE(RDLINE(f, line)) << e;
+    EXPECT_EQ(line.view(), Text72(e).view());
+  }
+  EXPECT_FALSE(RDLINE(f, line));
+  EXPECT_TRUE(line.blank());
+  std::fclose(f);
+}
+
+// -------------------------------------------------------------- bad values
+
+TEST(ScanNumber, ValuesOutsideTheGrammarAreFlaggedAndLeaveTheNumber) {
+  const char* cases[] = {
+      "+2",    "1.2.3", "12A",  "1234567890123456", "'ABCDEFGHIJK'",
+      "1E+5",  "1E123", "1E 5", "1E5X",             "1EX",
+      "-",     ".",     "-E5",  "'ABC",             "0.1!X",
+      "1E99",  "0E99",
+  };
+  for (const char* v : cases) {
+    SCOPED_TRACE(v);
+    Text72 line(std::string("LAYER X=") + v + " Y=1");
+    int pos = 7;
+    double number = 42.0;
+    Text<10> text;
+    EXPECT_EQ(VALU(line, pos, number, text), VALU_BAD);
+    EXPECT_EQ(number, 42.0);
+  }
+}
+
+TEST(ScanNumber, NoEqualsLeftIsABadValue) {
+  Text72 line("CASE KPOL 2");
+  int pos = 5;
+  double number = 42.0;
+  Text<10> text;
+  EXPECT_EQ(VALU(line, pos, number, text), VALU_BAD);
+  EXPECT_EQ(number, 42.0);
+  EXPECT_GT(pos, 71);
+}
+
+// ---------------------------------------------------------- fatal reports
+
+struct Stopped {
+  int status;
+};
+
+// Captures the console and turns the program's stop into an exception.
+class ScanFatal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedIn_ = con::in;
+    savedOut_ = con::out;
+    con::out = open_memstream(&buf_, &size_);
+    con::in = std::tmpfile();  // empty: HITKEY meets end of input
+    ASSERT_NE(con::out, nullptr);
+    ASSERT_NE(con::in, nullptr);
+    con::stopHook = [](int status) { throw Stopped{status}; };
+    FILESM_MOD.TFILE = "deck.l98";
+  }
+  void TearDown() override {
+    std::fclose(con::out);
+    std::fclose(con::in);
+    std::free(buf_);
+    con::out = savedOut_;
+    con::in = savedIn_;
+    con::stopHook = nullptr;
+  }
+  std::vector<std::string> output() {
+    std::fflush(con::out);
+    std::vector<std::string> lines;
+    std::string cur;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (buf_[i] == '\n') {
+        lines.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(buf_[i]);
+      }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+  }
+  // Scans every pair of the card; true when the program stopped (with
+  // status 0, as HITKEY ends it).
+  bool scanStops(const std::string& raw) {
+    const Text72 line = cleaned(raw, true);
+    int pos = 0;
+    CARDNM(line, pos);
+    double number = 0.0;
+    try {
+      for (int guard = 0; guard < 40; ++guard) {
+        Text<10> key, text;
+        FNAME(line, pos, key);
+        if (pos > 71) break;
+        VALU(line, pos, number, text);
+      }
+    } catch (const Stopped& s) {
+      EXPECT_EQ(s.status, 0);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::FILE* savedIn_ = nullptr;
+  std::FILE* savedOut_ = nullptr;
+  char* buf_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// "CASE KPOL=2 X=<value>" padded so that the value's last character stands
+// in column `last`.
+std::string endingIn(const std::string& value, int last) {
+  std::string s = "CASE KPOL=2";
+  s.append(static_cast<std::size_t>(last) - s.size() - 2 - value.size(), ' ');
+  return s + "X=" + value;
+}
+
+TEST_F(ScanFatal, NumberMustEndByColumn71) {
+  const struct {
+    std::string raw;
+    bool stops;
+  } cases[] = {
+      {endingIn("12345", 71), false}, {endingIn("12345", 72), true},
+      {endingIn("1E-8", 71), false},  {endingIn("1E-8", 72), true},
+      {endingIn("2.5E1", 72), true},  {endingIn("-", 72), true},
+      {endingIn("", 72), true},       {endingIn("'ABC'", 72), false},
+  };
+  const std::vector<std::string> report = {
+      "",
+      " Luntar98 Error Report: INPUT FILE LINE TO LONG:",
+      " One line in the input file: deck.l98 exceeds 72 characters.",
+      " Modify the file and restart Luntar98",
+      "",
+      "",
+      " Press Enter to exit program...",
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    const std::size_t before = output().size();
+    EXPECT_EQ(scanStops(c.raw), c.stops);
+    std::vector<std::string> lines = output();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    EXPECT_EQ(lines, c.stops ? report : std::vector<std::string>{});
+  }
+}
+
+TEST_F(ScanFatal, KeywordLongerThanTenCharactersStops) {
+  const struct {
+    const char* raw;
+    const char* shown;  // first 10 characters of the keyword
+  } cases[] = {
+      {"CASE ABCDEFGHIJK=1", "ABCDEFGHIJ"},
+      {"CASE KPOL=1 MN 2 OR MORE=3", "MN 2 OR MO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    const std::size_t before = output().size();
+    EXPECT_TRUE(scanStops(c.raw));
+    std::vector<std::string> lines = output();
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+    const std::vector<std::string> report = {
+        std::string(" Luntar98 Error Report: INPUT FILE ERROR: ") + c.shown,
+        " > Unrecognized card.",
+        "",
+        " Press Enter to exit program...",
+    };
+    EXPECT_EQ(lines, report);
+  }
+}
+
+}  // namespace
