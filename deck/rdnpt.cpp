@@ -29,7 +29,7 @@ struct Reader {
   double number = 0.0;  // keeps the previous value when a text is given
   int pos = 0;
   int QCNT = 1;         // entry of QZM that QZMR and QZMI update
-  int SL = 0;           // layer index used by TLY
+  int SL = 0;           // layer index of TLY, which no card can use
   int nKM = 0, nLCUTOF = 0, nXCUTOF = 0;
   double YB1R = 0, YB2R = 0, ZB1R = 0, ZB2R = 0;  // held real parts
   bool hasYB1R = false, hasYB2R = false, hasZB1R = false, hasZB2R = false;
@@ -198,11 +198,8 @@ bool caseKey(Reader& r) {
     M.QZM[static_cast<std::size_t>(r.QCNT)] = Complex(M.QZMR, M.QZMI);
   } else if (is(r.key, "SL")) {
     if (!toInt(r.number, r.SL)) return bad(kCard, r.key);
-  } else if (is(r.key, "TLY")) {
-    // No card names a Y-slice, so the value goes to slice 1 of layer SL.
-    if (r.SL < 1 || r.SL > 100) return bad(kCard, r.key);
-    Q.TLY[static_cast<std::size_t>(r.SL)][1] = r.number;
   } else {
+    // TLY lands here too: it would need a Y-slice index that no card sets.
     return bad(kCard, r.key);
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "deck/caserec.h"
@@ -143,6 +144,8 @@ TEST_F(Rdnpt, FaultsComeBackInTheErrorPair) {
       {"CASE EPS1=1E99", -2, "INPUT ERROR:  CASE EPS1"},
       {"LOOPX1 ILX='TL' LAYCH=101", -2, "INPUT ERROR:  LOOPX LAYCH"},
       {"LOOPX ILX='TL'", -2, "INPUT ERROR:  LOOPX ILX"},
+      {"LOOPZ21 ILZ='WVL'", -2, "INPUT ERROR:  LOOPZ LOOPZ"},
+      {"CASE SL=2 TLY=0.1", -2, "INPUT ERROR:  CASE TLY"},
       {"GAMOUT LAYGAM=1-101", -2, "INPUT ERROR:  LAYOUT LAYGAM"},
   };
   for (const Case& c : cases) {
@@ -248,6 +251,46 @@ TEST_F(Rdnpt, OutdatedCardsAndUnopenableDecksStopTheProgram) {
     }
     EXPECT_EQ(output().substr(before.size()), c.report);
   }
+}
+
+// Random bytes never crash the reader: each deck ends in a defined state,
+// a pending fault or one of the fatal reports.
+TEST_F(Rdnpt, RandomBytesEndInADefinedState) {
+  std::mt19937 gen(98);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+  const char* const cards[] = {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT",
+                               "LOOPX1", "LOOPZ2", "LOOPX", "LAYER", "LAYER7", "END"};
+  const char* const tokens[] = {
+      "KPOL=", "MN=", "QCNT=", "QZMR=", "KM=", "LAYGAM=", "ILX=", "ILZ=", "LAYCH=",
+      "FINV=", "WVL=", "NREAL=", "TL=", "NUMQW=", "NSLC=", "SYM=", "YB1I=", "=",
+      "1.5", "-2", "E", "1E-8", "'TL'", "'WVL'", "^10", ",", " ", "  ", "!", "\t",
+      ".", "+", "3-1", "ABCDEFGHIJKL=", "1234567890123456", "'ELEVENCHARS'", "\x80"};
+  int stopped = 0, faults = 0;
+  for (int deck = 0; deck < 400; ++deck) {
+    std::string text;
+    for (int line = pick(8); line > 0; --line) {
+      if (deck % 4 == 0) {  // raw bytes
+        for (int i = pick(90); i > 0; --i) text += static_cast<char>(pick(256));
+      } else {
+        text += cards[pick(std::size(cards))];
+        for (int i = pick(12); i > 0; --i) text += tokens[pick(std::size(tokens))];
+      }
+      text += '\n';
+    }
+    INITIALV();
+    try {
+      readDeck(text);
+      if (ERR_MOD.NERR != 0) ++faults;
+      EXPECT_GE(ERR_MOD.NERR, -3);
+      EXPECT_LE(ERR_MOD.NERR, 0);
+    } catch (const t98::Stopped& s) {
+      EXPECT_EQ(s.status, 0);
+      ++stopped;
+    }
+  }
+  // The generator must reach both kinds of fault, or it proves little.
+  EXPECT_GT(faults, 20);
+  EXPECT_GT(stopped, 5);
 }
 
 }  // namespace
