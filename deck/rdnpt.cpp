@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "common/console.h"
-#include "common/hitkey.h"
 #include "deck/caserec.h"
+#include "deck/report.h"
 #include "deck/scan.h"
 #include "deck/struct.h"
 #include "materials/neffsub.h"
@@ -56,23 +56,6 @@ bool bad(std::string_view cardText, const Text<10>& key) {
   ERR_MOD.NERR = -2;
   ERR_MOD.ERRMES = std::string(cardText) + key.str();
   return false;
-}
-
-[[noreturn]] void outdated(std::string_view name) {
-  con::put(" Luntar98 Error Report: OUTDATED INPUT CARD:");
-  con::put(" > Possible problem: " + std::string(name) + " Input Card used.");
-  con::put("   Use MATSYS and XPERC Cards instead.");
-  con::blank();
-  HITKEY();
-}
-
-[[noreturn]] void cannotOpen(const Text72& name) {
-  con::blank();
-  con::put(" Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:");
-  con::put(" > Possible problem: another program is currently using: " + name.trim());
-  con::put("   Close the file in the other program and restart Luntar98");
-  con::blank();
-  HITKEY();
 }
 
 struct IntKey {
@@ -329,7 +312,7 @@ bool structKey(Reader& r) {
   } else if (is(r.key, "QWALPERC")) {
     NEFFSUB(0, v, 0.0, LAYCOM_MOD.WVL, G.NQW);
   } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
-    outdated(r.key.trim());
+    OUTDATED(r.key.trim());
   } else {
     return bad(kCard, r.key);
   }
@@ -493,7 +476,7 @@ bool loopzCard(Reader& r) {
     } else if (is(r.key, "ZINC")) {
       Z.ZINC[lv][k] = r.number;
     } else if (is(r.key, "ILZ")) {
-      if (quoted(r) == "ALPERC1") outdated("ALPERC1");
+      if (quoted(r) == "ALPERC1") OUTDATED("ALPERC1");
       int code = 0;
       if (!varCode(r, kZCodes, code)) return bad(kCard, r.key);
       Z.ILZ[lv][k] = code;
@@ -573,7 +556,7 @@ void RDNPT(const Text72& DECK) {
   RDRESET();
   Reader r;
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
-  if (!f) cannotOpen(DECK);
+  if (!f) DECKOPEN(DECK);
   bool ok = readCards(f, r);
   std::fclose(f);
   if (!ok) return;
@@ -583,7 +566,7 @@ void RDNPT(const Text72& DECK) {
     EDFL_MOD.MYEDITFILE = 0;
     r.continuation = true;
     std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
-    if (!c) cannotOpen(scratch);
+    if (!c) DECKOPEN(scratch);
     ok = readCards(c, r);
     std::fclose(c);
     if (!ok) return;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/hitkey.h"
 #include "deck/caserec.h"
+#include "deck/report.h"
 #include "deck/scan.h"
 #include "materials/neffsub.h"
 
@@ -45,23 +45,6 @@ bool reject(const Text<10>& key) {
   ERR_MOD.NERR = -2;
   ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
   return false;
-}
-
-[[noreturn]] void outdated() {
-  con::put(" Luntar98 Error Report: OUTDATED INPUT CARD:");
-  con::put(" > Possible problem: ALPERC Input Card used.");
-  con::put("   Use MATSYS and XPERC Cards instead.");
-  con::blank();
-  HITKEY();
-}
-
-[[noreturn]] void cannotOpen(const Text72& name) {
-  con::blank();
-  con::put(" Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:");
-  con::put(" > Possible problem: another program is currently using: " + name.trim());
-  con::put("   Close the file in the other program and restart Luntar98");
-  con::blank();
-  HITKEY();
 }
 
 // The index k named by a reference ^v: ten times v, truncated, is 10, 20,
@@ -144,7 +127,7 @@ bool endCard(std::FILE* deck, int e, double s) {
         T(e) = s / 2.0;
       }
     } else if (key == "ALPERC") {
-      outdated();
+      OUTDATED("ALPERC");
     } else {
       return reject(key);
     }
@@ -283,7 +266,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   } else if (key == "SYM" || key == "ASYM") {
     return wellStructure(p, key);
   } else if (key == "ALPERC") {
-    outdated();
+    OUTDATED("ALPERC");
   } else {
     return reject(key);
   }
@@ -330,7 +313,7 @@ void STRUCT(int& LC, int FIRST, const Text72& DECK) {
   auto& G = GRIN_MOD;
   G.LBQW = 1;
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
-  if (f == nullptr) cannotOpen(DECK);
+  if (f == nullptr) DECKOPEN(DECK);
 
   Pass p;
   p.c = LC;
