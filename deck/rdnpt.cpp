@@ -368,11 +368,11 @@ bool gamoutKey(Reader& r) {
   return ok || bad(kCard, r.key);
 }
 
-// Level number in columns 6 and 7 of a LOOPX or LOOPZ card, 0 when column
+// Level number in columns 6 and 7 of a LOOPX or LOOPZ card, -1 when column
 // 6 holds no digit.
 int cardLevel(const Text72& line) {
   auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  if (!digit(line.at(6))) return 0;
+  if (!digit(line.at(6))) return -1;
   int n = line.at(6) - '0';
   if (digit(line.at(7))) n = 10 * n + (line.at(7) - '0');
   return n;
@@ -415,9 +415,10 @@ bool loopxCard(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  LOOPX ";
   auto& L = LOOP_MOD;
   const int level = cardLevel(r.line);
-  Text<10> cardKey("LOOPX");
-  if (level != 0) {
-    if (level > 100 || L.LCNT[static_cast<std::size_t>(level)] >= 100)
+  // A level beyond the tables is named by its number in the message.
+  Text<10> cardKey(std::to_string(level));
+  if (level != -1) {
+    if (level < 1 || level > 100 || L.LCNT[static_cast<std::size_t>(level)] >= 100)
       return bad(kCard, cardKey);
     r.xLevel = level;
     r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
@@ -457,9 +458,10 @@ bool loopzCard(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  LOOPZ ";
   auto& Z = LOOPZ_MOD;
   const int level = cardLevel(r.line);
-  Text<10> cardKey("LOOPZ");
-  if (level != 0) {
-    if (level > 20 || Z.LZCNT[static_cast<std::size_t>(level)] >= 20)
+  // A level beyond the tables is named by its number in the message.
+  Text<10> cardKey(std::to_string(level));
+  if (level != -1) {
+    if (level < 1 || level > 20 || Z.LZCNT[static_cast<std::size_t>(level)] >= 20)
       return bad(kCard, cardKey);
     NLOOP_MOD.NLOOPZ = level;
     r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];

@@ -144,7 +144,8 @@ TEST_F(Rdnpt, FaultsComeBackInTheErrorPair) {
       {"CASE EPS1=1E99", -2, "INPUT ERROR:  CASE EPS1"},
       {"LOOPX1 ILX='TL' LAYCH=101", -2, "INPUT ERROR:  LOOPX LAYCH"},
       {"LOOPX ILX='TL'", -2, "INPUT ERROR:  LOOPX ILX"},
-      {"LOOPZ21 ILZ='WVL'", -2, "INPUT ERROR:  LOOPZ LOOPZ"},
+      {"LOOPZ21 ILZ='WVL'", -2, "INPUT ERROR:  LOOPZ 21"},
+      {"LOOPX0 ILX='TL'", -2, "INPUT ERROR:  LOOPX 0"},
       {"CASE SL=2 TLY=0.1", -2, "INPUT ERROR:  CASE TLY"},
       {"GAMOUT LAYGAM=1-101", -2, "INPUT ERROR:  LAYOUT LAYGAM"},
   };
