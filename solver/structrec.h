@@ -1,0 +1,25 @@
+// The normalised structure record: the layer data of the case record
+// turned into what the solver works on. Written by PUTSIN once per case;
+// read by SYSMAT, EIGEQF, SEARCH, FIELDS, FTFELD, FLDINT.
+#pragma once
+
+#include <array>
+#include <complex>
+
+#include "deck/caserec.h"
+
+using ComplexF = std::complex<float>;
+
+struct StructRecord {
+  double KS = 0.0;                 // free-space wave number KO = 2*pi/WVL, rad/um
+  Complex KCC;                     // complex frequency factor KC = (KCR, KCI)
+  Complex KF;                      // normalised frequency (KFR, KFI)
+  std::array<ComplexF, 101> TR{};  // KO*TL(L) rounded to single precision, [0] unused
+  ComplexF KPLS;                   // (KPOL, 0)
+  int LM = 0;                      // layers used
+  int LL = 0;                      // LM - 1: interfaces
+  int LK = 0;                      // LM - 2: finite layers
+  std::array<Complex, 101> QN{};   // material constant PE(L)*PM: square of the complex index
+  std::array<Complex, 101> YN{};   // admittance factor: 1/(PM*KF) TE, 1/(PE(L)*KF) TM
+};
+inline StructRecord STRUCT_MOD;
