@@ -1,0 +1,158 @@
+// Sweep variables: the point count shared by the Z and X sweeps, the
+// setting of each point by repeated addition from the start values, and
+// GUESS, the initial guess of the squared effective index from the stack.
+#include "deck/loops.h"
+
+#include <cmath>
+#include <string>
+
+#include "deck/caserec.h"
+
+namespace {
+
+// One sweep variable: a real or an integer field, its start value and the
+// loop name used in messages.
+struct Var {
+  double* real = nullptr;
+  int* integer = nullptr;
+  double start = 0.0;
+  const char* name = "";
+};
+
+Var zvar(int code) {
+  auto& G = GRIN_MOD;
+  auto& Z = INTZ_MOD;
+  auto k = [](int i) { return static_cast<std::size_t>(i); };
+  switch (code) {
+    case 1: return {&LAYCOM_MOD.WVL, nullptr, Z.INTWVL, "WVL"};
+    case 2: return {&G.GRW[1], nullptr, Z.INTGRW[1], "GRW1"};
+    case 3: return {&G.QW, nullptr, Z.INTQW, "QW"};
+    case 4: return {&G.NQW, nullptr, Z.INTNQW, "NQW"};
+    case 5: case 6: case 7: case 8: {
+      static const char* const n[] = {"XPERC1", "XPERC2", "XPERC3", "XPERC4"};
+      return {&G.XPERC[k(code - 4)], nullptr, Z.INTXPERC[k(code - 4)], n[code - 5]};
+    }
+    case 9: case 10: case 11: {
+      static const char* const n[] = {"GRW2", "GRW3", "GRW4"};
+      return {&G.GRW[k(code - 7)], nullptr, Z.INTGRW[k(code - 7)], n[code - 9]};
+    }
+    case 12: return {nullptr, &G.NSLC1, double(Z.INTNSLC[1]), "NSLC1"};
+    case 13: return {nullptr, &G.NSLC2, double(Z.INTNSLC[2]), "NSLC2"};
+    case 14: return {&G.BW, nullptr, Z.INTBW, "BW"};
+    case 15: return {&G.NBAR, nullptr, Z.INTNBAR, "NBAR"};
+    case 16: return {nullptr, &G.NUMQW, double(Z.INTNUMQW), "NUMQW"};
+    case 17: return {&MODSET_MOD.QZMR, nullptr, Z.INTQZMR, "QZMR"};
+    case 18: return {&MODSET_MOD.QZMI, nullptr, Z.INTQZMI, "QZMI"};
+    case 19: case 20: case 21: case 22: {
+      static const char* const n[] = {"YPERC1", "YPERC2", "YPERC3", "YPERC4"};
+      return {&G.YPERC[k(code - 18)], nullptr, Z.INTYPERC[k(code - 18)], n[code - 19]};
+    }
+    default: return {};
+  }
+}
+
+// X variable of layer j; an entry naming no layer of the stack has none.
+Var xvar(int code, int j) {
+  if (code == 6) return {&QEFFIR_MOD.JE, nullptr, INPUT_MOD.INJE, "JE"};
+  if (code < 1 || code > 5 || j < 1 || j > 100) return {};
+  const auto i = static_cast<std::size_t>(j);
+  auto& I = INPUT_MOD;
+  switch (code) {
+    case 1: return {&LAYCOM_MOD.TL[i], nullptr, I.INTL[i], "TL"};
+    case 2: return {&QEFFIR_MOD.NREAL[i], nullptr, I.INNREAL[i], "NREAL"};
+    case 3: return {&QEFFIR_MOD.NLOSS[i], nullptr, I.INNLOSS[i], "NLOSS"};
+    case 4: return {&LAYCOM_MOD.PER[i], nullptr, I.INPER[i], "PER"};
+    default: return {&LAYCOM_MOD.PEI[i], nullptr, I.INPEI[i], "PEI"};
+  }
+}
+
+// Points from s to the final value in steps of inc: the nearest whole
+// number of steps plus one. An increment of 0 gives a single point.
+int count(const Var& v, double FINV, double INC) {
+  ERR_MOD.NERR = 0;
+  if (!v.real && !v.integer) return 1;
+  if (INC == 0.0) return 1;
+  const double d = (FINV - v.start) / INC;
+  // Beyond two thousand million points the count no longer fits an integer.
+  const double steps = d >= 0.0 ? std::trunc(d + 0.5) : std::trunc(d - 0.5);
+  const double n = std::fmin(steps + 1.0, 2147483647.0);
+  if (!(n >= 1.0)) {
+    ERR_MOD.NERR = -1;
+    ERR_MOD.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
+    return 0;
+  }
+  return static_cast<int>(n);
+}
+
+// Point P of one entry: the start value, or the previous value plus the
+// increment (integers truncated toward zero).
+void step(const Var& v, int P, double INC) {
+  if (v.real) {
+    *v.real = P == 1 ? v.start : *v.real + INC;
+  } else if (v.integer) {
+    const double next = P == 1 ? v.start : *v.integer + INC;
+    *v.integer = std::fabs(next) < 2147483648.0 ? static_cast<int>(next) : *v.integer;
+  }
+}
+
+}  // namespace
+
+int NUMZLP(double ZFINV, int ILZ, double ZINC) { return count(zvar(ILZ), ZFINV, ZINC); }
+
+int NUMLOO(double FINV, int ILX, int LAYCH, double XINC) {
+  return count(xvar(ILX, LAYCH), FINV, XINC);
+}
+
+void ZINCR(int P, int LEVEL) {
+  if (LEVEL < 1 || LEVEL > 20) return;
+  const auto lv = static_cast<std::size_t>(LEVEL);
+  auto& Z = LOOPZ_MOD;
+  auto& M = MODSET_MOD;
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(Z.LZCNT[lv]) && k <= 20; ++k) {
+    const int code = Z.ILZ[lv][k];
+    step(zvar(code), P, Z.ZINC[lv][k]);
+    if (code == 17 || code == 18) M.QZM[1] = Complex(M.QZMR, M.QZMI);
+    if (code == 17) KASETS_MOD.INITGS = 0;
+  }
+}
+
+void XINCR(int P, int LEVEL) {
+  auto& L = LAYCOM_MOD;
+  if (L.LN >= 1 && L.LN <= 100) L.TL[static_cast<std::size_t>(L.LN)] = 0.0;
+  if (LEVEL < 1 || LEVEL > 100) return;
+  const auto lv = static_cast<std::size_t>(LEVEL);
+  auto& X = LOOP_MOD;
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k)
+    step(xvar(X.ILX[lv][k], X.LAYCH[lv][k]), P, X.XINC[lv][k]);
+}
+
+void GUESS() {
+  // Thresholds and coefficients are single-precision constants.
+  auto sp = [](float f) { return double(f); };
+  auto& G = GRIN_MOD;
+  auto& M = MODSET_MOD;
+  const auto& N = QEFFIR_MOD.NREAL;
+  auto at = [](int i) { return static_cast<std::size_t>(i); };
+  if (G.LGRAD == 0) {
+    if (G.LBQW < 1 || G.LBQW > 100) return;
+    const double t = LAYCOM_MOD.TL[at(G.LBQW)];
+    const double b = N[at(G.LBQW)];
+    const double a = G.LBQW == 1 ? 0.0 : N[at(G.LBQW - 1)];
+    double f;
+    if (t < sp(0.125f)) f = sp(0.758f) * (a - b) + sp(0.725f);
+    else if (t < sp(0.175f)) f = sp(0.71f) * (a - b) + sp(0.551f);
+    else if (t < sp(0.25f)) f = sp(0.597f) * (a - b) + sp(0.419f);
+    else f = sp(0.401f) * (a - b) + sp(0.256f);
+    M.QZMR = b * b + (a * a - b * b) * f;
+  } else {
+    const double g = G.GRW[1];
+    int l = G.LGRAD + 6;
+    if (g < sp(0.125f)) l = G.LGRAD + 2;
+    else if (g < sp(0.175f)) l = G.LGRAD + 3;
+    else if (g < sp(0.25f)) l = G.LGRAD + 4;
+    else if (g < sp(0.35f)) l = G.LGRAD + 5;
+    if (l < 1 || l > 100) return;
+    M.QZMR = N[at(l)] * N[at(l)];
+  }
+  M.QZM[1] = Complex(M.QZMR, M.QZMI);
+}

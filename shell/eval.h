@@ -1,0 +1,11 @@
+// The evaluation driver: the Z sweep and the nested X sweeps, running the
+// structure set-up, mode search and reports at every innermost point.
+#pragma once
+
+// Runs every point of the sweep (LZ is the Z level, always 1) and closes
+// the output files; a range fault comes back in NERR/ERRMES.
+void LOOPZSUB(int& LZ);
+// The X sweep of level LX inside Z point ZP, and every level inside it.
+void LOOPX(int ZP, int& LX);
+// The sweep shape after a deck read: LOOPN, XLASTLOOP and NLOOPZ.
+void LOOPSHAPE();
