@@ -9,6 +9,8 @@
 #include "deck/caserec.h"
 #include "deck/outlay.h"
 #include "deck/rdnpt.h"
+#include "output/files.h"
+#include "shell/eval.h"
 #include "shell/shell.h"
 #include "shell/view.h"
 #include "tools/iprofile.h"
@@ -75,8 +77,32 @@ bool writeLayerSummary() {
 bool evalCommand(bool autoMode) {
   if (!deckPresent()) return !autoMode;
   readDeckOrStop();
-  unavailable("EVAL");
-  return !autoMode;
+  con::blank();
+  con::put("Processing File...");
+  LOOPSHAPE();
+  FILEFLAG_MOD.OPENF = 0;
+  int lz = 1;
+  LOOPZSUB(lz);
+  // A sweep that ends on a fault leaves its file set open.
+  CLOSEF();
+  if (ERR_MOD.NERR == 0) {
+    if (!autoMode) con::blank();
+    return true;
+  }
+  if (autoMode) {
+    con::bell();
+    con::bell();
+    con::put(ERR_MOD.ERRMES.view());
+    return false;
+  }
+  con::blank();
+  con::bell();
+  con::bell();
+  con::put(ERR_MOD.ERRMES.view());
+  ERR_MOD.NERR = 0;
+  ERR_MOD.ERRMES = "";
+  con::blank();
+  return true;
 }
 
 bool layerCommand(bool autoMode) {

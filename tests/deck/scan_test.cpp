@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "deck/caserec.h"
 #include "deck/scan.h"
+#include "support/inproc.h"
 
 namespace {
 
@@ -209,45 +208,12 @@ TEST(ScanNumber, NoEqualsLeftIsABadValue) {
 
 // ---------------------------------------------------------- fatal reports
 
-struct Stopped {
-  int status;
-};
-
-// Captures the console and turns the program's stop into an exception.
-class ScanFatal : public ::testing::Test {
+// The console captured with an empty input (HITKEY meets end of input).
+class ScanFatal : public t98::InProcess {
  protected:
   void SetUp() override {
-    savedIn_ = con::in;
-    savedOut_ = con::out;
-    con::out = open_memstream(&buf_, &size_);
-    con::in = std::tmpfile();  // empty: HITKEY meets end of input
-    ASSERT_NE(con::out, nullptr);
-    ASSERT_NE(con::in, nullptr);
-    con::stopHook = [](int status) { throw Stopped{status}; };
+    t98::InProcess::SetUp();
     FILESM_MOD.TFILE = "deck.l98";
-  }
-  void TearDown() override {
-    std::fclose(con::out);
-    std::fclose(con::in);
-    std::free(buf_);
-    con::out = savedOut_;
-    con::in = savedIn_;
-    con::stopHook = nullptr;
-  }
-  std::vector<std::string> output() {
-    std::fflush(con::out);
-    std::vector<std::string> lines;
-    std::string cur;
-    for (std::size_t i = 0; i < size_; ++i) {
-      if (buf_[i] == '\n') {
-        lines.push_back(cur);
-        cur.clear();
-      } else {
-        cur.push_back(buf_[i]);
-      }
-    }
-    if (!cur.empty()) lines.push_back(cur);
-    return lines;
   }
   // Scans every pair of the card; true when the program stopped (with
   // status 0, as HITKEY ends it).
@@ -263,18 +229,12 @@ class ScanFatal : public ::testing::Test {
         if (pos > 71) break;
         VALU(line, pos, number, text);
       }
-    } catch (const Stopped& s) {
+    } catch (const t98::Stopped& s) {
       EXPECT_EQ(s.status, 0);
       return true;
     }
     return false;
   }
-
- private:
-  std::FILE* savedIn_ = nullptr;
-  std::FILE* savedOut_ = nullptr;
-  char* buf_ = nullptr;
-  std::size_t size_ = 0;
 };
 
 // "CASE KPOL=2 X=<value>" padded so that the value's last character stands
@@ -306,9 +266,9 @@ TEST_F(ScanFatal, NumberMustEndByColumn71) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    const std::size_t before = output().size();
+    const std::size_t before = outputLines().size();
     EXPECT_EQ(scanStops(c.raw), c.stops);
-    std::vector<std::string> lines = output();
+    std::vector<std::string> lines = outputLines();
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
     EXPECT_EQ(lines, c.stops ? report : std::vector<std::string>{});
   }
@@ -324,9 +284,9 @@ TEST_F(ScanFatal, KeywordLongerThanTenCharactersStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    const std::size_t before = output().size();
+    const std::size_t before = outputLines().size();
     EXPECT_TRUE(scanStops(c.raw));
-    std::vector<std::string> lines = output();
+    std::vector<std::string> lines = outputLines();
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
     const std::vector<std::string> report = {
         std::string(" Luntar98 Error Report: INPUT FILE ERROR: ") + c.shown,

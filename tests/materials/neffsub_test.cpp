@@ -3,32 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "common/console.h"
 #include "materials/neffsub.h"
+#include "support/inproc.h"
 
 namespace {
 
-// Redirects the console output into memory for the life of the object.
-struct ConsoleCapture {
-  char* buf = nullptr;
-  size_t len = 0;
-  std::FILE* mem = open_memstream(&buf, &len);
-  std::FILE* saved = con::out;
-  ConsoleCapture() { con::out = mem; }
-  ~ConsoleCapture() {
-    con::out = saved;
-    std::fclose(mem);
-    std::free(buf);
-  }
-  std::string text() {
-    std::fflush(mem);
-    return std::string(buf, len);
-  }
-};
+using Neffsub = t98::InProcess;
 
 constexpr double kUnset = -7.25;  // N before the call; kept on a range error
 
@@ -95,18 +77,15 @@ const Case kCases[] = {
     {1, 0.3, 0.0, 0.0, kUnset, 0, "EPSI RANGE ERROR!\n"},
 };
 
-TEST(Neffsub, IndexAndMessagesPerSystem) {
+TEST_F(Neffsub, IndexAndMessagesPerSystem) {
   for (const Case& c : kCases) {
     SCOPED_TRACE("code " + std::to_string(c.code) + " X=" +
                  std::to_string(c.x) + " Y=" + std::to_string(c.y) +
                  " WVL=" + std::to_string(c.wvl));
     double n = kUnset;
-    std::string shown;
-    {
-      ConsoleCapture cap;
-      NEFFSUB(c.code, c.x, c.y, c.wvl, n);
-      shown = cap.text();
-    }
+    const std::size_t before = output().size();
+    NEFFSUB(c.code, c.x, c.y, c.wvl, n);
+    const std::string shown = output().substr(before);
     if (c.expected == kUnset)
       EXPECT_EQ(n, kUnset);
     else

@@ -1,9 +1,8 @@
-// The pagers VIEW and HELP, driven in-process: the console is redirected to
-// memory streams and the files live in a fresh temporary directory.
+// The pagers VIEW and HELP, driven in-process (support/inproc.h): the
+// console is captured and the files live in a fresh temporary directory.
 #include "shell/view.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,14 +10,11 @@
 #include <vector>
 
 #include "common/console.h"
+#include "support/inproc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Stopped {
-  int status;
-};
 
 const std::string kRule(72, '-');
 const std::string kAsk = " [<RET> to Continue, (Q)uit, (B)ack to Top] ";
@@ -59,56 +55,12 @@ std::string page(const std::string& name, int lnb,
          ") " + kAsk + "\n";
 }
 
-class Pager : public ::testing::Test {
+class Pager : public t98::InProcess {
  protected:
-  fs::path home, dir;
-  std::FILE* savedIn = nullptr;
-  std::FILE* savedOut = nullptr;
-  char* buf = nullptr;
-  std::size_t size = 0;
-
-  void SetUp() override {
-    home = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "l98viewXXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    fs::current_path(dir);
-    savedIn = con::in;
-    savedOut = con::out;
-    con::in = std::tmpfile();
-    con::out = open_memstream(&buf, &size);
-    // A stop must never end the test program silently.
-    con::stopHook = [](int status) { throw Stopped{status}; };
-  }
-  void TearDown() override {
-    con::stopHook = nullptr;
-    std::fclose(con::in);
-    std::fclose(con::out);
-    std::free(buf);
-    con::in = savedIn;
-    con::out = savedOut;
-    fs::current_path(home);
-    fs::remove_all(dir);
-  }
-
-  void type(const std::string& input) {
-    std::fwrite(input.data(), 1, input.size(), con::in);
-    std::rewind(con::in);
-  }
-  std::string output() {
-    std::fflush(con::out);
-    return std::string(buf, size);
-  }
   // The next console line not consumed by the pager.
   std::string unread() {
     std::string line;
     return con::tryGet(line) ? line : "<end of input>";
-  }
-  static void write(const std::string& name, const std::string& content) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
   }
 };
 
@@ -226,7 +178,7 @@ TEST_F(Pager, ViewEndsTheProgramWhenTheConsoleCloses) {
   try {
     VIEW("lines.txt");
     ADD_FAILURE() << "VIEW returned";
-  } catch (const Stopped& s) {
+  } catch (const t98::Stopped& s) {
     EXPECT_EQ(s.status, 0);
   }
   std::string want =

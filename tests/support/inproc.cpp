@@ -54,7 +54,15 @@ std::vector<std::string> InProcess::outputLines() { return splitLines(output());
 
 void InProcess::write(const std::string& name, const std::string& content) const {
   std::ofstream f(dir / name, std::ios::binary);
+  ASSERT_TRUE(f.is_open()) << "cannot create " << name;
   f << content;
+}
+
+void InProcess::writeLines(const std::string& name,
+                           const std::vector<std::string>& lines) const {
+  std::string content;
+  for (const std::string& l : lines) content += l + "\n";
+  write(name, content);
 }
 
 std::string InProcess::read(const std::string& name) const {

@@ -31,6 +31,8 @@ class InProcess : public ::testing::Test {
   std::vector<std::string> outputLines();
   // Files of the temporary folder.
   void write(const std::string& name, const std::string& content) const;
+  void writeLines(const std::string& name,
+                  const std::vector<std::string>& lines) const;
   std::string read(const std::string& name) const;
   std::vector<std::string> readLines(const std::string& name) const;
 

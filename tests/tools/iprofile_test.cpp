@@ -1,20 +1,20 @@
-// The index profile IPROFILE, run in a fresh temporary directory with the
-// console in memory: the staircase of a summary written by OUTLAY, the
-// layer lines it skips or reads partly, and the summaries and names for
-// which it converts nothing.
+// The index profile IPROFILE, run in-process (support/inproc.h) in a fresh
+// temporary directory with the console captured: the staircase of a
+// summary written by OUTLAY, the layer lines it skips or reads partly, and
+// the summaries and names for which it converts nothing.
 #include "tools/iprofile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "deck/caserec.h"
 #include "deck/outlay.h"
+#include "support/inproc.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -26,50 +26,16 @@ using Lines = std::vector<std::string>;
 const std::string kHeader = "X_POS\tNREAL\tNLOSS";
 const Lines kConverted = {"", " File Converted! ( run.ip )"};
 
-class Iprofile : public ::testing::Test {
+// The layer records start and end cleared.
+class Iprofile : public t98::InProcess {
  protected:
-  fs::path home, dir;
-  std::FILE* savedOut = nullptr;
-  char* buf = nullptr;
-  std::size_t size = 0;
-
   void SetUp() override {
     INITIALV();
-    home = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "l98ipXXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    fs::current_path(dir);
-    savedOut = con::out;
-    con::out = open_memstream(&buf, &size);
+    t98::InProcess::SetUp();
   }
   void TearDown() override {
-    std::fclose(con::out);
-    std::free(buf);
-    con::out = savedOut;
-    fs::current_path(home);
-    fs::remove_all(dir);
+    t98::InProcess::TearDown();
     INITIALV();
-  }
-
-  Lines console() {
-    std::fflush(con::out);
-    return t98::splitLines(std::string(buf, size));
-  }
-  static void write(const std::string& name, const Lines& lines) {
-    std::FILE* f = std::fopen(name.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
-    std::fclose(f);
-  }
-  static Lines read(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return {"<no file " + name + ">"};
-    std::string text;
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF) text.push_back(static_cast<char>(ch));
-    std::fclose(f);
-    return t98::splitLines(text);
   }
 };
 
@@ -95,10 +61,10 @@ TEST_F(Iprofile, StaircaseOfAnOutlaySummaryTwiceAlike) {
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE(pass);
     IPROFILE(Text72("L98LAYER.TMP"), Text72("run"));
-    EXPECT_EQ(read("run.ip"), expected);
+    EXPECT_EQ(readLines("run.ip"), expected);
   }
-  EXPECT_EQ(console(), (Lines{"", " File Converted! ( run.ip )",
-                               "", " File Converted! ( run.ip )"}));
+  EXPECT_EQ(outputLines(), (Lines{"", " File Converted! ( run.ip )",
+                                  "", " File Converted! ( run.ip )"}));
 }
 
 // A hand-made summary: only lines starting with "L" count, a line with one
@@ -107,26 +73,26 @@ TEST_F(Iprofile, StaircaseOfAnOutlaySummaryTwiceAlike) {
 // line with a fourth value takes it as the thickness.
 TEST_F(Iprofile, LayerLinesReadPartlySignedAndCutAt72) {
   const std::string layer3 = "LAYER03  NLOSS= 0.00000     NREAL= 3.30000     TL= 0.20000";
-  write("sum.ly", {"      WVL=0.8500    ",
-                   "",
-                   "# of layers =           4",
-                   "LAYER01  NLOSS=-0.00100     NREAL= 3.20000     TL= 1.50000",
-                   "layer02  NLOSS= 9.00000     NREAL= 9.00000     TL= 9.00000",
-                   "LAYER02  NLOSS= 0.00200",
-                   layer3 + std::string(72 - layer3.size(), ' ') + "= 5.00000",
-                   "LAYER04  NLOSS= 0.00000     NREAL=10.50000     TL= 0.1  X= 0.25",
-                   "",
-                   std::string(74, '*')});
+  writeLines("sum.ly", {"      WVL=0.8500    ",
+                       "",
+                       "# of layers =           4",
+                       "LAYER01  NLOSS=-0.00100     NREAL= 3.20000     TL= 1.50000",
+                       "layer02  NLOSS= 9.00000     NREAL= 9.00000     TL= 9.00000",
+                       "LAYER02  NLOSS= 0.00200",
+                       layer3 + std::string(72 - layer3.size(), ' ') + "= 5.00000",
+                       "LAYER04  NLOSS= 0.00000     NREAL=10.50000     TL= 0.1  X= 0.25",
+                       "",
+                       std::string(74, '*')});
   IPROFILE(Text72("sum.ly"), Text72("run"));
-  EXPECT_EQ(read("run.ip"), (Lines{kHeader,
-                                   " 1.50000\t 3.20000\t-0.00100\t",
-                                   " 1.50000\t 3.20000\t 0.00200\t",
-                                   " 1.50000\t 3.20000\t 0.00200\t",
-                                   " 1.50000\t 3.30000\t 0.00000\t",
-                                   " 1.70000\t 3.30000\t 0.00000\t",
-                                   " 1.70000\t10.50000\t 0.00000\t",
-                                   " 1.95000\t10.50000\t 0.00000\t"}));
-  EXPECT_EQ(console(), kConverted);
+  EXPECT_EQ(readLines("run.ip"), (Lines{kHeader,
+                                        " 1.50000\t 3.20000\t-0.00100\t",
+                                        " 1.50000\t 3.20000\t 0.00200\t",
+                                        " 1.50000\t 3.20000\t 0.00200\t",
+                                        " 1.50000\t 3.30000\t 0.00000\t",
+                                        " 1.70000\t 3.30000\t 0.00000\t",
+                                        " 1.70000\t10.50000\t 0.00000\t",
+                                        " 1.95000\t10.50000\t 0.00000\t"}));
+  EXPECT_EQ(outputLines(), kConverted);
 }
 
 // Summaries and names for which nothing is converted: the console says why
@@ -134,7 +100,7 @@ TEST_F(Iprofile, LayerLinesReadPartlySignedAndCutAt72) {
 TEST_F(Iprofile, NothingConvertedSaysWhy) {
   struct Case {
     const char* what;
-    void (*setup)();
+    std::function<void()> setup;
     const char* infile;
     const char* prefix;
     Lines console;
@@ -145,23 +111,23 @@ TEST_F(Iprofile, NothingConvertedSaysWhy) {
       {"summary is a directory", [] { fs::create_directory("L98LAYER.TMP"); },
        "L98LAYER.TMP", "run", {"\a", " CANNOT READ FILE: L98LAYER.TMP", ""}},
       {"profile in a missing directory",
-       [] { write("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.1"}); },
+       [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.1"}); },
        "L98LAYER.TMP", "nodir/run", {"\a", " CANNOT CREATE FILE: nodir/run.ip", ""}},
       {"overflowed index field",
-       [] {
-         write("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.10000",
-                                "LAYER02  NLOSS= 0.00000     NREAL=********     TL= 0.10000"});
+       [this] {
+         writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.10000",
+                                     "LAYER02  NLOSS= 0.00000     NREAL=********     TL= 0.10000"});
        },
        "L98LAYER.TMP", "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER02  NLOSS= 0.00000     NREAL=********     TL= 0.10000", ""}},
       {"letters in a number",
-       [] { write("L98LAYER.TMP", {"LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1"}); },
+       [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1"}); },
        "L98LAYER.TMP", "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1", ""}},
       {"empty field",
-       [] { write("L98LAYER.TMP", {"LAYER01  NLOSS=  0.5     NREAL= 3.2     TL="}); },
+       [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS=  0.5     NREAL= 3.2     TL="}); },
        "L98LAYER.TMP", "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER01  NLOSS=  0.5     NREAL= 3.2     TL=", ""}},
@@ -169,12 +135,10 @@ TEST_F(Iprofile, NothingConvertedSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
-    std::fflush(con::out);
-    const std::size_t before = size;
+    const std::size_t before = output().size();
     c.setup();
     IPROFILE(Text72(c.infile), Text72(c.prefix));
-    std::fflush(con::out);
-    EXPECT_EQ(t98::splitLines(std::string(buf + before, size - before)), c.console);
+    EXPECT_EQ(t98::splitLines(output().substr(before)), c.console);
     EXPECT_FALSE(fs::exists(std::string(c.prefix) + ".ip"));
   }
 }

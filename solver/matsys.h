@@ -1,0 +1,61 @@
+// The layer propagation kernel: SYSMAT builds, for one trial value of QZ
+// (the square of the complex effective index), the transverse wave numbers,
+// phase thicknesses and 2x2 characteristic matrices of the finite layers,
+// their product over the stack and the boundary-matching residuals SM; it
+// leaves everything in MATSYS_MOD. LAYMAT is the layer matrix of a part of
+// a layer, for the field routines. ABSQ and AQ are small complex helpers.
+#pragma once
+
+#include <array>
+#include <complex>
+
+#include "deck/caserec.h"
+
+// Kernel results of the last call. Written by SYSMAT only (PUTSIN resets WZ
+// and QZS at the start of a case); read by EIGEQF, SEARCH, FIELDS, FTFELD,
+// FLDINT, WRITE.
+struct MatsysRecord {
+  Complex QZS, KCS;                 // QZ and KC of the last call
+  int KDID = 0;                     // level of the last call, 0..5
+  int LO = 0;                       // first finite layer, L1+1 (latched at level 0)
+  int LP = 0;                       // number of finite layers, L2-L1 (latched at level 0)
+  Complex PBV1, PBV2;               // branch vectors VPB1, VPB2 (latched at level 0)
+  std::array<Complex, 101> WX{};    // transverse wave number sqrt(QN-QZ) per layer, [0] unused
+  std::array<Complex, 101> PH{};    // phase thickness TR*WX*KC per layer
+  std::array<Complex, 101> YX{};    // transverse admittance (TE) / impedance (TM) YN*WX
+  std::array<Complex, 101> CL1{};   // layer matrix: CL(1,1) = CL(2,2) = cos(PH)
+  std::array<Complex, 101> CL2{};   // layer matrix: CL(2,1) = i*YX*sin(PH)
+  std::array<Complex, 101> CL3{};   // layer matrix: CL(1,2) = i*sin(PH)/YX
+  std::array<Complex, 101> YZ{};    // longitudinal admittance/impedance YN*WZ
+  Complex PHR;                      // sum of PH over the finite layers
+  Complex PHI;                      // the same sum, every term taken with Im >= 0
+  Complex CM1, CM2, CM3, CM4;       // stack matrix CM(1,1), CM(2,1), CM(1,2), CM(2,2)
+  Complex DETC;                     // det CM (1 in exact arithmetic)
+  Complex DETNORM;                  // CM(1,1)*CM(2,2) + CM(1,2)*CM(2,1)
+  Complex QX1, QX2;                 // QN-QZ of the open upper / lower bounding layer, else (1,0)
+  Complex FY1, FZ1;                 // tangential field vector at the top of the stack
+  Complex FY2, FZ2;                 // tangential field vector at the bottom of the stack
+  Complex SM1, SM2, SM3, SM4;       // residuals SM(1,1), SM(2,1), SM(1,2), SM(2,2)
+  Complex DETS;                     // det SM
+  Complex WZ;                       // effective index sqrt(QZ)
+  double AQZ = 0.0;                 // argument of QZ, quarter turns (-0 when QZ ~ 0)
+  double AQX1 = 0.0, AQX2 = 0.0;    // arguments of QX1, QX2, quarter turns
+};
+inline MatsysRecord MATSYS_MOD;
+
+// Runs the kernel up to level KDID (0 reset, 1 wave numbers, 2 phases,
+// 3 matrices, 4 boundaries, 5 longitudinal quantities) for trial value QZ
+// and complex frequency factor KC.
+void SYSMAT(Complex QZ, Complex KC, int KDID);
+
+// Layer matrix of a slab of normalised thickness X (already times KO) of a
+// layer with transverse wave number WX and admittance factor YN: C = CL(1,1)
+// = CL(2,2), CL2 = CL(2,1), CL3 = CL(1,2).
+void LAYMAT(double X, Complex WX, Complex KC, Complex YN, Complex& C, Complex& CL2,
+            Complex& CL3);
+
+// Squared modulus Re(Z)**2 + Im(Z)**2.
+double ABSQ(Complex Z);
+
+// Argument of Z in quarter turns, atan2(Im Z, Re Z)/(pi/2). Z must not be 0.
+double AQ(Complex Z);

@@ -1,0 +1,395 @@
+// SEARCH: chooses one initial guess per mode (from the mode set, one common
+// guess, or a quadratic model of real QZ against the phase integral), runs
+// CZEROM on EIGEQF, evaluates every result once more at full depth, numbers
+// it by its phase integral and reports it.
+//
+// The phase integral of a trial QZ is the sum of the layer phases PH over
+// the finite layers (SYSMAT level 2), in units of pi; a guided mode of index
+// m has a phase integral between m and m + 1.
+#include "solver/search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/console.h"
+#include "common/fmt.h"
+#include "common/units.h"
+#include "deck/caserec.h"
+#include "solver/czerom.h"
+#include "solver/eigeqf.h"
+#include "solver/matsys.h"
+#include "solver/structrec.h"
+
+namespace {
+
+constexpr double kPi = 3.1415926535898;
+constexpr double kLn10 = 2.302585092294;
+
+// Report lines go to the main report only when it is wanted and open.
+bool reporting() { return FILEFLAG_MOD.MODOUT > 0 && UNITS_MOD.OT != nullptr; }
+void put(const ed::Line& l) {
+  if (reporting()) ed::put(UNITS_MOD.OT, l);
+}
+
+// "(" re "," im ")" with both parts in the same descriptor.
+ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
+  return l.A("(").E(z.real(), w, d).A(",").E(z.imag(), w, d).A(")");
+}
+ed::Line& cF(ed::Line& l, Complex z, int w, int d) {
+  return l.A("(").F(z.real(), w, d).A(",").F(z.imag(), w, d).A(")");
+}
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Phase integral of z: (Re PHR / pi, Im PHI / ln 10).
+Complex phase(Complex z, Complex kc) {
+  SYSMAT(z, kc, 2);
+  return Complex(MATSYS_MOD.PHR.real() / kPi, MATSYS_MOD.PHI.imag() / kLn10);
+}
+
+double phaseRe(double qr, double qi, Complex kc) {
+  SYSMAT(Complex(qr, qi), kc, 2);
+  return MATSYS_MOD.PHR.real() / kPi;
+}
+
+void modeLine(int M) {
+  const auto& S = MODSET_MOD;
+  ed::Line l;
+  l.A(" ").I(M, 2).A(" MM=").I(M + KASETS_MOD.MO, 3).X(2).A("QZ=");
+  cF(l, S.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(S.PHM[at(M)].real(), 8, 3).A("PI,");
+  l.F(S.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(S.KM[at(M)], 2);
+  l.X(13).A("IT=").I(CZECOM_MOD.IT[at(M)], 2).X(15);
+  put(l);
+}
+
+// Two lines of a 2x2 matrix: "<name>= (a) (c)     <det>" / "(b) (d).<tail>".
+void matrixLines(const char* name, Complex a, Complex c, Complex b, Complex d,
+                 const char* detLabel, Complex det, const char* detTail,
+                 const char* tail2, Complex extra, const char* extraTail) {
+  ed::Line l1;
+  l1.X(12).A(name).A(" ");
+  cE(l1, a, 11, 4).A(" ");
+  cE(l1, c, 11, 4).X(5).A(detLabel);
+  cE(l1, det, 11, 4).A(detTail);
+  put(l1);
+  ed::Line l2;
+  l2.X(15).A(" ");
+  cE(l2, b, 11, 4).A(" ");
+  cE(l2, d, 11, 4).A(".");
+  if (tail2) {
+    l2.X(4).A(tail2);
+    cE(l2, extra, 11, 4).A(extraTail);
+  }
+  put(l2);
+}
+
+void boundaryLine(int L, Complex qx, double aqx) {
+  const auto& K = MATSYS_MOD;
+  ed::Line l;
+  l.X(5).A("L=").I(L, 2).X(2).A("WX=");
+  cE(l, K.WX[at(L)], 11, 4).A(" YX=");
+  cE(l, K.YX[at(L)], 11, 4).A(" QX=");
+  cE(l, qx, 11, 4).A(" ATQX=").F(aqx, 11, 8).A("PI/2.");
+  put(l);
+}
+
+// The level-5 detail of one mode (step 10.7 of the search).
+void detail(int LO) {
+  const auto& K = MATSYS_MOD;
+  const auto& B = BDYCON_MOD;
+  const int KOUS = KASETS_MOD.KOUS;
+  ed::Line l;
+  l.X(12).A("WZ=");
+  cF(l, K.WZ, 13, 8).X(2).A("PHR=");
+  cF(l, K.PHR, 8, 3).X(2).A("PHI=");
+  cF(l, K.PHI, 8, 3).X(3).A("ATQZ=").E(K.AQZ, 11, 4).A("PI/2.");
+  put(l);
+  matrixLines("SM=", K.SM1, K.SM3, K.SM2, K.SM4, "DET(SM)= ", K.DETS, "", nullptr, {}, "");
+  if (KOUS > 2)
+    matrixLines("CM=", K.CM1, K.CM3, K.CM2, K.CM4, "DET(CM)= ", K.DETC - Complex(1.0, 0.0),
+                " + (1.0,0.0)", "DETNORM= ", K.DETNORM, ".");
+  if (B.KBC1 <= 1) boundaryLine(B.L1, K.QX1, K.AQX1);
+  if (KOUS > 3 && B.L2 - B.L1 > 0) {
+    for (int L = LO; L <= B.L2; ++L) {
+      ed::Line a;
+      a.X(8).A("L=").I(L, 2).X(3).A("WX=");
+      cE(a, K.WX[at(L)], 11, 4).A(" YX=");
+      cE(a, K.YX[at(L)], 11, 4).A("  PH=");
+      cE(a, K.PH[at(L)], 11, 4);
+      put(a);
+      ed::Line c;
+      c.X(15).A("CL=");
+      for (Complex v : {K.CL1[at(L)], K.CL2[at(L)], K.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
+      c.A(" CL4=CL1");
+      put(c);
+    }
+  }
+  if (B.KBC2 <= 1) boundaryLine(B.L2 + 1, K.QX2, K.AQX2);
+}
+
+}  // namespace
+
+void SEARCH() {
+  auto& K = KASETS_MOD;
+  auto& B = BDYCON_MOD;
+  auto& S = MODSET_MOD;
+  auto& Z = CZECOM_MOD;
+  const auto& ST = STRUCT_MOD;
+  const int LXYOPT = QEFFIR_MOD.LXYOPT;
+
+  if (LXYOPT < 1)
+    put(ed::Line()
+            .slash()
+            .A(" ****SUBROUTINE SEARCH.  KASE NO.=")
+            .I(K.KASE, 6)
+            .A(".")
+            .I(K.KSUB, 2)
+            .A(",  KDOS=")
+            .I(K.KDOS, 2)
+            .A(",  KOUS=")
+            .I(K.KOUS, 2)
+            .A("."));
+
+  if (B.KBCO < 1) {
+    put(ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
+    if (LXYOPT == 0) return;
+    con::blank();
+    con::blank();
+    con::put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
+    con::blank();
+    con::put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
+    con::stop(0);
+  }
+
+  if (LXYOPT < 1)
+    put(ed::Line()
+            .A(" SEARCHING FOR MN=")
+            .I(K.MN, 2)
+            .A(" EIGENVALUES.  FOR INTENDED MODE ")
+            .A("INDICES FROM  MM=MK=")
+            .I(K.MK, 5)
+            .A(" TO MM=ML=")
+            .I(K.ML, 5)
+            .A("."));
+  if (LXYOPT < 0) put(ed::Line().X(5).A("(Y-MODES)").slash());
+
+  const Complex KC = ST.KCC;
+  S.NM = K.MN;
+  S.NO = K.MO;
+  S.NK = K.MK;
+  S.NL = K.ML;
+  const int LO = B.L1 + 1;
+  const int LP = B.L2 - B.L1;
+  double QR0 = 0.0, QR1 = K.QZNR, QR2 = 0.5, QR3 = 1.0;
+  double PM0 = 0.0, PM1 = 0.0, PM2 = 0.0, PM3 = 0.0;
+  double PR = 0.0;
+
+  if (LP <= 0) {
+    if (B.KBC1 >= 2 && B.KBC2 >= 2) {
+      put(ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
+      con::stop(0);
+    }
+    double QR = 0.0;
+    if (B.KBC1 <= 1) QR += 1.0 / ST.QN[at(B.L1)].real();
+    if (B.KBC2 <= 1) QR += 1.0 / ST.QN[at(B.L2 + 1)].real();
+    QR3 = 1.0 / QR;
+    K.KGSS = 2;
+  } else {
+    for (int L = LO; L <= B.L2; ++L) {
+      QR3 = std::max(QR3, ST.QN[at(L)].real());
+      const double A = 0.9 * ST.QN[at(L)].real();
+      if (A >= 0.0 && A <= K.QZNR) K.QZNR = A;
+      PR += double(ST.TR[at(L)].real());
+    }
+    QR1 = K.QZNR;
+    PM0 = phaseRe(QR0, 0.0, KC);
+    PM1 = phaseRe(QR1, 0.0, KC);
+    const Complex phr = MATSYS_MOD.PHR;
+    QR2 = (QR1 + QR3) / 2.0;
+    const double P = (phr * phr).real();
+    const double QT = ABSQ(PR * KC);
+    if (P >= 0.001 && QT >= 0.001) QR2 = QR1 + P / QT;
+    QR2 = (QR1 + QR2 + QR3) / 3.0;
+    PM2 = phaseRe(QR2, 0.0, KC);
+    PM3 = phaseRe(QR3, 0.0, KC);
+    if (K.KOUS > 1 && LXYOPT <= 0) {
+      put(ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
+      ed::Line q, p;
+      q.A(" QZR= ");
+      p.A(" PHM= ");
+      for (double v : {QR0, QR1, QR2, QR3}) q.F(v, 10, 5).A(",    ");
+      for (double v : {PM0, PM1, PM2, PM3}) p.F(v, 10, 5).A("PI,  ");
+      put(q);
+      put(p);
+    }
+  }
+
+  // The quadratic model divides by PM1, PM2 and PM1 - PM2; when the
+  // representative phase integrals do not allow it the common guess is
+  // used instead.
+  const bool fit = PM1 != 0.0 && PM2 != 0.0 && PM1 != PM2;
+  if (K.KGSS <= 1) {
+    for (int M = 1; M <= K.MN; ++M) {
+      Z.Z0[at(M)] = S.QZM[at(M)];
+      S.PHM[at(M)] = phase(S.QZM[at(M)], KC);
+      Z.KR[at(M)] = S.KM[at(M)];
+      Z.IT[at(M)] = 0;
+    }
+    if (LXYOPT <= 0)
+      put(ed::Line()
+              .A(" KGSS=")
+              .I(K.KGSS, 2)
+              .A("..  INITIAL GUESSES FROM QZM OF MODSET, EITHER ")
+              .A("FROM INPUT OR RESULTS FROM PREV. CASE.")
+              .X(2)
+              .A("KGCZ=")
+              .I(K.KGCZ, 2));
+  } else if (K.KGSS == 2 || !fit) {
+    const Complex z(QR3, K.QZNI);
+    const Complex Bp = phase(z, KC);
+    K.KGCZ = std::min(K.KGCZ, 3);
+    for (int M = 1; M <= K.MN; ++M) {
+      S.QZM[at(M)] = z;
+      Z.Z0[at(M)] = z;
+      S.PHM[at(M)] = Bp;
+      S.KM[at(M)] = K.KGCZ;
+      Z.KR[at(M)] = K.KGCZ;
+      Z.IT[at(M)] = 0;
+    }
+    if (LXYOPT <= 0)
+      put(ed::Line()
+              .A(" KGSS=")
+              .I(K.KGSS, 2)
+              .A(".  ALL INITIAL GUESSES THE SAME.  QZ=(")
+              .F(z.real(), 8, 4)
+              .A(",")
+              .F(z.imag(), 8, 4)
+              .A(")")
+              .X(2)
+              .A("PHM=(")
+              .F(Bp.real(), 8, 3)
+              .A("PI,")
+              .F(Bp.imag(), 8, 4)
+              .A("DEC)")
+              .X(2)
+              .A("KGCZ=")
+              .I(K.KGCZ, 2));
+  } else {
+    // QZ(P) = QR3 + P*(A1 + A2*P), a parabola through (PM1, QR1), (PM2, QR2)
+    // and (0, QR3), bending only downwards (A2 <= 0).
+    const double D1 = (QR1 - QR3) / PM1;
+    double D2 = (QR2 - QR3) / PM2;
+    double A2 = std::min((D1 - D2) / (PM1 - PM2), 0.0);
+    double A1 = D1 - A2 * PM1;
+    double PM = (S.NL + S.NK) / 2.0 + K.PMFR;
+    QR2 = (A2 * PM + A1) * PM + QR3;
+    PM2 = phaseRe(QR2, K.QZNI, KC);
+    if (LXYOPT == 0)
+      put(ed::Line().A(" QZR= ").F(QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(PM2, 10, 5).A("PI"));
+    if (PM2 != 0.0 && PM1 != PM2) {
+      D2 = (QR2 - QR3) / PM2;
+      A2 = std::min((D1 - D2) / (PM1 - PM2), 0.0);
+      A1 = D1 - A2 * PM1;
+    }
+    for (int M = 1; M <= K.MN; ++M) {
+      PM = (M + K.MO) * K.PMDM + K.PMFR;
+      const Complex z((A2 * PM + A1) * PM + QR3, K.QZNI);
+      S.QZM[at(M)] = z;
+      Z.Z0[at(M)] = z;
+      S.PHM[at(M)] = phase(z, KC);
+      S.KM[at(M)] = K.KGCZ;
+      Z.KR[at(M)] = K.KGCZ;
+      Z.IT[at(M)] = 0;
+    }
+    if (LXYOPT <= 0)
+      put(ed::Line()
+              .A(" KGSS=")
+              .I(K.KGSS, 2)
+              .A(".")
+              .X(2)
+              .A("INDIVIDUAL GUESSES FOR EACH QZ.  BASED ")
+              .A("ON SIMPLE QUADRATIC APPROXIMATION FOR REAL QZ VS PHM.")
+              .X(2)
+              .A("KGCZ=")
+              .I(K.KGCZ, 2));
+  }
+
+  if (K.KOUS > 2 && LXYOPT <= 0)
+    for (int M = 1; M <= K.MN; ++M) modeLine(M);
+
+  Z.NN = K.MN;
+  Z.EPSZ = K.EPS1;
+  Z.EPSF = K.EPS2;
+  Z.II = K.IL;
+  Z.KTUO = K.KOUZ;
+  if (LXYOPT <= 0 && K.KOUS > 0)
+    put(ed::Line()
+            .A(" CALLING CZEROM FOR COMPLEX ROOT SEARCH. NN=")
+            .I(Z.NN, 3)
+            .A(" ROOTS, EPSZ=")
+            .E(Z.EPSZ, 9, 2)
+            .A(",  EPSF=")
+            .E(Z.EPSF, 9, 2)
+            .A(",  II=")
+            .I(Z.II, 3)
+            .A(",  KOUT=")
+            .I(Z.KTUO, 2)
+            .A(",  KEIF=")
+            .I(K.KEIF, 2)
+            .A("."));
+  CZEROM(EIGEQF);
+
+  if (LXYOPT <= 0) put(ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
+  if (LXYOPT < 0) put(ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
+
+  int MI = 2 * K.ML;
+  for (int M = 1; M <= K.MN; ++M) {
+    const Complex z = Z.Z0[at(M)];
+    S.QZM[at(M)] = z;
+    S.KM[at(M)] = Z.KR[at(M)];
+    SYSMAT(z, KC, 5);
+    QEFFIR_MOD.WZM[at(M)] = MATSYS_MOD.WZ;
+    S.PHM[at(M)] = Complex(MATSYS_MOD.PHR.real() / kPi, MATSYS_MOD.PHI.imag() / kLn10);
+    MI = std::min(MI, static_cast<int>(S.PHM[at(M)].real()));
+    if (LXYOPT > 0) continue;
+    ed::Line sep;
+    sep.slash().A(" ");
+    for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
+    sep.A(" ---").I(M, 2).A(" -");
+    put(sep);
+    modeLine(M);
+    if (Z.IT[at(M)] <= 0) put(ed::Line().X(100).A("INITIAL GUESS."));
+    if (Z.IT[at(M)] >= K.IL) put(ed::Line().X(100).A("ITERATION LIMIT."));
+    put(ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+    if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(LO);
+  }
+
+  S.NM = Z.NT;
+  S.NK = std::min(MI, Z.NT);
+  S.NO = S.NK - 1;
+  S.NL = S.NM + S.NO;
+  if (LXYOPT <= 0) {
+    put(ed::Line()
+            .slash()
+            .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
+            .A("ACTUALLY FOUND. NO. TRIED=")
+            .I(S.NM, 2)
+            .A(".  LOWEST FOUND=")
+            .I(S.NK, 2)
+            .A("."));
+    put(ed::Line()
+            .A(" NOW MM= ")
+            .I(S.NK, 3)
+            .A(",")
+            .I(S.NL, 3)
+            .A(".   FOR ANY MODE WITH PHMM NOT IN ")
+            .A("INTENDED RANGE, VALUE OF KM IS REDUCED BY 1."));
+  }
+  for (int M = 1; M <= Z.NT; ++M) {
+    const double P = S.PHM[at(M)].real();
+    if (P + 0.5 < K.MK) --S.KM[at(M)];
+    if (P - 1.5 > K.ML) --S.KM[at(M)];
+  }
+  if (LXYOPT <= 0) put(ed::Line().A(" ****END SEARCH.  RETURN."));
+}
