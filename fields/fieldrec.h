@@ -1,14 +1,31 @@
-// The field record: results of the field subsystem for the current mode
-// and case. Holds for now the near- and far-field widths and the
-// confinement table; the field samples and far-field tables join it with
-// the field routines.
+// The field record: the interface fields of every mode, the field sampled
+// across the stack for the near and far field, and the widths and
+// confinement table the results table reads.
 #pragma once
 
 #include <array>
 
-// Written by FTFELD (FWHPN, FWHPF) and FLDINT (RA); reset by PUTSIN at the
-// start of every case; read by WRITE.
+#include "deck/caserec.h"
+
+// Capacity of the sampled field (FIELDS stores at most 1280 points; the
+// arrays hold 1300 for the far-field routine's work).
+inline constexpr int MAXPTS = 1280;
+
+// Written by FIELDS (interface fields, samples, DX), FTFELD (FWHPN, FWHPF)
+// and FLDINT (RA); PUTSIN resets FWHPN, FWHPF and RA at every case. Read by
+// FTFELD, FLDINT and WRITE.
 struct FieldRecord {
+  // Interface fields of the current mode, interfaces L1..L2 ([0] unused):
+  // solution F from the upper boundary condition, G from the lower one,
+  // and the transverse power PX = FY*conj(FZ) of the chosen solution.
+  std::array<Complex, 101> FY{}, FZ{}, GY{}, GZ{}, PX{};
+  // The chosen solution of every mode, FYM[M][L], M = 1..10.
+  std::array<std::array<Complex, 101>, 11> FYM{}, FZM{};
+  // Sampled field: positions (um) and FY, points 1..ICNT.
+  std::array<double, 1301> XXFT{};
+  std::array<Complex, 1301> FYXFT{};
+  int ICNT = 0;     // points stored
+  double DX = 0.0;  // sampling step last used, um
   double FWHPN = 0;  // full width at half power of the near field, um
   double FWHPF = 0;  // full width at half power of the far field, deg
   // Confinement factor of layer L for mode M, RA[M][L], M = 1..10,
