@@ -1,0 +1,93 @@
+// Timings of the solver: the layer kernel SYSMAT at level 4 on stacks of
+// 3 to 100 layers, and a whole mode search. Every case is built on a fresh
+// case record and set up by PUTSIN with no report stream open, so nothing
+// is written and only the computation is timed.
+#include <benchmark/benchmark.h>
+
+#include "common/units.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "solver/czerom.h"
+#include "solver/matsys.h"
+#include "solver/putsin.h"
+#include "solver/search.h"
+#include "solver/structrec.h"
+
+namespace {
+
+// A lossy guide at 0.85 um with LN layers: claddings of index 3.2 (loss
+// 0.0005/um) around LN-2 finite layers 1 um thick in all, alternating
+// between index 3.6 and 3.4 (loss 0.002/um). On 10 layers it guides four
+// TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
+// wanted; PUTSIN sets the structure record up.
+void stack(int LN, int MN) {
+  INITIALV();
+  STRUCT_MOD = {};
+  MATSYS_MOD = {};
+  FIELD_MOD = {};
+  UNITS_MOD = {};
+  LaycomRecord& c = LAYCOM_MOD;
+  QeffirRecord& q = QEFFIR_MOD;
+  KASETS_MOD.MN = MN;
+  c.LN = LN;
+  c.WVL = 0.85;
+  for (int L : {1, LN}) {
+    q.NREAL[L] = 3.2;
+    q.NLOSS[L] = 0.0005;
+  }
+  for (int L = 2; L < LN; ++L) {
+    q.NREAL[L] = L % 2 == 0 ? 3.6 : 3.4;
+    q.NLOSS[L] = 0.002;
+    c.TL[L] = 1.0 / (LN - 2);
+  }
+  PUTSIN();
+}
+
+// SYSMAT up to the boundary residuals at one trial QZ between the squared
+// cladding and core indices; the cost is linear in the number of layers.
+void BM_SysmatLevel4(benchmark::State& state) {
+  const int LN = static_cast<int>(state.range(0));
+  stack(LN, 1);
+  const Complex QZ{12.0, 1.0E-3};
+  const Complex KC = STRUCT_MOD.KCC;
+  for (auto _ : state) {
+    SYSMAT(QZ, KC, 4);
+    benchmark::DoNotOptimize(MATSYS_MOD.DETS);
+  }
+  state.SetComplexityN(LN);
+}
+BENCHMARK(BM_SysmatLevel4)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Complexity(benchmark::oN);
+
+// SEARCH for three modes of the 10-layer stack with guesses from its
+// quadratic model (KGSS 3) and the normalised residual (KEIF 2); on this
+// stack they converge to the three lowest-order modes. SEARCH overwrites
+// the mode set and the search settings, and CZEROM keeps its starting
+// direction from call to call, so those records are put back before every
+// iteration (a copy of a few hundred bytes, negligible beside the search)
+// and every iteration does the same work.
+void BM_Search3Modes(benchmark::State& state) {
+  stack(10, 3);
+  KASETS_MOD.KGSS = 3;
+  KASETS_MOD.KEIF = 2;
+  const KasetsRecord kasets = KASETS_MOD;
+  const ModsetRecord modset = MODSET_MOD;
+  const CzecomRecord czecom = CZECOM_MOD;
+  for (auto _ : state) {
+    KASETS_MOD = kasets;
+    MODSET_MOD = modset;
+    CZECOM_MOD = czecom;
+    SEARCH();
+  }
+  // Converged modes (status 5..7) and Muller iterations of the last search,
+  // to see that the timed work is the whole search and stays the same.
+  int found = 0, iterations = 0;
+  for (int M = 1; M <= 3; ++M) {
+    found += MODSET_MOD.KM[M] >= 5 ? 1 : 0;
+    iterations += CZECOM_MOD.IT[M];
+  }
+  state.counters["modes"] = found;
+  state.counters["iterations"] = iterations;
+}
+BENCHMARK(BM_Search3Modes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
