@@ -11,14 +11,18 @@
 // arrays hold 1300 for the far-field routine's work).
 inline constexpr int MAXPTS = 1280;
 
-// Written by FIELDS (interface fields, samples, DX), FTFELD (FWHPN, FWHPF)
-// and FLDINT (RA); PUTSIN resets FWHPN, FWHPF and RA at every case. Read by
-// FTFELD, FLDINT and WRITE.
+// Written by FIELDS (interface fields, current mode, samples, DX), FTFELD
+// (FWHPN, FWHPF) and FLDINT (RA); PUTSIN resets FWHPN, FWHPF and RA at every
+// case. Read by FTFELD, FLDINT and WRITE.
 struct FieldRecord {
   // Interface fields of the current mode, interfaces L1..L2 ([0] unused):
   // solution F from the upper boundary condition, G from the lower one,
   // and the transverse power PX = FY*conj(FZ) of the chosen solution.
   std::array<Complex, 101> FY{}, FZ{}, GY{}, GZ{}, PX{};
+  int M = 0;       // mode whose solution is current
+  int MM = 0;      // its mode number, M + MO
+  Complex QZ;      // its eigenvalue, QZM(M)
+  int KBFG = 0;    // current solution: 1 F, 2 G, 3 their average
   // The chosen solution of every mode, FYM[M][L], M = 1..10.
   std::array<std::array<Complex, 101>, 11> FYM{}, FZM{};
   // Sampled field: positions (um) and FY, points 1..ICNT.

@@ -1,8 +1,9 @@
 // The evaluation driver. The Z sweep rebuilds the layer stack from the deck
 // at every point (layers follow the swept structure parameters); the X
 // sweeps nest recursively, LOOPN levels deep, and change single layers.
-// Every innermost point runs FILES when a new file set is due, the layer
-// summary, PUTSIN and SEARCH, and writes a progress dot.
+// Every innermost point runs FILES (and the results-table header) when a
+// new file set is due, the layer summary, PUTSIN, SEARCH, FIELDS and
+// FLDINT, writes a progress dot and appends the point's results-table row.
 #include "shell/eval.h"
 
 #include "common/console.h"
@@ -11,7 +12,10 @@
 #include "deck/loops.h"
 #include "deck/outlay.h"
 #include "deck/struct.h"
+#include "fields/fields.h"
+#include "fields/fldint.h"
 #include "output/files.h"
+#include "output/results.h"
 #include "solver/putsin.h"
 #include "solver/search.h"
 
@@ -28,11 +32,15 @@ void point(int ZP, int P) {
   if (F.OPENF == 0 || due) {
     FILES();
     con::blank();
+    if (F.DBOUT > 0) LABELS(UNITS_MOD.DB, F.SPLTFL);
   }
   if (F.LYROUT > 0 && UNITS_MOD.LY) OUTLAY(UNITS_MOD.LY, LAYCOM_MOD.LN, false);
   PUTSIN();
   SEARCH();
+  FIELDS();
+  FLDINT();
   con::prompt(".");
+  if (F.DBOUT > 0) WRITE(UNITS_MOD.DB, F.SPLTFL);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// FIELDS: the field solution of every converged mode of the current point.
+// The tangential field at every interface is built twice, from the upper
+// boundary condition (F) and from the lower one (G), checked, chosen or
+// averaged by the boundary flags, reported with the transverse Poynting
+// power and sampled across the stack for the near and far field. POWERS is
+// the placeholder of the power calculation.
+#pragma once
+
+// Reads the case record, STRUCT_MOD and the mode set; runs SYSMAT level 5
+// per mode; writes PHM of the mode set, FIELD_MOD (interface fields, FYM
+// and FZM of every mode with KM >= KMDO, the samples XXFT/FYXFT/ICNT and
+// DX) and calls FTFELD after each sampling when the near or far field is
+// wanted. Report lines go to UNITS_MOD.OT while MODOUT > 0 and the stream
+// is open; the sample-capacity warnings also go to the console.
+void FIELDS();
+
+// Writes the header of the power calculation and its placeholder line.
+void POWERS();

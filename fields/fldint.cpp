@@ -1,0 +1,205 @@
+// FLDINT, the integrator TROMB and the integrands AFY2, FYYRL, FYYIM (see
+// fldint.h). The confinement factor of layer k for mode M is
+//   GAMMA_k = integral over layer k of |FY|**2 / integral over E1..E2 of |FY|**2,
+// where E1 and E2 reach F1 and F2 decay lengths into the two claddings;
+// the complex factor is the same ratio with FY**2.
+#include "fields/fldint.h"
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+
+#include "common/fmt.h"
+#include "common/units.h"
+#include "fields/fieldrec.h"
+#include "solver/matsys.h"
+#include "solver/structrec.h"
+
+namespace {
+
+constexpr double kDelw = 0.0001;  // keeps a reach finite when the cladding wave number is 0
+constexpr int kLeastStatus = 4;   // modes with KM above this are treated
+constexpr int kHalvings = 14;     // halvings of TROMB at most: 2**14 intervals
+constexpr int kKeptLayers = 30;   // layers whose complex factor the results table keeps
+
+bool reporting() {
+  return FILEFLAG_MOD.MODOUT > 0 && QEFFIR_MOD.LXYOPT < 1 && UNITS_MOD.OT != nullptr;
+}
+void put(const ed::Line& l) {
+  if (reporting()) ed::put(UNITS_MOD.OT, l);
+}
+void putEmpty(int n) {
+  for (int i = 0; i < n; ++i) put(ed::Line());
+}
+
+// FY of mode MM at X, carried from the interface above X (from the top
+// interface L1 into the upper cladding, from the bottom interface L2 into
+// the lower one) by the layer matrix of the distance:
+//   FY(X) = C*FY(L) + A*FZ(L),  (C, A) = first row of LAYMAT(KO*(X - XL(L))).
+Complex fieldAt(double X) {
+  const int MM = FLDINT_MOD.MM;
+  const auto& fy = FIELD_MOD.FYM[static_cast<std::size_t>(MM)];
+  const auto& fz = FIELD_MOD.FZM[static_cast<std::size_t>(MM)];
+  const auto& XL = LAYCOM_MOD.XL;
+  const auto& WX = MATSYS_MOD.WX;
+  const auto& YN = STRUCT_MOD.YN;
+  const double KO = LAYCOM_MOD.KO;
+  const Complex KC = STRUCT_MOD.KCC;
+  const int L1 = BDYCON_MOD.L1, L2 = BDYCON_MOD.L2, LN = LAYCOM_MOD.LN;
+  Complex C, B, A;
+  auto carry = [&](int L, int layer) {
+    LAYMAT(KO * (X - XL[L]), WX[layer], KC, YN[layer], C, B, A);
+    return C * fy[L] + A * fz[L];
+  };
+  if (X < XL[L1]) return carry(L1, 1);
+  if (X > XL[L2]) return carry(L2, LN);
+  for (int L = L1; L <= L2; ++L)
+    if (X == XL[L]) return fy[L];
+  for (int L = L1; L < L2; ++L)
+    if (XL[L] < X && X < XL[L + 1]) return carry(L, L + 1);
+  return {};  // not a position (NaN)
+}
+
+// Report line R(k) of mode M.
+void ratioLine(int M, int k) {
+  const FldintRecord& F = FLDINT_MOD;
+  const auto K = static_cast<std::size_t>(k);
+  ed::Line l;
+  l.X(2).A("MODE").I(M, 3).A(":").X(2).A("LAYER=").I(k, 2);
+  if (GAMSEL_MOD.COMPGAM == 1)
+    l.X(31).A("GAMMA= ").E(F.RATIO[K], 12, 6).slash().X(23).A("CMPLX GAM=( ")
+        .E(F.CPXRAT[K].real(), 12, 6).X(4).E(F.CPXRAT[K].imag(), 12, 6).A(")");
+  else
+    l.X(11).A("GAMMA= ").E(F.RATIO[K], 12, 6);
+  put(l);
+}
+
+// Layer k of mode M, integrated from A to B: RATIO(k), the complex factor,
+// the report line and RA(M, k).
+void treat(int M, int k, double A, double B) {
+  FldintRecord& F = FLDINT_MOD;
+  const double eps = QEFFIR_MOD.GAMEPS;
+  const auto K = static_cast<std::size_t>(k);
+  TROMB(A, B, 1, F.NUM, eps);
+  if (GAMSEL_MOD.COMPGAM == 1) {
+    TROMB(A, B, 2, F.NUMRL, eps);
+    TROMB(A, B, 3, F.NUMIM, eps);
+    const Complex den{F.DENRL, F.DENIM};
+    F.CPXRAT[K] = den != Complex{} ? Complex{F.NUMRL, F.NUMIM} / den : Complex{};
+    if (k <= kKeptLayers) F.MYCPXRAT[K] = F.CPXRAT[K];
+  }
+  F.RATIO[K] = F.DENOM != 0.0 ? F.NUM / F.DENOM : 0.0;
+  ratioLine(M, k);
+  FIELD_MOD.RA[static_cast<std::size_t>(M)][K] = F.RATIO[K];
+}
+
+}  // namespace
+
+double AFY2(double X) { return std::norm(fieldAt(X)); }
+
+double FYYRL(double X) {
+  const Complex f = fieldAt(X);
+  return f.real() * f.real() - f.imag() * f.imag();
+}
+
+double FYYIM(double X) {
+  const Complex f = fieldAt(X);
+  return 2.0 * f.real() * f.imag();
+}
+
+// Trapezoidal sums on 2**N intervals of width H = (B - A)/2**N:
+//   T(1) = (F(A) + F(B))*H0/2,
+//   T(N+1) = T(N)/2 + H0/2**N * sum of F(A + I*H0/2**N), odd I < 2**N,
+// each halving reusing the points of the last. The rule stops at the first
+// N with |T(N+1) - T(N)| < GAMEPS*|T(N+1)|, which measures the change of
+// one halving and not the error of T(N+1) (for a smooth integrand the
+// error is about a third of that change); it also stops at once when T(2)
+// is exactly 0. The 14-halving cap bounds the work at 2**14 + 1 integrand
+// values whatever GAMEPS is (0 or negative never stops earlier) and ends
+// an integrand that never settles (NaN values).
+void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HALVINGS) {
+  std::array<double, kHalvings + 2> T{};  // T(1..15), [0] unused
+  const double H0 = B - A;
+  T[1] = (F(A) + F(B)) * H0 / 2.0;
+  double ERR = 99.0;
+  int N = 1;
+  for (;; ++N) {
+    const double parts = std::ldexp(1.0, N);  // 2**N
+    double sum = 0.0;
+    for (long long I = 1; I < (1LL << N); I += 2) sum += F(A + static_cast<double>(I) * H0 / parts);
+    const auto n = static_cast<std::size_t>(N);
+    T[n + 1] = T[n] / 2.0 + H0 * sum / parts;
+    if (T[n + 1] != 0.0) ERR = std::fabs((T[n + 1] - T[n]) / T[n + 1]);
+    if (ERR == 99.0 || ERR < GAMEPS || N == kHalvings) break;
+  }
+  VAL = T[static_cast<std::size_t>(N) + 1];
+  if (HALVINGS) *HALVINGS = N;
+}
+
+void TROMB(double A, double B, int FUNC, double& VAL, double GAMEPS) {
+  switch (FUNC) {
+    case 1: TROMB(A, B, AFY2, VAL, GAMEPS); return;
+    case 2: TROMB(A, B, FYYRL, VAL, GAMEPS); return;
+    case 3: TROMB(A, B, FYYIM, VAL, GAMEPS); return;
+    default: VAL = 0.0;
+  }
+}
+
+void FLDINT() {
+  FldintRecord& F = FLDINT_MOD;
+  const LaycomRecord& c = LAYCOM_MOD;
+  const LoopRecord& lp = LOOP_MOD;
+  const GamselRecord& g = GAMSEL_MOD;
+  const MatsysRecord& k = MATSYS_MOD;
+  const double eps = QEFFIR_MOD.GAMEPS;
+  const int LN = c.LN;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+
+  putEmpty(5);
+  put(ed::Line().X(5).A("OUTPUT OF SUBROUTINE FLDINT:"));
+  putEmpty(2);
+  put(ed::Line().A("     GAMMA EPSILON= ", 20).E(eps, 11, 4));
+  putEmpty(1);
+
+  for (int M = 1; M <= MODSET_MOD.NM; ++M) {
+    F.MM = M;
+    SYSMAT(MODSET_MOD.QZM[at(M)], STRUCT_MOD.KCC, 5);
+    if (MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;
+
+    // Limits: F1 and F2 decay lengths 1/|KO*KC*WX| beyond the outer interfaces.
+    const Complex kcko = c.KO * STRUCT_MOD.KCC;
+    F.A1 = CFINT_MOD.F1 / (std::abs(kcko * k.WX[1]) + kDelw);
+    F.A2 = CFINT_MOD.F2 / (std::abs(kcko * k.WX[at(LN)]) + kDelw);
+    F.E1 = c.XL[at(BDYCON_MOD.L1)] - F.A1;
+    F.E2 = c.XL[at(BDYCON_MOD.L2)] + F.A2;
+
+    TROMB(F.E1, F.E2, 1, F.DENOM, eps);
+    if (F.DENOM == 0.0)
+      put(ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
+              .A("DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0."));
+    if (g.COMPGAM == 1) {
+      TROMB(F.E1, F.E2, 2, F.DENRL, eps);
+      TROMB(F.E1, F.E2, 3, F.DENIM, eps);
+      if (F.DENRL == 0.0 && F.DENIM == 0.0)
+        put(ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
+                .A("DENRL= DENIM= 0, COMPLEX CONFINEMENT FACTORS SET TO 0."));
+    }
+
+    const bool listed = lp.LAYCNT >= 1;
+    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[1] == 1)) treat(M, 1, F.E1, c.XL[1]);
+
+    // Inner layers LAYR = L + 1, L = 1..LN-2; a listed layer k gives L = k - 1.
+    const int LAST = g.GAMCALC >= 1 ? LN - 2 : lp.LAYCNT;
+    for (int j = 1; j <= LAST; ++j) {
+      const int L = g.GAMCALC >= 1 ? j : lp.LAYOUT[at(j)] - 1;
+      if (L > 0 && L <= LN - 2) treat(M, L + 1, c.XL[at(L)], c.XL[at(L + 1)]);
+    }
+
+    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[at(lp.LAYCNT)] == LN))
+      treat(M, LN, c.XL[at(LN - 1)], F.E2);
+
+    // LAYER comes from the deck unchecked: outside the table it gives 0.
+    const int LAYER = CFINT_MOD.LAYER;
+    QEFFIR_MOD.GAMMA[at(M)] = LAYER >= 1 && LAYER <= 100 ? F.RATIO[at(LAYER)] : 0.0;
+  }
+}

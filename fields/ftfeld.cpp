@@ -1,0 +1,279 @@
+// FTFELD, NRMLZF, WIDTH and PFAIL (see ftfeld.h).
+//
+// The far field of the near field F(x) at angle theta is
+//   I(theta) = | g(theta) * integral F(x) exp(i KO sin(theta) (x - PZERO)) dx |**2
+// with the obliquity factor
+//   g(theta) = 2 cos(theta) (sqrt(NBARFF**2 - sin(theta)**2) + BTAK0N)
+//              / (cos(theta) + sqrt(NBARFF**2 - sin(theta)**2)),
+//   BTAK0N = Re(WZ / (KO NBARFF)),  g(0) = 2 (NBARFF + BTAK0N)/(NBARFF + 1).
+// Writing F = Fr + i Fi, c = cos(KO sin(theta) x), s = sin(KO sin(theta) x),
+// the integral is (A1 - A4) + i (A2 + A3) with A1 = int Fr c, A2 = int Fr s,
+// A3 = int Fi c, A4 = int Fi s; at -theta A2 and A4 change sign.
+#include "fields/ftfeld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "common/fmt.h"
+#include "common/units.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "output/files.h"
+#include "solver/matsys.h"
+
+namespace {
+
+constexpr double RTODEG = 57.29577950560105;  // 180/3.141592654
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The main report, or null when it is not wanted or not open.
+std::FILE* report() { return FILEFLAG_MOD.MODOUT > 0 ? UNITS_MOD.OT : nullptr; }
+
+void put(const ed::Line& l) {
+  if (std::FILE* ot = report()) ed::put(ot, l);
+}
+void put(const char* text) {
+  if (std::FILE* ot = report()) ed::put(ot, text);
+}
+
+double absq(std::complex<double> F) { return F.real() * F.real() + F.imag() * F.imag(); }
+
+// Phase of a near-field value in degrees; 0 where the value rounded to
+// single precision is zero, as in the near-field file.
+double phase(std::complex<double> F) {
+  if (float(F.real()) == 0.0f && float(F.imag()) == 0.0f) return 0.0;
+  return std::atan2(F.imag(), F.real()) * RTODEG;
+}
+
+// Phase of a far-field value from its imaginary and real parts; 0 when both
+// are zero.
+double ffphase(double im, double re) {
+  return im == 0.0 && re == 0.0 ? 0.0 : std::atan2(im, re) * RTODEG;
+}
+
+// ANS := integral of S over XFT(1..N); a failure is reported and leaves ANS.
+void integrate(int N, double& ANS) {
+  FtfeldRecord& r = FTFELD_MOD;
+  r.IFAIL = 0;
+  INT4PT(r.XFT, r.S, N, ANS, r.ER, r.IFAIL);
+  if (r.IFAIL != 0) PFAIL(r.IFAIL);
+}
+
+// The far field over 2*NTHETA+1 angles, its file block and its width.
+void farField() {
+  FtfeldRecord& r = FTFELD_MOD;
+  const FieldRecord& f = FIELD_MOD;
+  const LaycomRecord& lay = LAYCOM_MOD;
+  const FourtrRecord& ft = FOURTR_MOD;
+  const int N = r.N;
+
+  // Beam centre: the middle of the finite layers.
+  if (lay.KXTL == 0) {
+    r.THICK = lay.XL[at(lay.LN - 1)] - lay.XL[1];
+    r.PZERO = lay.XL[1] + r.THICK / 2;
+  } else {
+    r.THICK = 0.0;
+    for (int k = 2; k <= lay.LN - 1; ++k) r.THICK += lay.TL[at(k)];
+    r.PZERO = r.THICK / 2;
+  }
+  for (int I = 1; I <= N; ++I) r.XFT[at(I)] = f.XXFT[at(I)] - r.PZERO;
+
+  if (N < 4) {
+    put(" ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
+    return;
+  }
+
+  r.NBAR2 = ft.NBARFF * ft.NBARFF;
+  r.BTAK0N = (MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
+
+  // On the axis.
+  for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real();
+  integrate(N, r.B1);
+  for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag();
+  integrate(N, r.B2);
+  r.G0 = 2 * (ft.NBARFF + r.BTAK0N) / (ft.NBARFF + 1);
+  r.I0 = (r.B1 * r.B1 + r.B2 * r.B2) * r.G0 * r.G0;
+  const int NT = ft.NTHETA;
+  r.FFIELD[at(NT + 1)] = r.I0;
+  r.FFPHAS[at(NT + 1)] = ffphase(r.B2, r.B1);
+  r.FFMAX = r.I0;
+
+  // Both half-planes, one angle step at a time.
+  const double DTHETR = ft.DTHETA / RTODEG;
+  double THETA = 0.0;
+  for (int ITH = 1; ITH <= NT; ++ITH) {
+    THETA += DTHETR;
+    const double SINTH = std::sin(THETA);
+    const double K0STH = lay.KO * SINTH;
+    for (int I = 1; I <= N; ++I) {
+      const double K0XSTH = K0STH * r.XFT[at(I)];
+      r.SINKXS[at(I)] = std::sin(K0XSTH);
+      r.COSKXS[at(I)] = std::cos(K0XSTH);
+    }
+    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.COSKXS[at(I)];
+    integrate(N, r.A1);
+    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.SINKXS[at(I)];
+    integrate(N, r.A2);
+    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.COSKXS[at(I)];
+    integrate(N, r.A3);
+    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.SINKXS[at(I)];
+    integrate(N, r.A4);
+
+    const double COSTH = std::cos(THETA);
+    const double SRN2ST = std::sqrt(r.NBAR2 - SINTH * SINTH);
+    const double GTHETA = 2 * COSTH * (SRN2ST + r.BTAK0N) / (COSTH + SRN2ST);
+    for (const int sign : {1, -1}) {  // +theta, then -theta (sin is odd)
+      const double im = sign * r.A2 + r.A3, re = r.A1 - sign * r.A4;
+      const double ITHETA = (im * im + re * re) * GTHETA * GTHETA;
+      const int k = NT + 1 + sign * ITH;
+      r.FFIELD[at(k)] = ITHETA;
+      if (ITHETA >= r.FFMAX) r.FFMAX = ITHETA;
+      r.FFPHAS[at(k)] = ffphase(im, re);
+    }
+  }
+
+  // Normalised to 1 at the maximum. An all-zero field has no maximum to
+  // divide by: its intensities stay 0.
+  r.NTOTAL = 2 * NT + 1;
+  FFANGLE(r.NTOTAL, ft.THETAX, ft.DTHETA, r.THETAA);
+  if (r.FFMAX != 0.0)
+    for (int I = 1; I <= r.NTOTAL; ++I) r.FFIELD[at(I)] /= r.FFMAX;
+  FFBLOCK(FILEFLAG_MOD.FFOUT > 0 ? UNITS_MOD.FF : nullptr, r.NTOTAL, r.THETAA, r.FFIELD,
+          r.FFPHAS);
+
+  WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, FIELD_MOD.FWHPF);
+  put("");
+  put(ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
+}
+
+// The near and far field side by side in the main report.
+void printTable() {
+  const FtfeldRecord& r = FTFELD_MOD;
+  const FieldRecord& f = FIELD_MOD;
+  const std::string rule = " " + std::string(96, '-');
+  put(rule.c_str());
+  put(ed::Line()
+          .X(1)
+          .T(7).A("X COORD.")
+          .T(23).A("NF REAL")
+          .T(37).A("NF IMAG.")
+          .T(51).A("NF INTENSITY")
+          .T(67).A("THETA")
+          .T(75).A("FF INTENSITY"));
+  put(ed::Line().A("+").T(110).A("PHASE"));
+  put(rule.c_str());
+  const int NLINES = std::max(r.N, r.NTOTAL);
+  for (int I = 1; I <= NLINES; ++I) {
+    if (I <= r.N) {
+      const std::complex<double> F = f.FYXFT[at(I)];
+      put(ed::Line()
+              .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
+              .X(3).A("(").E(F.real(), 13, 6).A(",").E(F.imag(), 13, 6).A(")")
+              .X(2).E(absq(F), 13, 6));
+      put(ed::Line().A(" ").T(107).F(phase(F), 8, 3));
+    } else {
+      put("");
+    }
+    if (I <= r.NTOTAL)
+      put(ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
+  }
+  put("1");
+}
+
+}  // namespace
+
+void FTFELD() {
+  FtfeldRecord& r = FTFELD_MOD;
+  FieldRecord& f = FIELD_MOD;
+  r.NTOTAL = 0;
+  const bool table = FOURTR_MOD.PRINTF != 0;
+  if (table) put("1");
+
+  // Merge coincident samples (an interface sampled from both of its
+  // layers): the later field replaces the earlier, the position stays.
+  int N = 0;
+  double TEMP = 1.0E30;
+  for (int I = 1; I <= f.ICNT; ++I) {
+    if (std::fabs(f.XXFT[at(I)] - TEMP) < f.DX * 0.0001) {
+      f.FYXFT[at(N)] = f.FYXFT[at(I)];
+    } else {
+      ++N;
+      f.XXFT[at(N)] = f.XXFT[at(I)];
+      f.FYXFT[at(N)] = f.FYXFT[at(I)];
+      TEMP = f.XXFT[at(I)];
+    }
+    r.S[at(N)] = absq(f.FYXFT[at(N)]);
+  }
+  r.N = N;
+
+  NRMLZF(r.S, N);
+
+  WIDTH(N, f.XXFT, r.S, f.FWHPN);
+  put("");
+  put(ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+
+  NFBLOCK(FILEFLAG_MOD.NFOUT > 0 ? UNITS_MOD.NF : nullptr, N, f.XXFT, f.FYXFT);
+
+  if (PLOT_MOD.IFFPLT != 0) farField();
+
+  if (table) printTable();
+}
+
+void NRMLZF(std::span<double> S, int N) {
+  if (N <= 3) return;
+  FieldRecord& f = FIELD_MOD;
+  double A = 0.0, ER = 0.0;
+  int FAIL = 0;
+  INT4PT(f.XXFT, S, N, A, ER, FAIL);
+  if (FAIL != 0) PFAIL(FAIL);
+  // A zero integral (a field zero everywhere) cannot be scaled to any power.
+  if (A == 0.0) return;
+  const double scale = std::sqrt(QEFFIR_MOD.PFIELD / A);
+  for (int I = 1; I <= N; ++I) {
+    f.FYXFT[at(I)] *= scale;
+    S[at(I)] = absq(f.FYXFT[at(I)]);
+  }
+}
+
+void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double& FWHP) {
+  FWHP = 0.0;
+  if (N < 2) return;
+  double Q = 0.0;
+  for (int I = 1; I <= N; ++I) Q = std::max(Q, FY[at(I)]);
+  if (Q == 0.0) return;  // zero everywhere: no half maximum
+  std::span<double> FY2(FTFELD_MOD.FY2);
+  for (int I = 1; I <= N; ++I) FY2[at(I)] = FY[at(I)] / Q;
+  auto x = [&](int i) { return X[at(i)]; };
+  auto y = [&](int i) { return FY2[at(i)]; };
+
+  // First point above half maximum, then the first one below it again.
+  int I = 2;
+  while (I <= N && y(I) <= 0.5) ++I;
+  if (I > N) return;  // never rises above half maximum after the first point
+  const int IL = I;
+  while (I <= N && y(I) >= 0.5) ++I;
+  if (I > N) return;  // never falls back below half maximum
+  // Level first two points above half maximum: no flank to extrapolate.
+  if (y(IL) == y(IL - 1)) return;
+
+  const double XHPL = x(IL - 1) + (0.5 - y(IL - 1)) * (x(IL) - x(IL - 1)) / (y(IL) - y(IL - 1));
+  const double XHPU = x(I) + (0.5 - y(I)) * (x(I) - x(I - 1)) / (y(I) - y(I - 1));
+  FWHP = XHPU - XHPL;
+}
+
+void PFAIL(int FAIL) {
+  const char* text = FAIL == 1   ? " LESS THAN 4 POINTS SUPPLIED"
+                     : FAIL == 2 ? " POINTS NOT IN INCREASING OR DECREASING ORDER"
+                     : FAIL == 3 ? " POINTS NOT ALL DISTINCT"
+                                 : nullptr;
+  if (!text) return;
+  put("");
+  put(text);
+  con::blank();
+  con::put(text);
+}

@@ -1,0 +1,197 @@
+// The results table (see results.h). LABELS and WRITE walk the columns in
+// one order through the same helpers, so a header and its rows always
+// agree column by column.
+#include "output/results.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "common/fmt.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "fields/fldint.h"
+#include "solver/czerom.h"
+#include "solver/matsys.h"
+
+namespace {
+
+constexpr int kZTable = 20;       // levels and entries of the Z tables
+constexpr int kXTable = 100;      // levels and entries of the X tables
+constexpr int kKeptLayers = 30;   // layers with a kept complex factor
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Layouts of one column, each closed by its TAB.
+void labelW(ed::Line& l, std::string_view s) { l.X(4).A(s, 5).X(4).A("\t"); }
+void labelN(ed::Line& l, std::string_view s) { l.X(4).A(s, 9).A("\t"); }
+// NAME(j) in 2X A6 I2 ")" 2X.
+void labelLayer(ed::Line& l, std::string_view name, int j) {
+  l.X(2).A(name, 6).I(j, 2).A(")").X(2).A("\t");
+}
+void real(ed::Line& l, double v) { l.ES(v, 13, 6).A("\t"); }
+void integer(ed::Line& l, int v) { l.X(4).I(v, 4).X(5).A("\t"); }
+
+// The levels whose values are not already in the file name.
+bool zShown(int L, int SPLTFL) {
+  return SPLTFL == 0 || (SPLTFL == 1 && NLOOP_MOD.LOOPN == 0 && L == NLOOP_MOD.NLOOPZ);
+}
+bool xShown(int L, int SPLTFL) { return SPLTFL == 0 || (SPLTFL == 1 && L == NLOOP_MOD.LOOPN); }
+
+// Calls f(code) for every Z column shown, in level order.
+template <typename Fn>
+void eachZ(int SPLTFL, Fn f) {
+  const LoopzRecord& z = LOOPZ_MOD;
+  for (int L = 1; L <= std::min(NLOOP_MOD.NLOOPZ, kZTable); ++L) {
+    if (!zShown(L, SPLTFL)) continue;
+    for (int K = 1; K <= std::min(z.LZCNT[at(L)], kZTable); ++K) f(z.ILZ[at(L)][at(K)]);
+  }
+}
+
+// Calls f(code, layer) for every X column shown; levels beyond the tables
+// hold no entries.
+template <typename Fn>
+void eachX(int SPLTFL, Fn f) {
+  const LoopRecord& x = LOOP_MOD;
+  for (int L = 1; L <= std::min(NLOOP_MOD.LOOPN, kXTable); ++L) {
+    if (!xShown(L, SPLTFL)) continue;
+    for (int K = 1; K <= std::min(x.LCNT[at(L)], kXTable); ++K)
+      f(x.ILX[at(L)][at(K)], x.LAYCH[at(L)][at(K)]);
+  }
+}
+
+// Whether Z code `code` is a column of this table already.
+bool zColumn(int SPLTFL, int code) {
+  bool found = false;
+  eachZ(SPLTFL, [&](int c) { found = found || c == code; });
+  return found;
+}
+
+void zLabel(ed::Line& l, int code) {
+  static constexpr std::string_view kW[] = {"",     "WVL",  "GRW1",  "QW",    "NQW",
+                                            "",     "",     "",      "",      "GRW2",
+                                            "GRW3", "GRW4", "NSLC1", "NSLC2", "BW",
+                                            "NBAR", "",     "QZMR",  "QZMI"};
+  if (code >= 5 && code <= 8) {
+    const char n[] = {'X', 'P', 'E', 'R', 'C', '(', char('0' + code - 4), ')'};
+    labelN(l, std::string_view(n, sizeof n));
+  } else if (code >= 19 && code <= 22) {
+    const char n[] = {'Y', 'P', 'E', 'R', 'C', '(', char('0' + code - 18), ')'};
+    labelN(l, std::string_view(n, sizeof n));
+  } else if (code == 16) {
+    labelN(l, "NUMQWS");
+  } else if (code >= 1 && code <= 18) {
+    labelW(l, kW[code]);
+  }
+}
+
+void zValue(ed::Line& l, int code) {
+  const GrinRecord& g = GRIN_MOD;
+  const ModsetRecord& m = MODSET_MOD;
+  switch (code) {
+    case 1: real(l, LAYCOM_MOD.WVL); break;
+    case 2: real(l, g.GRW[1]); break;
+    case 3: real(l, g.QW); break;
+    case 4: real(l, g.NQW); break;
+    case 5: case 6: case 7: case 8: real(l, g.XPERC[at(code - 4)]); break;
+    case 9: case 10: case 11: real(l, g.GRW[at(code - 7)]); break;
+    case 12: integer(l, g.NSLC1); break;
+    case 13: integer(l, g.NSLC2); break;
+    case 14: real(l, g.BW); break;
+    case 15: real(l, g.NBAR); break;
+    case 16: integer(l, g.NUMQW); break;
+    case 17: real(l, m.QZMR); break;
+    case 18: real(l, m.QZMI); break;
+    case 19: case 20: case 21: case 22: real(l, g.YPERC[at(code - 18)]); break;
+    default: break;
+  }
+}
+
+// X codes 1..5; code 6 (JE) has no column.
+constexpr std::string_view kXName[] = {"", "TL(", "NREAL(", "NLOSS(", "PER(", "PEI("};
+
+void xValue(ed::Line& l, int code, int j) {
+  const LaycomRecord& c = LAYCOM_MOD;
+  const QeffirRecord& q = QEFFIR_MOD;
+  const auto J = at(j);
+  switch (code) {
+    case 1: real(l, c.TL[J]); break;
+    case 2: real(l, q.NREAL[J]); break;
+    case 3: real(l, q.NLOSS[J]); break;
+    case 4: real(l, c.PER[J]); break;
+    case 5: real(l, c.PEI[J]); break;
+    default: break;
+  }
+}
+
+// The switch columns: (label, value) per column in table order.
+void switches(ed::Line& l, int SPLTFL, bool header) {
+  const OutflagRecord& o = OUTFLAG_MOD;
+  const LoopRecord& lp = LOOP_MOD;
+  const ModsetRecord& m = MODSET_MOD;
+  const MatsysRecord& k = MATSYS_MOD;
+  const FieldRecord& fr = FIELD_MOD;
+  auto col = [&](int on, std::string_view label, double v) {
+    if (on == 0) return;
+    if (header) labelW(l, label);
+    else real(l, v);
+  };
+  col(o.PHMO, "PHM", m.PHM[1].real());
+  if (o.RAO != 0) {
+    const int MM = FLDINT_MOD.MM;
+    for (int i = 1; i <= std::min(lp.LAYCNT, 100); ++i) {
+      const int kl = lp.LAYOUT[at(i)];
+      if (header) labelLayer(l, "GAMMA(", kl);
+      else real(l, fr.RA[at(MM)][at(kl)]);
+      // Complex factors are kept for layers 1..30 only: no column beyond.
+      if (GAMSEL_MOD.COMPGAM != 1 || kl > kKeptLayers) continue;
+      if (header) {
+        l.X(4).A("GAMMA Real(", 11).I(kl, 2).A(")").X(2).A("\t");
+        l.X(4).A("GAMMA Imag(", 11).I(kl, 2).A(")").X(2).A("\t");
+      } else {
+        const Complex r = FLDINT_MOD.MYCPXRAT[at(kl)];
+        l.X(4).ES(r.real(), 13, 6).X(3).A("\t");
+        l.X(4).ES(r.imag(), 13, 6).X(3).A("\t");
+      }
+    }
+  }
+  col(zColumn(SPLTFL, 17) ? 0 : o.QZMRO, "QZMR", m.QZMR);
+  col(zColumn(SPLTFL, 18) ? 0 : o.QZMIO, "QZMI", m.QZMI);
+  col(o.WZRO, "WZR", k.WZ.real());
+  col(o.WZIO, "WZI", k.WZ.imag());
+  col(o.QZRO, "QZR", k.QZS.real());
+  col(o.QZIO, "QZI", k.QZS.imag());
+  col(o.FWHPNO, "FWHPN", fr.FWHPN);
+  col(o.FWHPFO, "FWHPF", fr.FWHPF);
+  if (o.KMO != 0) {
+    if (header) labelW(l, "KM");
+    else integer(l, m.KM[1]);
+  }
+  if (o.ITO != 0) {
+    if (header) labelW(l, "IT");
+    else integer(l, CZECOM_MOD.IT[1]);
+  }
+}
+
+}  // namespace
+
+void LABELS(std::FILE* f, int SPLTFL) {
+  if (!f) return;
+  if (OUTFLAG_MOD.CRICKET == 1) ed::put(f, "*");
+  ed::Line l;
+  eachZ(SPLTFL, [&](int code) { zLabel(l, code); });
+  eachX(SPLTFL, [&](int code, int j) {
+    if (code >= 1 && code <= 5) labelLayer(l, kXName[code], j);
+  });
+  switches(l, SPLTFL, true);
+  ed::put(f, l);
+}
+
+void WRITE(std::FILE* f, int SPLTFL) {
+  if (!f) return;
+  ed::Line l;
+  eachZ(SPLTFL, [&](int code) { zValue(l, code); });
+  eachX(SPLTFL, [&](int code, int j) { xValue(l, code, j); });
+  switches(l, SPLTFL, false);
+  ed::put(f, l);
+}

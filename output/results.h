@@ -1,0 +1,18 @@
+// The results table (".db" file of the set): LABELS writes its header when
+// a file set is opened, WRITE one row per loop point. Columns: the swept
+// parameters of the levels not already fixed by the file name (by SPLTFL),
+// then the quantities chosen by the column switches of OUTFLAG_MOD. Every
+// label and value is followed by a TAB; reals are ES13.6, integers 4X I4 5X.
+#pragma once
+
+#include <cstdio>
+
+// The marker line "*" when CRICKET is 1, then the header line. Nothing when
+// f is null.
+void LABELS(std::FILE* f, int SPLTFL);
+
+// One row in the column order of the header: swept values as they stand,
+// Re PHM(1), RA(MM, k) and MYCPXRAT(k) of the listed layers (MM the last
+// mode FLDINT handled), QZMR, QZMI, WZ and QZS of the kernel's last call,
+// FWHPN, FWHPF, KM(1), IT(1). Nothing when f is null.
+void WRITE(std::FILE* f, int SPLTFL);

@@ -1,0 +1,440 @@
+// FTFELD and its helpers: INT4PT on integrals known in closed form, WIDTH
+// on curves whose half-power points are known, PFAIL's texts, the near and
+// far field of a symmetric three-layer slab against its analytic TE field,
+// and the exact lines of the report and of the ".nf"/".ff" blocks for small
+// hand-worked fields.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/units.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "fields/ftfeld.h"
+#include "output/files.h"
+#include "solver/matsys.h"
+#include "support/inproc.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Point = std::pair<double, Complex>;  // position (um), field
+
+std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kRtodeg = 57.29577950560105;  // the angle scale of the far-field code
+
+// ---------------------------------------------------------------- INT4PT
+
+// A 1-based table of x and f(x).
+struct Table {
+  std::vector<double> x{0.0}, f{0.0};
+  template <typename Fn>
+  Table(const std::vector<double>& xs, Fn fn) {
+    for (double v : xs) {
+      x.push_back(v);
+      f.push_back(fn(v));
+    }
+  }
+  int n() const { return int(x.size()) - 1; }
+};
+
+TEST(Int4pt, IntegratesCubicsExactly) {
+  // p(x) = 2x^3 - x^2 + 3x - 1, P its antiderivative.
+  auto p = [](double x) { return ((2 * x - 1) * x + 3) * x - 1; };
+  auto P = [](double x) { return ((x / 2 - 1.0 / 3) * x + 1.5) * x * x - x; };
+  const std::vector<std::vector<double>> grids = {
+      {0.0, 0.3, 0.5, 1.1},                       // N = 4: first and last interval only
+      {0.0, 0.3, 0.5, 1.1, 1.2, 2.0},             // uneven, interior blocks
+      {-1.0, -0.2, 0.0, 0.1, 0.7, 1.5, 1.6, 3.0},  // longer, crossing zero
+      {2.0, 1.2, 1.1, 0.5, 0.3, 0.0},             // decreasing: the integral from 2 to 0
+  };
+  // Exact rule on a cubic: only rounding of sums of O(10) terms remains.
+  constexpr double kRound = 1e-12;
+  for (const auto& g : grids) {
+    Table t(g, p);
+    double ans = 0, er = 99;
+    int fail = 0;
+    INT4PT(t.x, t.f, t.n(), ans, er, fail);
+    EXPECT_EQ(fail, 0);
+    EXPECT_NEAR(ans, P(g.back()) - P(g.front()), kRound) << "N=" << t.n();
+    // The fourth differences of a cubic vanish, so does the error estimate.
+    EXPECT_NEAR(er, 0.0, kRound) << "N=" << t.n();
+  }
+}
+
+TEST(Int4pt, GaussianToFourthOrder) {
+  std::vector<double> xs;
+  for (int i = 0; i <= 40; ++i) xs.push_back(-4.0 + 0.2 * i);
+  Table t(xs, [](double x) { return std::exp(-x * x); });
+  double ans = 0, er = 0;
+  int fail = 0;
+  INT4PT(t.x, t.f, t.n(), ans, er, fail);
+  EXPECT_EQ(fail, 0);
+  // Local cubics on h = 0.2: error ~ (b-a) h^4 max|f''''| / 720 = 8 * 0.0016
+  // * 12 / 720 ~ 2e-4 at worst; the smooth Gaussian does far better.
+  constexpr double kFourthOrder = 2e-4;
+  EXPECT_NEAR(ans, std::sqrt(kPi) * std::erf(4.0), kFourthOrder);
+  EXPECT_LT(std::fabs(er), kFourthOrder);
+}
+
+TEST(Int4pt, FailuresLeaveResultsUnchanged) {
+  struct Case {
+    std::vector<double> x;
+    int fail;
+  };
+  const std::vector<Case> cases = {
+      {{0.0, 1.0, 2.0}, 1},                 // fewer than 4 points
+      {{0.0, 0.0, 1.0, 2.0, 3.0}, 3},       // equal abscissae in the first block
+      {{0.0, 1.0, 2.0, 3.0, 3.0, 4.0}, 3},  // equal abscissae further on
+      {{0.0, 1.0, 2.0, 1.0, 0.5}, 3},       // back and forth: H3 + H4 = 0
+  };
+  for (const Case& c : cases) {
+    Table t(c.x, [](double x) { return x; });
+    double ans = 7.0, er = 8.0;
+    int fail = 0;
+    INT4PT(t.x, t.f, t.n(), ans, er, fail);
+    EXPECT_EQ(fail, c.fail) << "N=" << t.n();
+    EXPECT_EQ(ans, 7.0);
+    EXPECT_EQ(er, 8.0);
+  }
+}
+
+// ----------------------------------------------------------------- WIDTH
+
+TEST(Width, HalfMaximumCrossingsOrZero) {
+  struct Case {
+    const char* what;
+    std::vector<double> y;  // over x = 0, 1, 2, ...
+    double fwhp;
+  };
+  const std::vector<Case> cases = {
+      // Half of 2 is reached at x = 1 and x = 3.
+      {"triangle", {0, 1, 2, 1, 0}, 2.0},
+      // First lobe only: crossings at 0.5 and 1.5.
+      {"two lobes", {0, 4, 0, 4, 0}, 1.0},
+      {"zero everywhere", {0, 0, 0, 0}, 0.0},
+      {"never falls back", {0, 1, 2, 3, 4}, 0.0},
+      {"constant", {3, 3, 3, 3}, 0.0},
+      {"never rises after the first point", {4, 1, 0, 0}, 0.0},
+      {"level start above half, then falls", {4, 4, 0, 0}, 0.0},
+      {"single point", {1}, 0.0},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> x{0.0}, y{0.0};
+    for (std::size_t i = 0; i < c.y.size(); ++i) {
+      x.push_back(double(i));
+      y.push_back(c.y[i]);
+    }
+    double fwhp = -1;
+    WIDTH(int(c.y.size()), x, y, fwhp);
+    EXPECT_DOUBLE_EQ(fwhp, c.fwhp) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------- FTFELD
+
+class FtfeldTest : public t98::InProcess {
+ protected:
+  void SetUp() override {
+    InProcess::SetUp();
+    INITIALV();
+    FIELD_MOD = FieldRecord{};
+    FTFELD_MOD = FtfeldRecord{};
+    MATSYS_MOD = MatsysRecord{};
+    UNITS_MOD.OT = std::fopen("t.ot", "w");
+    UNITS_MOD.NF = std::fopen("t.nf", "w");
+    UNITS_MOD.FF = std::fopen("t.ff", "w");
+    ASSERT_TRUE(UNITS_MOD.OT && UNITS_MOD.NF && UNITS_MOD.FF);
+  }
+  void TearDown() override {
+    CLOSEF();
+    InProcess::TearDown();
+  }
+  void fresh() {
+    TearDown();
+    SetUp();
+  }
+  // The sampled field, and a three-layer stack whose core spans
+  // 0..core (the beam centre is then core/2).
+  void sample(const std::vector<Point>& pts, double dx, double core) {
+    FIELD_MOD.ICNT = int(pts.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      FIELD_MOD.XXFT[i + 1] = pts[i].first;
+      FIELD_MOD.FYXFT[i + 1] = pts[i].second;
+    }
+    FIELD_MOD.DX = dx;
+    LAYCOM_MOD.LN = 3;
+    LAYCOM_MOD.KXTL = 1;
+    LAYCOM_MOD.TL[2] = core;
+  }
+  void farField(double thetax, double dtheta) {
+    PLOT_MOD.IFFPLT = 1;
+    FOURTR_MOD.THETAX = thetax;
+    FOURTR_MOD.DTHETA = dtheta;
+    FOURTR_MOD.NTHETA = int(std::lround(thetax / dtheta));
+  }
+  Lines lines(std::FILE* f, const char* name) {
+    std::fflush(f);
+    return readLines(name);
+  }
+};
+
+// The TE mode of a symmetric slab: core index n1 and thickness d, cladding
+// n2, at wavelength 1 um. E = cos(kappa x) in the core, cos(kappa a)
+// exp(-gamma (|x| - a)) outside, x from the core centre, a = d/2.
+struct Slab {
+  double n1 = 3.6, n2 = 3.4, d = 0.4, k0 = 2 * kPi;
+  double a = d / 2, neff = 0, kappa = 0, gamma = 0;
+  Slab() {
+    // Fundamental mode: kappa tan(kappa a) = gamma, by bisection on neff.
+    double lo = n2, hi = n1;
+    for (int i = 0; i < 200; ++i) {
+      neff = (lo + hi) / 2;
+      kappa = k0 * std::sqrt(n1 * n1 - neff * neff);
+      gamma = k0 * std::sqrt(neff * neff - n2 * n2);
+      (kappa * std::tan(kappa * a) > gamma ? lo : hi) = neff;
+    }
+  }
+  double E(double x) const {
+    return std::fabs(x) <= a ? std::cos(kappa * x)
+                             : std::cos(kappa * a) * std::exp(-gamma * (std::fabs(x) - a));
+  }
+  // Integral of E^2 over |x| <= a + L.
+  double power(double L) const {
+    const double c = std::cos(kappa * a);
+    return a + std::sin(2 * kappa * a) / (2 * kappa) +
+           c * c * (1 - std::exp(-2 * gamma * L)) / gamma;
+  }
+  // Integral of E(x) exp(i q x) over |x| <= a + L (real: E is even).
+  double transform(double q, double L) const {
+    const double core = std::fabs(kappa - q) < 1e-12
+                            ? a + std::sin(2 * kappa * a) / (2 * kappa)
+                            : std::sin((kappa - q) * a) / (kappa - q) +
+                                  std::sin((kappa + q) * a) / (kappa + q);
+    const Complex s{-gamma, q};
+    const Complex tail = std::exp(Complex{0, q * a}) * (std::exp(s * L) - 1.0) / s;
+    return core + 2 * std::cos(kappa * a) * tail.real();
+  }
+  // Full width where E^2 falls to half its peak.
+  double nearFwhp() const {
+    const double xc = kPi / (4 * kappa);
+    if (xc <= a) return 2 * xc;
+    const double c = std::cos(kappa * a);
+    return 2 * (a + std::log(2 * c * c) / (2 * gamma));
+  }
+};
+
+TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
+  const Slab g;
+  const double h = g.d / 20;  // sampling step, um
+  const int nd = 20, nL = int(std::ceil(4 / g.gamma / h));  // claddings: 4 decay lengths
+  const double L = nL * h;
+  // Positions from the top of the core; every interface sampled twice, the
+  // upper layer's copy carrying a wrong value the later one must replace.
+  std::vector<Point> pts;
+  for (int i = -nL; i <= 0; ++i) pts.push_back({i * h, g.E(i * h - g.a)});
+  pts.back().second = 5.0;
+  for (int i = 0; i <= nd; ++i) pts.push_back({i * h, g.E(i * h - g.a)});
+  pts.back().second = 5.0;
+  for (int i = nd; i <= nd + nL; ++i) pts.push_back({i * h, g.E(i * h - g.a)});
+  sample(pts, h, g.d);
+  QEFFIR_MOD.PFIELD = 2.5;
+  LAYCOM_MOD.KO = g.k0;
+  MATSYS_MOD.WZ = g.neff;
+  farField(90.0, 1.0);
+
+  FTFELD();
+  const FtfeldRecord& r = FTFELD_MOD;
+  const FieldRecord& f = FIELD_MOD;
+
+  // Merged: one point per position, the later field kept.
+  ASSERT_EQ(r.N, int(pts.size()) - 2);
+  for (int i = 2; i <= r.N; ++i) EXPECT_GT(f.XXFT[at(i)], f.XXFT[at(i - 1)]);
+  const double scale = f.FYXFT[at(nL + 1 + nd / 2)].real();  // field at the centre, E = 1
+  EXPECT_NEAR(f.FYXFT[at(nL + 1)].real() / scale, g.E(-g.a), 1e-12);
+  EXPECT_NEAR(f.FYXFT[at(nL + 1 + nd)].real() / scale, g.E(g.a), 1e-12);
+
+  // Power: the field is a multiple of E, so its power is scale^2 times the
+  // closed-form integral. The cubics straddle the two interfaces, where
+  // (E^2)'' jumps by 2 (kappa^2 + gamma^2) E^2: an O(h^3) error there,
+  // bounded by ~1.5e-4 relative and ~1e-6 in fact.
+  constexpr double kKinks = 1e-5;
+  EXPECT_NEAR(scale * scale * g.power(L) / 2.5, 1.0, kKinks);
+  EXPECT_NEAR(f.FWHPN, g.nearFwhp(), h);
+
+  // Far field: 181 angles, 1 and phase 0 on the axis, even in angle.
+  const int NT = 90;
+  ASSERT_EQ(r.NTOTAL, 2 * NT + 1);
+  EXPECT_EQ(r.FFIELD[at(NT + 1)], 1.0);
+  EXPECT_EQ(r.FFPHAS[at(NT + 1)], 0.0);
+  for (int k = 1; k <= NT; ++k) {
+    EXPECT_EQ(r.FFIELD[at(NT + 1 + k)], r.FFIELD[at(NT + 1 - k)]) << k;
+    EXPECT_DOUBLE_EQ(r.THETAA[at(NT + 1 + k)], k);
+    EXPECT_DOUBLE_EQ(r.THETAA[at(NT + 1 - k)], -k);
+  }
+
+  // Against |g(theta) T(KO sin theta)|^2 of the analytic field over the
+  // same window, normalised to its maximum.
+  const double nb = FOURTR_MOD.NBARFF, b = g.neff / (g.k0 * nb);
+  auto ref = [&](double deg) {
+    const double th = deg / kRtodeg, st = std::sin(th), ct = std::cos(th);
+    const double sr = std::sqrt(nb * nb - st * st);
+    const double gt = 2 * ct * (sr + b) / (ct + sr);
+    const double t = gt * g.transform(g.k0 * st, L);
+    return t * t;
+  };
+  double refMax = 0;
+  for (int k = -NT; k <= NT; ++k) refMax = std::max(refMax, ref(k));
+  // The sampled integral against the closed form: 1e-3 of the maximum.
+  constexpr double kFarTol = 1e-3;
+  for (int k = -NT; k <= NT; ++k)
+    EXPECT_NEAR(r.FFIELD[at(NT + 1 + k)], ref(k) / refMax, kFarTol) << k << " deg";
+
+  // Far-field width: the half-maximum angle of the reference by bisection;
+  // linear interpolation between 1-degree samples is within one step.
+  double lo = 0, hi = 90;
+  for (int i = 0; i < 60; ++i) ((ref((lo + hi) / 2) > refMax / 2) ? lo : hi) = (lo + hi) / 2;
+  EXPECT_NEAR(f.FWHPF, 2 * lo, 1.0);
+}
+
+// Four samples 0, -1+i, 1-i, 0 at x = 0..3: |F|^2 = 0, 2, 2, 0 lies on the
+// cubic x(3-x), whose integral is 4.5, so PFIELD 4.5 keeps the field as it
+// is; the half-power points are at 0.5 and 2.5.
+TEST_F(FtfeldTest, NearFieldBlockAndReportTable) {
+  const std::string row0 = "  0.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00";
+  const Lines block = {
+      "        XXFT\t       NFINT\t       PHASE\t      NFREAL\t      NFIMAG", row0,
+      "  1.0000E+00\t  2.0000E+00\t  1.3500E+02\t -1.0000E+00\t  1.0000E+00",
+      "  2.0000E+00\t  2.0000E+00\t -4.5000E+01\t  1.0000E+00\t -1.0000E+00",
+      "  3.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00"};
+  const std::string rule = " " + std::string(96, '-');
+  const std::string zero = "( 0.000000E+00, 0.000000E+00)   0.000000E+00";
+  const Lines report = {
+      "1",
+      "",
+      " FWHP OF THE NEAR FIELD IS  0.200000E+01 MICRONS",
+      rule,
+      " " + sp(5) + "X COORD." + sp(8) + "NF REAL" + sp(7) + "NF IMAG." + sp(6) +
+          "NF INTENSITY" + sp(4) + "THETA" + sp(3) + "FF INTENSITY",
+      "+" + sp(108) + "PHASE",
+      rule,
+      "    1 X=    0.000   " + zero,
+      " " + sp(105) + "   0.000",
+      "    2 X=    1.000   (-0.100000E+01, 0.100000E+01)   0.200000E+01",
+      " " + sp(105) + " 135.000",
+      "    3 X=    2.000   ( 0.100000E+01,-0.100000E+01)   0.200000E+01",
+      " " + sp(105) + " -45.000",
+      "    4 X=    3.000   " + zero,
+      " " + sp(105) + "   0.000",
+      "1"};
+  for (int cricket : {0, 1}) {
+    fresh();
+    sample({{0, 0}, {1, {-1, 1}}, {2, {1, -1}}, {3, 0}}, 1.0, 3.0);
+    QEFFIR_MOD.PFIELD = 4.5;
+    FOURTR_MOD.PRINTF = 1;
+    OUTFLAG_MOD.CRICKET = cricket;
+    FTFELD();
+    Lines want = block;
+    if (cricket == 1) want.insert(want.begin(), "*");
+    EXPECT_EQ(lines(UNITS_MOD.NF, "t.nf"), want) << "CRICKET " << cricket;
+    EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"), report);
+    EXPECT_TRUE(lines(UNITS_MOD.FF, "t.ff").empty());
+  }
+}
+
+// A field only at the beam centre x = 2 of 0..4: every integral is the
+// same number times cos(0) = 1, so with NBARFF = 1 and WZ = 0 (obliquity
+// factor cos theta) the far field is exactly cos^2 theta with phase 0.
+// Half of it is crossed between 40 and 60 degrees, at
+// 60 - 20 (0.5 - cos^2 60)/(cos^2 40 - cos^2 60) = 45.155456, width 90.31091;
+// the near field's half-power points are 1.5 and 2.5.
+TEST_F(FtfeldTest, FarFieldBlockAndReportLines) {
+  const Lines block = {
+      "       THETA\t      FFIELD\t     FFPHASE",
+      " -6.0000E+01\t  2.5000E-01\t  0.0000E+00",
+      " -4.0000E+01\t  5.8682E-01\t  0.0000E+00",
+      " -2.0000E+01\t  8.8302E-01\t  0.0000E+00",
+      "  0.0000E+00\t  1.0000E+00\t  0.0000E+00",
+      "  2.0000E+01\t  8.8302E-01\t  0.0000E+00",
+      "  4.0000E+01\t  5.8682E-01\t  0.0000E+00",
+      "  6.0000E+01\t  2.5000E-01\t  0.0000E+00"};
+  for (int cricket : {0, 1}) {
+    fresh();
+    sample({{0, 0}, {1, 0}, {2, 3.0}, {3, 0}, {4, 0}}, 1.0, 4.0);
+    LAYCOM_MOD.KO = 2 * kPi;
+    FOURTR_MOD.NBARFF = 1.0;
+    FOURTR_MOD.PRINTF = 1;
+    farField(60.0, 20.0);
+    OUTFLAG_MOD.CRICKET = cricket;
+    FTFELD();
+    Lines want = block;
+    if (cricket == 1) want.insert(want.begin(), "*");
+    EXPECT_EQ(lines(UNITS_MOD.FF, "t.ff"), want) << "CRICKET " << cricket;
+
+    const Lines ot = lines(UNITS_MOD.OT, "t.ot");
+    ASSERT_GE(ot.size(), 5u);
+    EXPECT_EQ(Lines(ot.begin(), ot.begin() + 5),
+              (Lines{"1", "", " FWHP OF THE NEAR FIELD IS  0.100000E+01 MICRONS", "",
+                     " FWHP OF THE FAR FIELD IS 0.903109E+02  DEGREES"}));
+    // The table runs on over the two angles beyond the five samples: an
+    // empty near-field line, then the angle and intensity.
+    EXPECT_EQ(Lines(ot.end() - 5, ot.end()),
+              (Lines{"", " " + sp(65) + " 40.000   0.586824E+00", "",
+                     " " + sp(65) + " 60.000   0.250000E+00", "1"}));
+  }
+}
+
+TEST_F(FtfeldTest, ZeroFieldGivesZeroWidthsWithoutDividing) {
+  sample({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, 1.0, 5.0);
+  LAYCOM_MOD.KO = 2 * kPi;
+  farField(2.0, 1.0);
+  FTFELD();
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(FIELD_MOD.FYXFT[at(i)], Complex(0.0));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FTFELD_MOD.FFIELD[at(i)], 0.0) << i;
+  EXPECT_EQ(FIELD_MOD.FWHPN, 0.0);
+  EXPECT_EQ(FIELD_MOD.FWHPF, 0.0);
+  EXPECT_EQ(lines(UNITS_MOD.FF, "t.ff")[3], "  0.0000E+00\t  0.0000E+00\t  0.0000E+00");
+}
+
+// Three samples, intensities 1, 4, 1: half-power points at 1/3 and 5/3;
+// no normalisation, no far field, the previous far-field
+// width kept, and nothing in the far-field file.
+TEST_F(FtfeldTest, TooFewPointsForFarField) {
+  sample({{0, 1.0}, {1, 2.0}, {2, 1.0}}, 1.0, 2.0);
+  farField(90.0, 1.0);
+  FIELD_MOD.FWHPF = 7.5;
+  FTFELD();
+  EXPECT_EQ(FIELD_MOD.FYXFT[2], Complex(2.0));
+  EXPECT_EQ(FIELD_MOD.FWHPF, 7.5);
+  EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"),
+            (Lines{"", " FWHP OF THE NEAR FIELD IS  0.133333E+01 MICRONS",
+                   " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION"}));
+  EXPECT_TRUE(lines(UNITS_MOD.FF, "t.ff").empty());
+}
+
+TEST_F(FtfeldTest, PfailReportsOnConsoleAndReport) {
+  const std::vector<std::pair<int, const char*>> cases = {
+      {1, " LESS THAN 4 POINTS SUPPLIED"},
+      {2, " POINTS NOT IN INCREASING OR DECREASING ORDER"},
+      {3, " POINTS NOT ALL DISTINCT"}};
+  for (const auto& [code, text] : cases) {
+    fresh();
+    PFAIL(code);
+    EXPECT_EQ(outputLines(), (Lines{"", text}));
+    EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"), (Lines{"", text}));
+  }
+  fresh();
+  PFAIL(0);
+  PFAIL(4);
+  EXPECT_TRUE(outputLines().empty());
+  EXPECT_TRUE(lines(UNITS_MOD.OT, "t.ot").empty());
+}
+
+}  // namespace
