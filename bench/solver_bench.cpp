@@ -1,5 +1,7 @@
-// Timings of the solver: the layer kernel SYSMAT at level 4 on stacks of
-// 3 to 100 layers, and a whole mode search. Every case is built on a fresh
+// Timings of the solver and the field routines: the layer kernel SYSMAT at
+// level 4 on stacks of 3 to 100 layers, a whole mode search, one mode's
+// field with its near and far field, and the confinement factors of every
+// layer of a 30-layer stack. Every case is built on a fresh
 // case record and set up by PUTSIN with no report stream open, so nothing
 // is written and only the computation is timed.
 #include <benchmark/benchmark.h>
@@ -7,6 +9,8 @@
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
+#include "fields/fields.h"
+#include "fields/fldint.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
@@ -20,7 +24,7 @@ namespace {
 // between index 3.6 and 3.4 (loss 0.002/um). On 10 layers it guides four
 // TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
 // wanted; PUTSIN sets the structure record up.
-void stack(int LN, int MN) {
+void stack(int LN, int MN, bool farField = false) {
   INITIALV();
   STRUCT_MOD = {};
   MATSYS_MOD = {};
@@ -39,6 +43,14 @@ void stack(int LN, int MN) {
     q.NREAL[L] = L % 2 == 0 ? 3.6 : 3.4;
     q.NLOSS[L] = 0.002;
     c.TL[L] = 1.0 / (LN - 2);
+  }
+  if (farField) {
+    // Near and far field to 90 degrees in steps of 1: PUTSIN turns the
+    // field sampling on for them.
+    PLOT_MOD.IFFPLT = 1;
+    PLOT_MOD.NFPLT = 1;
+    FOURTR_MOD.THETAX = 90.0;
+    FOURTR_MOD.DTHETA = 1.0;
   }
   PUTSIN();
 }
@@ -89,5 +101,38 @@ void BM_Search3Modes(benchmark::State& state) {
   state.counters["iterations"] = iterations;
 }
 BENCHMARK(BM_Search3Modes)->Unit(benchmark::kMicrosecond);
+
+// FIELDS for the fundamental of the 10-layer stack, sampled across the stack
+// and handed to FTFELD for the near field and the far field at 181 angles.
+void BM_FieldsFarField(benchmark::State& state) {
+  stack(10, 1, true);
+  KASETS_MOD.KGSS = 3;
+  KASETS_MOD.KEIF = 2;
+  SEARCH();
+  for (auto _ : state) {
+    FIELDS();
+    benchmark::DoNotOptimize(FIELD_MOD.FWHPF);
+  }
+  state.counters["points"] = FIELD_MOD.ICNT;
+  state.counters["converged"] = MODSET_MOD.KM[1] >= 5 ? 1 : 0;
+}
+BENCHMARK(BM_FieldsFarField)->Unit(benchmark::kMicrosecond);
+
+// FLDINT with GAMALL: the confinement factor of all 30 layers of a stack,
+// each integral refined by interval halving until two halvings agree.
+void BM_FldintAllLayers30(benchmark::State& state) {
+  stack(30, 1);
+  KASETS_MOD.KGSS = 3;
+  KASETS_MOD.KEIF = 2;
+  GAMSEL_MOD.GAMCALC = 1;
+  SEARCH();
+  FIELDS();  // stores the interface fields FLDINT rebuilds the field from
+  for (auto _ : state) {
+    FLDINT();
+    benchmark::DoNotOptimize(QEFFIR_MOD.GAMMA[1]);
+  }
+  state.counters["converged"] = MODSET_MOD.KM[1] >= 5 ? 1 : 0;
+}
+BENCHMARK(BM_FldintAllLayers30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
