@@ -26,6 +26,7 @@
 #include "fields/ftfeld.h"
 #include "solver/matsys.h"
 #include "solver/structrec.h"
+#include "solver/subhead.h"
 
 namespace {
 
@@ -519,17 +520,7 @@ void FIELDS() {
   const bool shown = LXYOPT < 1;  // the two-dimensional option reports nothing
 
   if (shown)
-    put(ed::Line()
-            .slash()
-            .A(" ****SUBROUTINE FIELDS.  KASE NO.=")
-            .I(K.KASE, 6)
-            .A(".")
-            .I(K.KSUB, 2)
-            .A(",  KDOF=")
-            .I(K.KDOF, 2)
-            .A(",  KOUF=")
-            .I(K.KOUF, 2)
-            .A("."));
+    put(SUBHEAD("FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
     if (shown) put(ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
@@ -595,17 +586,7 @@ void FIELDS() {
 
 void POWERS() {
   const auto& K = KASETS_MOD;
-  put(ed::Line()
-          .slash()
-          .A(" ****SUBROUTINE POWERS.  KASE NO.=")
-          .I(K.KASE, 6)
-          .A(".")
-          .I(K.KSUB, 2)
-          .A(",  KDOP=")
-          .I(K.KDOP, 2)
-          .A(",  KOUP=")
-          .I(K.KOUP, 2)
-          .A("."));
+  put(SUBHEAD("POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)
     put(ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
   else

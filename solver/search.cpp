@@ -20,6 +20,7 @@
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
 #include "solver/structrec.h"
+#include "solver/subhead.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ Complex phase(Complex z, Complex kc) {
 double phaseRe(double qr, double qi, Complex kc) {
   SYSMAT(Complex(qr, qi), kc, 2);
   return MATSYS_MOD.PHR.real() / kPi;
+}
+
+// The initial guess z of mode M, with its phase integral and the
+// root finder's start code.
+void guess(int M, Complex z, Complex phm, int code) {
+  MODSET_MOD.QZM[at(M)] = z;
+  MODSET_MOD.PHM[at(M)] = phm;
+  MODSET_MOD.KM[at(M)] = code;
+  CZECOM_MOD.Z0[at(M)] = z;
+  CZECOM_MOD.KR[at(M)] = code;
+  CZECOM_MOD.IT[at(M)] = 0;
 }
 
 void modeLine(int M) {
@@ -139,17 +151,7 @@ void SEARCH() {
   const int LXYOPT = QEFFIR_MOD.LXYOPT;
 
   if (LXYOPT < 1)
-    put(ed::Line()
-            .slash()
-            .A(" ****SUBROUTINE SEARCH.  KASE NO.=")
-            .I(K.KASE, 6)
-            .A(".")
-            .I(K.KSUB, 2)
-            .A(",  KDOS=")
-            .I(K.KDOS, 2)
-            .A(",  KOUS=")
-            .I(K.KOUS, 2)
-            .A("."));
+    put(SUBHEAD("SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
     put(ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
@@ -249,14 +251,7 @@ void SEARCH() {
     const Complex z(QR3, K.QZNI);
     const Complex Bp = phase(z, KC);
     K.KGCZ = std::min(K.KGCZ, 3);
-    for (int M = 1; M <= K.MN; ++M) {
-      S.QZM[at(M)] = z;
-      Z.Z0[at(M)] = z;
-      S.PHM[at(M)] = Bp;
-      S.KM[at(M)] = K.KGCZ;
-      Z.KR[at(M)] = K.KGCZ;
-      Z.IT[at(M)] = 0;
-    }
+    for (int M = 1; M <= K.MN; ++M) guess(M, z, Bp, K.KGCZ);
     if (LXYOPT <= 0)
       put(ed::Line()
               .A(" KGSS=")
@@ -295,12 +290,7 @@ void SEARCH() {
     for (int M = 1; M <= K.MN; ++M) {
       PM = (M + K.MO) * K.PMDM + K.PMFR;
       const Complex z((A2 * PM + A1) * PM + QR3, K.QZNI);
-      S.QZM[at(M)] = z;
-      Z.Z0[at(M)] = z;
-      S.PHM[at(M)] = phase(z, KC);
-      S.KM[at(M)] = K.KGCZ;
-      Z.KR[at(M)] = K.KGCZ;
-      Z.IT[at(M)] = 0;
+      guess(M, z, phase(z, KC), K.KGCZ);
     }
     if (LXYOPT <= 0)
       put(ed::Line()
