@@ -10,6 +10,7 @@
 #include "deck/outlay.h"
 #include "deck/rdnpt.h"
 #include "output/files.h"
+#include "shell/edit.h"
 #include "shell/eval.h"
 #include "shell/shell.h"
 #include "shell/view.h"
@@ -119,4 +120,12 @@ bool profileCommand(bool autoMode) {
 
 void overlapCommand() { unavailable("OVERLAP"); }
 void autoOverlap() { unavailable("OVERLAP"); }
-void editCommand() { unavailable("EDIT"); }
+// The editor, then the re-read of the active deck (taking in the editor's
+// continuation deck when it left one). A fault of this read is not shown:
+// the next prompt clears it.
+void editCommand() {
+  char answer = 'E';
+  EDIT(SHELL_MOD.EDITED, answer);
+  RDNPT(FILESM_MOD.TFILE);
+  SHELL_MOD.EDITED = 1;
+}

@@ -1,0 +1,206 @@
+// The deck editor EDIT (see edit.h). Accepted lines go to the scratch file
+// at once, 72 columns wide, so that a deck read during the leaving dialogue
+// (an existing deck chosen by name) and the shell's re-read can take them
+// in as a continuation deck.
+#include "shell/edit.h"
+
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/fmt.h"
+#include "common/text.h"
+#include "deck/caserec.h"
+#include "deck/outlay.h"
+#include "deck/rdnpt.h"
+#include "shell/commands.h"
+#include "shell/view.h"
+
+namespace {
+
+constexpr const char* kScratch = "TEMP_LUNII";
+
+// Card keywords a typed line may start with, in upper case from column 1.
+constexpr std::array<std::string_view, 8> kCards = {
+    "CASE", "LAYER", "LOOPX", "LOOPZ", "MODCON", "STRUCT", "GAMOUT", "OUTPUT"};
+
+bool isCard(const Text72& ED) {
+  for (std::string_view k : kCards)
+    if (ED.view().substr(0, k.size()) == k) return true;
+  return false;
+}
+
+bool isAny(std::string_view s, std::initializer_list<std::string_view> set) {
+  for (std::string_view t : set)
+    if (s == t) return true;
+  return false;
+}
+
+void menu() {
+  con::blank();
+  con::put("*******************  EDITOR  *****************");
+  con::put("C - Commands");
+  con::put("H - Help (manual)");
+  con::put("V - View");
+  con::put("X - eXit");
+  con::blank();
+}
+
+// A one-character answer: the first non-blank character of the typed
+// line, blank for an empty line.
+char readChar() {
+  for (char ch : con::get())
+    if (ch != ' ') return ch;
+  return ' ';
+}
+
+// A file name: the first word of the typed line (leading blanks skipped,
+// ended by a blank or a comma); an empty line gives a blank name, which
+// is one of the answers that leave without saving.
+Text72 readWord() {
+  const std::string line = con::get();
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return Text72();
+  const std::size_t j = line.find_first_of(" ,", i);
+  return Text72(std::string_view(line).substr(i, j == std::string::npos ? j : j - i));
+}
+
+// The layer summary of the case now in memory, written to "L98LAYER.TMP"
+// and shown with the viewer, as the LAYER command shows a deck's.
+void viewLayers() {
+  std::FILE* f = std::fopen("L98LAYER.TMP", "w");
+  if (!f) {
+    con::put("Cannot write L98LAYER.TMP.");
+    return;
+  }
+  OUTLAY(f, LAYCOM_MOD.LN, true);
+  std::fclose(f);
+  VIEW("L98LAYER.TMP");
+}
+
+// Reads the next scratch line (its first 72 columns) into t; false at end
+// of file.
+bool readLine(std::FILE* f, Text72& t) {
+  t = "";
+  int n = 0;
+  int ch;
+  bool any = false;
+  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
+    any = true;
+    if (n < Text72::len()) t.at(++n) = static_cast<char>(ch);
+  }
+  return any || ch == '\n';
+}
+
+}  // namespace
+
+void EDIT(int& EDITED, char& ANSWER) {
+  Text72& TFILE = FILESM_MOD.TFILE;
+  EDFL_MOD.MYEDITFILE = 0;
+  const Text72 OLDTFILE = TFILE;
+  // "w+" replaces a scratch file left by an earlier run: every session
+  // starts with no cards.
+  std::FILE* scratch = std::fopen(kScratch, "w+");
+  if (!scratch) {
+    con::bell();
+    con::put("CANNOT CREATE SCRATCH FILE: TEMP_LUNII");
+    return;
+  }
+
+  bool showMenu = true;
+  for (;;) {
+    if (showMenu) menu();
+    showMenu = false;
+    con::blank();
+    con::put("?");
+    const Text72 ED(con::get());
+    const std::string CH = ED.trim();
+    if (isAny(CH, {"X", "x", "Q", "q"})) break;
+    if (isAny(CH, {"H", "h"})) {
+      HELP();
+      showMenu = true;
+    } else if (isAny(CH, {"?", "C", "c"})) {
+      showMenu = true;
+    } else if (isAny(CH, {"V", "v"})) {
+      viewLayers();
+    } else if (isCard(ED)) {
+      ed::put(scratch, ED.view());
+    } else {
+      con::bell();
+      con::put("ILLEGAL INPUT OR BAD COMMAND!");
+      showMenu = true;
+    }
+  }
+  // The cards must be on disk before a deck read takes them as its
+  // continuation.
+  std::fflush(scratch);
+
+  std::FILE* deck = nullptr;
+  if (!TFILE.blank()) {
+    con::blank();
+    con::bell();
+    con::put("File=   " + TFILE.str());
+    con::put("Save changes to this file (Y/N)?");
+    ANSWER = readChar();
+    if (ANSWER == 'Y' || ANSWER == 'y') {
+      deck = std::fopen(TFILE.trim().c_str(), "a");
+    } else {
+      TFILE = "";
+      EDFL_MOD.MYEDITFILE = 1;
+    }
+  }
+  while (TFILE.blank()) {
+    con::blank();
+    con::bell();
+    con::put("Enter NEW INPUT FILENAME, <X> to eXit");
+    TFILE = readWord();
+    if (TFILE.blank() || TFILE == "X" || TFILE == "x") {
+      std::fclose(scratch);
+      if (EDFL_MOD.MYEDITFILE == 1) {
+        // Declined every save: the cards wait for the next deck read.
+        TFILE = OLDTFILE;
+      } else {
+        // Started without an active deck: no read could continue it.
+        std::remove(kScratch);
+      }
+      return;
+    }
+    if (!fileExists(TFILE.trim().c_str())) {
+      con::put(ed::Line().A("CREATING NEW INPUT FILE:  ").A(TFILE.view(), 72).str());
+      // "x": never truncate a file that exists but could not be read.
+      deck = std::fopen(TFILE.trim().c_str(), "wx");
+      EDITED = 1;
+      break;
+    }
+    con::bell();
+    con::put("FILE ALREADY EXISTS! Save changes to this file(Y/N)");
+    ANSWER = readChar();
+    if (ANSWER == 'N' || ANSWER == 'n') {
+      TFILE = "";
+      continue;
+    }
+    RDNPT(TFILE);
+    deck = std::fopen(TFILE.trim().c_str(), "a");
+    EDITED = 1;
+    break;
+  }
+
+  if (!deck) {
+    // Nothing was saved: the cards stay in the scratch file rather than
+    // being lost, and the user is told.
+    std::fclose(scratch);
+    con::bell();
+    con::put("CANNOT WRITE TO FILE:  " + TFILE.trim());
+    return;
+  }
+  std::rewind(scratch);
+  Text72 line;
+  while (readLine(scratch, line)) ed::put(deck, line.view());
+  std::fclose(deck);
+  std::fclose(scratch);
+  std::remove(kScratch);
+  EDFL_MOD.MYEDITFILE = 0;
+}
