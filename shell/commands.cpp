@@ -27,10 +27,6 @@ bool deckPresent() {
   return false;
 }
 
-// Commands whose subsystem is not part of this build say so plainly.
-void unavailable(const char* what) {
-  con::put(std::string(what) + " is not available in this version of Luntar98.");
-}
 
 }  // namespace
 
@@ -118,8 +114,6 @@ bool profileCommand(bool autoMode) {
   return true;
 }
 
-void overlapCommand() { unavailable("OVERLAP"); }
-void autoOverlap() { unavailable("OVERLAP"); }
 // The editor, then the re-read of the active deck (taking in the editor's
 // continuation deck when it left one). A fault of this read is not shown:
 // the next prompt clears it.

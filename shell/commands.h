@@ -9,9 +9,10 @@ void readDeckOrStop();
 bool evalCommand(bool autoMode);
 bool layerCommand(bool autoMode);
 bool profileCommand(bool autoMode);
-// OVERLAP with its list prompts, and the automatic overlap run.
+// OVERLAP with its list prompts, and the automatic overlap run (false when
+// the configuration file names no reference: the run must end at once).
 void overlapCommand();
-void autoOverlap();
+bool autoOverlap();
 // EDIT: the deck editor, then the re-read of the active deck.
 void editCommand();
 // True when a file of this name can be opened for reading.

@@ -200,7 +200,7 @@ void interactive() {
   std::string_view cmd = SHELL_MOD.AUTOCMD.sub(1, 4);
   bool done = true;
   if (cmd == "LAYE") done = layerCommand(true);
-  else if (cmd == "OVER") autoOverlap();
+  else if (cmd == "OVER") done = autoOverlap();
   else if (cmd == "PROF") done = profileCommand(true);
   else if (cmd == "EVAL") {
     con::put(kStars);

@@ -1,0 +1,120 @@
+// The OVERLAP command and the automatic overlap run: the list of
+// comparison files, the report name derived from the reference, and the
+// call of the overlap tool.
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "common/fmt.h"
+#include "shell/commands.h"
+#include "shell/shell.h"
+#include "tools/olap.h"
+
+namespace {
+
+void usage() {
+  con::blank();
+  con::put("Usage: OVERLAP <reference-filename>.nf");
+  con::blank();
+}
+
+// The report name: the reference with its ".nf" (at the end of the name)
+// replaced by ".ovp"; false when the name does not end in ".nf".
+bool reportName(const Text72& ref, Text72& out) {
+  for (int p = 1; p <= 70; ++p)
+    if (ref.sub(p, p + 3) == ".nf ") {
+      out = std::string(ref.view().substr(0, static_cast<std::size_t>(p - 1))) + ".ovp";
+      return true;
+    }
+  return false;
+}
+
+// The first word of a text: from its first non-blank character up to a
+// blank or comma (console answers) or any character up to "!" (file lines).
+std::string firstWord(const std::string& s, bool fileLine) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  std::size_t j = i;
+  auto ends = [&](char ch) {
+    return fileLine ? static_cast<unsigned char>(ch) <= '!' : (ch == ' ' || ch == ',');
+  };
+  while (j < s.size() && !ends(s[j])) ++j;
+  return s.substr(i, j - i);
+}
+
+void compute(int n) {
+  ShellRecord& S = SHELL_MOD;
+  con::put("Computing Overlap Integral for: " + S.OREFFILE.trim());
+  con::put(" Output filename: " + S.OOFILE.trim());
+  OLAP(S.OREFFILE, S.OOFILE, n, S.OCMPFILES);
+}
+
+}  // namespace
+
+void overlapCommand() {
+  ShellRecord& S = SHELL_MOD;
+  if (S.CMD2.blank()) {
+    usage();
+    return;
+  }
+  S.TEMPFILE = S.CMD2;
+  // A reference that does not end in ".nf" names no report: usage instead.
+  if (!reportName(S.TEMPFILE, S.OOFILE)) {
+    usage();
+    return;
+  }
+  con::blank();
+  con::prompt("Comparison Files: 20 max, (!) to cancel, (.) to signify end of list");
+  int n = 0;
+  while (n < 20) {
+    con::prompt("\n File" + ed::I(n + 1, 2) + ":  ");
+    std::string word;
+    while (word.empty()) word = firstWord(con::get(), false);
+    if (word == "!") return;
+    if (word == ".") break;
+    S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
+  }
+  S.OREFFILE = S.CMD2;
+  compute(n);
+}
+
+bool autoOverlap() {
+  ShellRecord& S = SHELL_MOD;
+  std::FILE* f = std::fopen("luntar98.cfg", "r");
+  std::string line;
+  auto next = [&]() {
+    line.clear();
+    int ch;
+    bool any = false;
+    while ((ch = std::fgetc(f)) != EOF) {
+      any = true;
+      if (ch == '\n') break;
+      line.push_back(static_cast<char>(ch));
+    }
+    if (line.size() > 72) line.resize(72);
+    return any;
+  };
+  bool ok = f != nullptr;
+  for (int i = 1; ok && i <= 9; ++i) ok = next();
+  const std::string ref = ok ? firstWord(line, true) : "";
+  if (ref.empty()) {
+    if (f) std::fclose(f);
+    con::put("Error Reading Luntar98.cfg");
+    return false;
+  }
+  int n = 0;
+  while (n < 20 && next()) {
+    const std::string word = firstWord(line, true);
+    if (word.empty()) continue;
+    if (word == ".") break;
+    S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
+  }
+  std::fclose(f);
+  S.OREFFILE = ref;
+  if (!reportName(S.OREFFILE, S.OOFILE)) {
+    usage();
+    return true;
+  }
+  compute(n);
+  return true;
+}
