@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "common/console.h"
 #include "deck/caserec.h"
@@ -85,54 +87,65 @@ bool realKey(const RealKey* keys, std::size_t n, Reader& r) {
   return false;
 }
 
+// Whether KEY is one of NAMES.
+template <std::size_t N>
+bool listed(const char* const (&names)[N], const Text<10>& key) {
+  for (const char* name : names)
+    if (is(key, name)) return true;
+  return false;
+}
+
 // The quoted text of the current value, or empty when a number was given.
 std::string quoted(const Reader& r) {
   if (r.text.blank() || r.text == "^") return "";
   return r.text.trim();
 }
 
+// The CASE keywords: integer and real fields, keywords read and dropped,
+// and those with an effect of their own.
+const IntKey kCaseInts[] = {
+    {"AUTOQW", &GAMSEL_MOD.AUTOQW}, {"IDEN", &KASETS_MOD.IDEN},   {"IL", &KASETS_MOD.IL},
+    {"IMAX", &KASETS_MOD.IMAX},     {"INFX", &KASETS_MOD.INFX},   {"INITGS", &KASETS_MOD.INITGS},
+    {"KASE", &KASETS_MOD.KASE},     {"KDOF", &KASETS_MOD.KDOF},   {"KDOFY", &QEFFIR_MOD.KDOFY},
+    {"KDOI", &KASETS_MOD.KDOI},     {"KDOM", &KASETS_MOD.KDOM},   {"KDOO", &KASETS_MOD.KDOO},
+    {"KDOP", &KASETS_MOD.KDOP},     {"KDOS", &KASETS_MOD.KDOS},   {"KDOZ", &KASETS_MOD.KDOZ},
+    {"KEIF", &KASETS_MOD.KEIF},     {"KGCZ", &KASETS_MOD.KGCZ},   {"KGCZY", &QEFFIR_MOD.KGCZY},
+    {"KGSS", &KASETS_MOD.KGSS},     {"KGSSY", &QEFFIR_MOD.KGSSY}, {"KMDO", &KASETS_MOD.KMDO},
+    {"KOUE", &KASETS_MOD.KOUE},     {"KOUF", &KASETS_MOD.KOUF},   {"KOUFY", &QEFFIR_MOD.KOUFY},
+    {"KOUI", &KASETS_MOD.KOUI},     {"KOUM", &KASETS_MOD.KOUM},   {"KOUP", &KASETS_MOD.KOUP},
+    {"KOUS", &KASETS_MOD.KOUS},     {"KOUT", &KASETS_MOD.KOUT},   {"KOUZ", &KASETS_MOD.KOUZ},
+    {"KXTL", &LAYCOM_MOD.KXTL},     {"LAYER", &CFINT_MOD.LAYER},  {"LXYOPT", &QEFFIR_MOD.LXYOPT},
+    {"MN", &KASETS_MOD.MN},         {"MNY", &QEFFIR_MOD.MNY},     {"NY", &QEFFIR_MOD.NY},
+    {"PRINTF", &FOURTR_MOD.PRINTF}, {"M0", &KASETS_MOD.MO},       {"NEFF", &GRIN_MOD.NEFFFL},
+};
+const RealKey kCaseReals[] = {
+    {"ALPHAA", &QEFFIR_MOD.ALPHAA}, {"BL", &QEFFIR_MOD.BL},         {"BR", &QEFFIR_MOD.BR},
+    {"DELTAL", &QEFFIR_MOD.DELTAL}, {"DELTAR", &QEFFIR_MOD.DELTAR}, {"DTHETA", &FOURTR_MOD.DTHETA},
+    {"DXIN", &FOURTR_MOD.DXIN},     {"EPS1", &KASETS_MOD.EPS1},     {"EPS2", &KASETS_MOD.EPS2},
+    {"EPS3", &KASETS_MOD.EPS3},     {"GAMEPS", &QEFFIR_MOD.GAMEPS}, {"GCOEFF", &QEFFIR_MOD.GCOEFF},
+    {"KCI", &LAYCOM_MOD.KCI},       {"KCR", &LAYCOM_MOD.KCR},       {"KFI", &LAYCOM_MOD.KFI},
+    {"KFR", &LAYCOM_MOD.KFR},       {"KO", &LAYCOM_MOD.KO},         {"LCL", &QEFFIR_MOD.LCL},
+    {"LCR", &QEFFIR_MOD.LCR},       {"NBARFF", &FOURTR_MOD.NBARFF}, {"PFIELD", &QEFFIR_MOD.PFIELD},
+    {"PMFR", &KASETS_MOD.PMFR},     {"PMI", &LAYCOM_MOD.PMI},       {"PMR", &LAYCOM_MOD.PMR},
+    {"QZNI", &KASETS_MOD.QZNI},     {"QZNR", &KASETS_MOD.QZNR},     {"THETAX", &FOURTR_MOD.THETAX},
+    {"W", &QEFFIR_MOD.W},           {"WFMP", &KASETS_MOD.WFMP},     {"WL", &QEFFIR_MOD.WL},
+    {"WR", &QEFFIR_MOD.WR},         {"XU", &LAYCOM_MOD.XU},
+};
+// Accepted and dropped.
+const char* const kCaseIgnored[] = {"ALPHA0", "B", "DELTA", "S", "SPREAD", "SR", "WC"};
+// Keywords with an effect of their own (the chain in caseKey).
+const char* const kCaseOwn[] = {"JE",     "FFPLT", "NFPLT", "KM",   "LCUTOF",
+                                "XCUTOF", "QCNT",  "QZMR",  "QZMI", "SL"};
+
 bool caseKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  CASE ";
-  auto& K = KASETS_MOD;
   auto& Q = QEFFIR_MOD;
-  auto& L = LAYCOM_MOD;
-  auto& F = FOURTR_MOD;
   auto& M = MODSET_MOD;
-  static const IntKey ints[] = {
-      {"AUTOQW", &GAMSEL_MOD.AUTOQW}, {"IDEN", &K.IDEN},   {"IL", &K.IL},
-      {"IMAX", &K.IMAX},     {"INFX", &K.INFX},     {"INITGS", &K.INITGS},
-      {"KASE", &K.KASE},     {"KDOF", &K.KDOF},     {"KDOFY", &Q.KDOFY},
-      {"KDOI", &K.KDOI},     {"KDOM", &K.KDOM},     {"KDOO", &K.KDOO},
-      {"KDOP", &K.KDOP},     {"KDOS", &K.KDOS},     {"KDOZ", &K.KDOZ},
-      {"KEIF", &K.KEIF},     {"KGCZ", &K.KGCZ},     {"KGCZY", &Q.KGCZY},
-      {"KGSS", &K.KGSS},     {"KGSSY", &Q.KGSSY},   {"KMDO", &K.KMDO},
-      {"KOUE", &K.KOUE},     {"KOUF", &K.KOUF},     {"KOUFY", &Q.KOUFY},
-      {"KOUI", &K.KOUI},     {"KOUM", &K.KOUM},     {"KOUP", &K.KOUP},
-      {"KOUS", &K.KOUS},     {"KOUT", &K.KOUT},     {"KOUZ", &K.KOUZ},
-      {"KXTL", &L.KXTL},     {"LAYER", &CFINT_MOD.LAYER}, {"LXYOPT", &Q.LXYOPT},
-      {"MN", &K.MN},         {"MNY", &Q.MNY},       {"NY", &Q.NY},
-      {"PRINTF", &F.PRINTF}, {"M0", &K.MO},         {"NEFF", &GRIN_MOD.NEFFFL},
-  };
-  static const RealKey reals[] = {
-      {"ALPHAA", &Q.ALPHAA}, {"BL", &Q.BL},         {"BR", &Q.BR},
-      {"DELTAL", &Q.DELTAL}, {"DELTAR", &Q.DELTAR}, {"DTHETA", &F.DTHETA},
-      {"DXIN", &F.DXIN},     {"EPS1", &K.EPS1},     {"EPS2", &K.EPS2},
-      {"EPS3", &K.EPS3},     {"GAMEPS", &Q.GAMEPS}, {"GCOEFF", &Q.GCOEFF},
-      {"KCI", &L.KCI},       {"KCR", &L.KCR},       {"KFI", &L.KFI},
-      {"KFR", &L.KFR},       {"KO", &L.KO},         {"LCL", &Q.LCL},
-      {"LCR", &Q.LCR},       {"NBARFF", &F.NBARFF}, {"PFIELD", &Q.PFIELD},
-      {"PMFR", &K.PMFR},     {"PMI", &L.PMI},       {"PMR", &L.PMR},
-      {"QZNI", &K.QZNI},     {"QZNR", &K.QZNR},     {"THETAX", &F.THETAX},
-      {"W", &Q.W},           {"WFMP", &K.WFMP},     {"WL", &Q.WL},
-      {"WR", &Q.WR},         {"XU", &L.XU},
-  };
-  static const char* const ignored[] = {"ALPHA0", "B",  "DELTA", "S",
-                                        "SPREAD", "SR", "WC"};
   bool ok = true;
-  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
-  if (realKey(reals, std::size(reals), r)) return true;
-  for (const char* name : ignored)
-    if (is(r.key, name)) return true;
+  if (intKey(kCaseInts, std::size(kCaseInts), r, ok)) return ok || bad(kCard, r.key);
+  if (realKey(kCaseReals, std::size(kCaseReals), r)) return true;
+  if (listed(kCaseIgnored, r.key)) return true;
+  if (!listed(kCaseOwn, r.key)) return bad(kCard, r.key);
 
   auto& P = PLOT_MOD;
   auto& O = OUTFLAG_MOD;
@@ -188,20 +201,25 @@ bool caseKey(Reader& r) {
   return true;
 }
 
+// The MODCON keywords: integer and real fields, and the parts of the
+// complex boundary values.
+const IntKey kModconInts[] = {{"KBC1", &BDYCON_MOD.KBC1}, {"KBC2", &BDYCON_MOD.KBC2},
+                              {"KBD1", &BDYCON_MOD.KBD1}, {"KBD2", &BDYCON_MOD.KBD2},
+                              {"KPOL", &BDYCON_MOD.KPOL}, {"L1", &BDYCON_MOD.L1},
+                              {"L2", &BDYCON_MOD.L2}};
+const RealKey kModconReals[] = {{"APB1", &BDYCON_MOD.APB1},
+                                {"APB2", &BDYCON_MOD.APB2},
+                                {"F1", &CFINT_MOD.F1},
+                                {"F2", &CFINT_MOD.F2}};
+const char* const kModconParts[] = {"YB1R", "YB1I", "YB2R", "YB2I", "ZB1R", "ZB1I", "ZB2R", "ZB2I"};
+
 bool modconKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  MODCON ";
   auto& B = BDYCON_MOD;
-  static const IntKey ints[] = {{"KBC1", &B.KBC1}, {"KBC2", &B.KBC2},
-                                {"KBD1", &B.KBD1}, {"KBD2", &B.KBD2},
-                                {"KPOL", &B.KPOL}, {"L1", &B.L1},
-                                {"L2", &B.L2}};
-  static const RealKey reals[] = {{"APB1", &B.APB1},
-                                  {"APB2", &B.APB2},
-                                  {"F1", &CFINT_MOD.F1},
-                                  {"F2", &CFINT_MOD.F2}};
   bool ok = true;
-  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
-  if (realKey(reals, std::size(reals), r)) return true;
+  if (intKey(kModconInts, std::size(kModconInts), r, ok)) return ok || bad(kCard, r.key);
+  if (realKey(kModconReals, std::size(kModconReals), r)) return true;
+  if (!listed(kModconParts, r.key)) return bad(kCard, r.key);
   struct Pair {
     const char* re;
     const char* im;
@@ -229,21 +247,24 @@ bool modconKey(Reader& r) {
   return bad(kCard, r.key);
 }
 
+// The OUTPUT keywords, all integer switches.
+const IntKey kOutputInts[] = {
+    {"DBOUT", &FILEFLAG_MOD.DBOUT},   {"FFOUT", &FILEFLAG_MOD.FFOUT},
+    {"FWHPFO", &OUTFLAG_MOD.FWHPFO},  {"FWHPNO", &OUTFLAG_MOD.FWHPNO},
+    {"ITO", &OUTFLAG_MOD.ITO},        {"KMO", &OUTFLAG_MOD.KMO},
+    {"LYROUT", &FILEFLAG_MOD.LYROUT}, {"MODOUT", &FILEFLAG_MOD.MODOUT},
+    {"NFOUT", &FILEFLAG_MOD.NFOUT},   {"PHMO", &OUTFLAG_MOD.PHMO},
+    {"QZIO", &OUTFLAG_MOD.QZIO},      {"QZMIO", &OUTFLAG_MOD.QZMIO},
+    {"QZMRO", &OUTFLAG_MOD.QZMRO},    {"QZRO", &OUTFLAG_MOD.QZRO},
+    {"SCROUT", &FILEFLAG_MOD.SCROUT}, {"WZIO", &OUTFLAG_MOD.WZIO},
+    {"WZRO", &OUTFLAG_MOD.WZRO},      {"GAMMAO", &OUTFLAG_MOD.RAO},
+    {"SFXFL", &FILEFLAG_MOD.SPLTFL},  {"SPLTFL", &FILEFLAG_MOD.SPLTFL},
+};
+
 bool outputKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  OUTPUT ";
-  auto& O = OUTFLAG_MOD;
-  auto& F = FILEFLAG_MOD;
-  static const IntKey ints[] = {
-      {"DBOUT", &F.DBOUT},   {"FFOUT", &F.FFOUT},   {"FWHPFO", &O.FWHPFO},
-      {"FWHPNO", &O.FWHPNO}, {"ITO", &O.ITO},       {"KMO", &O.KMO},
-      {"LYROUT", &F.LYROUT}, {"MODOUT", &F.MODOUT}, {"NFOUT", &F.NFOUT},
-      {"PHMO", &O.PHMO},     {"QZIO", &O.QZIO},     {"QZMIO", &O.QZMIO},
-      {"QZMRO", &O.QZMRO},   {"QZRO", &O.QZRO},     {"SCROUT", &F.SCROUT},
-      {"WZIO", &O.WZIO},     {"WZRO", &O.WZRO},     {"GAMMAO", &O.RAO},
-      {"SFXFL", &F.SPLTFL},  {"SPLTFL", &F.SPLTFL},
-  };
   bool ok = true;
-  if (intKey(ints, std::size(ints), r, ok)) return ok || bad(kCard, r.key);
+  if (intKey(kOutputInts, std::size(kOutputInts), r, ok)) return ok || bad(kCard, r.key);
   return bad(kCard, r.key);
 }
 
@@ -254,8 +275,18 @@ int suffix14(const Text<10>& key, std::string_view stem) {
   return 0;
 }
 
+// The STRUCT keywords (the chain in structKey); ALPERC1 to ALPERC4 are
+// known only to be refused as outdated.
+const char* const kStructKeys[] = {"WVL",      "QW",      "BW",      "NQW",     "NBAR",   "XPERC1",
+                                   "XPERC2",   "XPERC3",  "XPERC4",  "YPERC1",  "YPERC2", "YPERC3",
+                                   "YPERC4",   "GRW",     "GRW1",    "GRW2",    "GRW3",   "GRW4",
+                                   "MATSYS1",  "MATSYS2", "MATSYS3", "MATSYS4", "NUMQW",  "NUMQWS",
+                                   "NSLC1",    "NSLC2",   "LN",      "LGRAD",   "LSTART", "BALPERC",
+                                   "QWALPERC", "ALPERC1", "ALPERC2", "ALPERC3", "ALPERC4"};
+
 bool structKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  STRUCT ";
+  if (!listed(kStructKeys, r.key)) return bad(kCard, r.key);
   auto& G = GRIN_MOD;
   auto& Z = INTZ_MOD;
   const double v = r.number;
@@ -357,8 +388,11 @@ bool laygam(Reader& r) {
   return true;
 }
 
+const char* const kGamoutKeys[] = {"LAYGAM", "COMPGAM", "GAMALL"};
+
 bool gamoutKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
+  if (!listed(kGamoutKeys, r.key)) return bad(kCard, r.key);
   if (is(r.key, "LAYGAM")) return laygam(r);
   if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
   bool ok = true;
@@ -410,6 +444,9 @@ bool varCode(const Reader& r, const Code (&table)[N], int& code) {
   return false;
 }
 
+const char* const kLoopxKeys[] = {"FINV", "XINC", "LAYCH", "ILX"};
+const char* const kLoopzKeys[] = {"FINV", "ZINC", "ILZ"};
+
 // One LOOPX card. Returns false on an error; `withdrawn` ends the card.
 bool loopxCard(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  LOOPX ";
@@ -427,6 +464,7 @@ bool loopxCard(Reader& r) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) return true;
     if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+    if (!listed(kLoopxKeys, r.key)) return bad(kCard, r.key);
     // Keywords need an entry opened by this or an earlier LOOPX card.
     if (r.xEntry == 0) return bad(kCard, r.key);
     const auto lv = static_cast<std::size_t>(r.xLevel);
@@ -470,6 +508,7 @@ bool loopzCard(Reader& r) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) return true;
     if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+    if (!listed(kLoopzKeys, r.key)) return bad(kCard, r.key);
     if (r.zEntry == 0) return bad(kCard, r.key);
     const auto lv = static_cast<std::size_t>(NLOOP_MOD.NLOOPZ);
     const auto k = static_cast<std::size_t>(r.zEntry);
@@ -597,4 +636,42 @@ void RDNPT(const Text72& DECK) {
     INPUT_MOD.INPER[i] = L.PER[i];
     INPUT_MOD.INPEI[i] = L.PEI[i];
   }
+}
+
+std::vector<std::string> RDKEYS(const char* card) {
+  std::vector<std::string> keys;
+  auto add = [&keys](const auto& table) {
+    for (const auto& entry : table) {
+      if constexpr (std::is_pointer_v<std::decay_t<decltype(entry)>>) keys.emplace_back(entry);
+      else keys.emplace_back(entry.name);
+    }
+  };
+  const std::string_view c(card);
+  if (c == "CASE") {
+    add(kCaseInts);
+    add(kCaseReals);
+    add(kCaseIgnored);
+    add(kCaseOwn);
+  } else if (c == "MODCON") {
+    add(kModconInts);
+    add(kModconReals);
+    add(kModconParts);
+  } else if (c == "OUTPUT") {
+    add(kOutputInts);
+  } else if (c == "STRUCT") {
+    add(kStructKeys);
+  } else if (c == "GAMOUT") {
+    add(kGamoutKeys);
+  } else if (c == "LOOPX") {
+    add(kLoopxKeys);
+  } else if (c == "LOOPZ") {
+    add(kLoopzKeys);
+  } else if (c == "LAYER") {
+    keys = LAYKEYS();
+  } else if (c == "ILX") {
+    add(kXCodes);
+  } else if (c == "ILZ") {
+    add(kZCodes);
+  }
+  return keys;
 }

@@ -2,6 +2,9 @@
 // record, then the layer cards through STRUCT.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/text.h"
 
 // Reads the deck DECK (and, when the editor left one, the continuation
@@ -9,3 +12,9 @@
 // an unopenable deck, an outdated card and the scanner's faults are
 // reported here and end the program.
 void RDNPT(const Text72& DECK);
+
+// The names the reader accepts, from the tables it dispatches on: the
+// keywords of CARD ("CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT",
+// "LOOPX", "LOOPZ", and "LAYER" from the layer reader), or for "ILX" and
+// "ILZ" the quoted sweep variable names. Empty for any other name.
+std::vector<std::string> RDKEYS(const char* card);

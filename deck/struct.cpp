@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "common/console.h"
@@ -218,8 +219,17 @@ void recompute(Pass& p) {
   if (p.c == 2 && NR(1) == 1.0) T(2) = 1.0;
 }
 
+// The layer-card keywords (the chain in layerKey); ALPERC is known only
+// to be refused as outdated.
+const char* const kLayerKeys[] = {
+    "NREAL", "NLOSS", "TL",  "BW",   "AIR",   "BARRIER", "QW",  "BALPERC", "QWALPERC", "MATSYS",
+    "XPERC", "YPERC", "GRW", "NSLC", "NUMQW", "NUMQWS",  "QWS", "SYM",     "ASYM",     "ALPERC"};
+
 // One keyword of a layer card with the value v (ref: written ^k).
 bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
+  if (std::none_of(std::begin(kLayerKeys), std::end(kLayerKeys),
+                   [&key](const char* name) { return key == name; }))
+    return reject(key);
   auto& G = GRIN_MOD;
   const int c = p.c;
   if (key == "NREAL") {
@@ -395,4 +405,8 @@ void QWCALC() {
   const double q0 = k > 1 ? Q.QWIDTH[static_cast<std::size_t>(k - 1)] : 0.0;
   if (wk == w0) return;  // WVL below 0 with an empty table: no slope
   GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
+}
+
+std::vector<std::string> LAYKEYS() {
+  return std::vector<std::string>(std::begin(kLayerKeys), std::end(kLayerKeys));
 }

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/text.h"
 
@@ -47,3 +49,7 @@ void GRADLAYER(int& LC, int NSLC, double W, int FIRST, std::FILE* deck);
 // (QWIDTHM_MOD) at WVL; unchanged when WVL lies beyond the table's 19th
 // wavelength or the table is empty.
 void QWCALC();
+
+// The keywords a LAYER card accepts, from the table the reader checks them
+// against.
+std::vector<std::string> LAYKEYS();
