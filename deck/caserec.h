@@ -273,7 +273,7 @@ struct OutflagRecord {
 inline OutflagRecord OUTFLAG_MOD;
 
 // Active file names. Written by the shell (TFILE, IFILE) and by FILES
-// (the five output names); read by the deck reader and the output Parts.
+// (the five output names); read by the deck reader and the output routines.
 struct FilesmRecord {
   Text72 TFILE;  // active input deck
   Text72 IFILE;  // active output prefix
