@@ -142,7 +142,12 @@ bool caseKey(Reader& r) {
   auto& Q = QEFFIR_MOD;
   auto& M = MODSET_MOD;
   bool ok = true;
-  if (intKey(kCaseInts, std::size(kCaseInts), r, ok)) return ok || bad(kCard, r.key);
+  if (intKey(kCaseInts, std::size(kCaseInts), r, ok)) {
+    // The search numbers the modes M0+1 ... M0+MN and works with twice the
+    // highest number: an offset beyond 1E9 would leave the integer range.
+    if (ok && is(r.key, "M0") && KASETS_MOD.MO > 1000000000) ok = false;
+    return ok || bad(kCard, r.key);
+  }
   if (realKey(kCaseReals, std::size(kCaseReals), r)) return true;
   if (listed(kCaseIgnored, r.key)) return true;
   if (!listed(kCaseOwn, r.key)) return bad(kCard, r.key);

@@ -197,16 +197,20 @@ void FILES() {
   FilesmRecord& F = FILESM_MOD;
   FileflagRecord& FL = FILEFLAG_MOD;
   const std::string sfx = FL.SPLTFL > 0 ? splitSuffix() : std::string();
-  for (const KindInfo& k : kKind) {
-    Text72& name = F.*k.name;
-    name = F.IFILE.trim() + k.ext;
-    if (FL.SPLTFL > 0) name = name.trim() + sfx;
-  }
+  for (const KindInfo& k : kKind) F.*k.name = F.IFILE.trim() + k.ext + sfx;
 
   CLOSEF();  // the files of an earlier set
   FL.OPENF = 1;
   con::blank();
   con::blank();
+  // The five names differ only in their extensions: a prefix so long that
+  // the cut at 72 characters reaches into the extension would leave names
+  // that no longer tell the files apart (all five the same, once no letter
+  // of the extension is left). Such a set cannot be opened; its first file
+  // is reported under its whole name. A cut within the split suffix keeps
+  // the extensions and is made as usual.
+  const std::string first = F.IFILE.trim() + kKind[OT].ext;
+  if (first.size() > 72) openFault(OT, FL.MODOUT > 0, first + sfx);
   openKind(OT, FL.MODOUT > 0);
   openKind(DB, FL.DBOUT > 0);
   openKind(LY, FL.LYROUT > 0);

@@ -157,6 +157,27 @@ const char* MATCHC(const Text<10>& CMD1) {
   return "";
 }
 
+void DISPATCH(std::string_view line) {
+  SHELL_MOD.CMDINP = line;
+  SPLITC();
+  std::string_view key = MATCHC(SHELL_MOD.CMD1);
+  if (key == "QUIT" || key == "EXIT") quit();
+  else if (key == "COMM") commandSummary();
+  else if (key == "HELP") VIEW("L98HELP.TXT");
+  else if (key == "ABOU") VIEW("L98ABOUT.TXT");
+  else if (key == "EXAM") VIEW("L98EXAMP.TXT");
+  else if (key == "CRIC") crickett();
+  else if (key == "OVER") overlapCommand();
+  else if (key == "VIEW") viewCommand();
+  else if (key == "PROF") profileCommand(false);
+  else if (key == "LAYE") layerCommand(false);
+  else if (key == "OUT") outfile();
+  else if (key == "IN") infile();
+  else if (key == "EDIT") editCommand();
+  else if (key == "EVAL") evalCommand(false);
+  else con::put("Unrecognized Command");
+}
+
 namespace {
 
 void interactive() {
@@ -173,24 +194,7 @@ void interactive() {
     SHELL_MOD.CMD2 = "";
     SHELL_MOD.CMD3 = "";
     con::prompt(" Luntar98 BETA v1.1> ");
-    SHELL_MOD.CMDINP = con::get();
-    SPLITC();
-    std::string_view key = MATCHC(SHELL_MOD.CMD1);
-    if (key == "QUIT" || key == "EXIT") quit();
-    else if (key == "COMM") commandSummary();
-    else if (key == "HELP") VIEW("L98HELP.TXT");
-    else if (key == "ABOU") VIEW("L98ABOUT.TXT");
-    else if (key == "EXAM") VIEW("L98EXAMP.TXT");
-    else if (key == "CRIC") crickett();
-    else if (key == "OVER") overlapCommand();
-    else if (key == "VIEW") viewCommand();
-    else if (key == "PROF") profileCommand(false);
-    else if (key == "LAYE") layerCommand(false);
-    else if (key == "OUT") outfile();
-    else if (key == "IN") infile();
-    else if (key == "EDIT") editCommand();
-    else if (key == "EVAL") evalCommand(false);
-    else con::put("Unrecognized Command");
+    DISPATCH(con::get());
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -42,3 +43,6 @@ void SPLITC();
 // The command selected by CMD1: its key ("QUIT", "OUT", "IN" ...), or an
 // empty text when no key matches.
 const char* MATCHC(const Text<10>& CMD1);
+// Runs one command line of the interactive loop: splits it, matches the
+// command word and runs the command (QUIT and EXIT end the program).
+void DISPATCH(std::string_view line);

@@ -421,7 +421,11 @@ void PUTSIN() {
 
   k.MO = std::max(k.MO, -1);
   k.MK = k.MO + 1;
-  k.ML = k.MN + k.MO;
+  // MN is checked only when LXYOPT >= 0; in a Y pass (LXYOPT < 0) any value
+  // arrives here. The highest mode index MN + MO is held within +-1E9, so
+  // that it, and twice it as the search uses it, stays an integer.
+  k.ML = static_cast<int>(std::clamp(static_cast<long long>(k.MN) + k.MO, -1000000000LL,
+                                     1000000000LL));
   k.MN = std::clamp(k.MN, 1, kModes);
   m.NM = k.MN;
   s.LM = std::max(2, std::min({c.LN, q.LMAX, kLayers}));

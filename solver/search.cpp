@@ -341,7 +341,12 @@ void SEARCH() {
     SYSMAT(z, KC, 5);
     QEFFIR_MOD.WZM[at(M)] = MATSYS_MOD.WZ;
     S.PHM[at(M)] = Complex(MATSYS_MOD.PHR.real() / kPi, MATSYS_MOD.PHI.imag() / kLn10);
-    MI = std::min(MI, static_cast<int>(S.PHM[at(M)].real()));
+    // A phase integral that is no number (a root in overflowed arithmetic)
+    // names no mode; one beyond the integer range is held within +-1E9, so
+    // that the truncation and the re-stated indices below stay defined.
+    const double phase = S.PHM[at(M)].real();
+    if (!std::isnan(phase))
+      MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
     if (LXYOPT > 0) continue;
     ed::Line sep;
     sep.slash().A(" ");

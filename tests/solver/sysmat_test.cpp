@@ -152,7 +152,7 @@ TEST_F(Sysmat, StackMatrixMultipliesLowerLayersFromTheLeft) {
   SYSMAT(qz, kc, 3);
   const MatsysRecord& M = MATSYS_MOD;
   const StructRecord& S = STRUCT_MOD;
-  Mat cl[3];
+  Mat cl[4];  // layers 2 and 3; [0] and [1] unused
   for (int l = 2; l <= 3; ++l) {
     Complex c, cl2, cl3;
     LAYMAT(double(S.TR[l].real()), std::sqrt(S.QN[l] - qz), kc, S.YN[l], c, cl2, cl3);

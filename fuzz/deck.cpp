@@ -1,0 +1,68 @@
+// Fuzz target: deck reading. The input is written as a deck file and read
+// with RDNPT, whose end of deck builds the layer stack (STRUCT). A line
+// "#--- TEMP_LUNII" splits the input: what follows it becomes the editor's
+// continuation deck, read after the deck (a real deck never holds that
+// line, and to the reader it is a comment). After a clean read the sweep's
+// own deck work runs for the first points, without the solver: the point
+// counts, the Z variables and the layer re-read at each Z point, the
+// initial guess, the X variables, and the layer summary of the sweep.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "deck/caserec.h"
+#include "deck/loops.h"
+#include "deck/outlay.h"
+#include "deck/rdnpt.h"
+#include "deck/struct.h"
+#include "fuzz/harness.h"
+#include "shell/eval.h"
+
+namespace {
+
+constexpr std::string_view kSplit = "#--- TEMP_LUNII\n";
+constexpr int kPoints = 6;  // points of each sweep level that are set
+
+void sweepDeckWork() {
+  LOOPSHAPE();
+  std::FILE* out = std::fopen("/dev/null", "w");
+  const auto& Z = LOOPZ_MOD;
+  const int nz = NUMZLP(Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
+  for (int p = 1; ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
+    ZINCR(p, 1);
+    int c = 1;
+    STRUCT(c, 0, FILESM_MOD.TFILE);
+    LAYCOM_MOD.LN = c;
+    if (ERR_MOD.NERR < 0) break;
+    if (KASETS_MOD.INITGS > 0) GUESS();
+    for (int lx = 1; lx <= std::min(NLOOP_MOD.LOOPN, 100); ++lx) {
+      const auto& X = LOOP_MOD;
+      const int nx = NUMLOO(X.FINV[lx][1], X.ILX[lx][1], X.LAYCH[lx][1], X.XINC[lx][1]);
+      if (ERR_MOD.NERR != 0) break;
+      for (int q = 1; q <= std::min(nx, kPoints); ++q) XINCR(q, lx);
+    }
+    OUTLAY(out, LAYCOM_MOD.LN, false);
+  }
+  std::fclose(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  fz::begin("");
+  const std::size_t cut = in.find(kSplit);
+  fz::file("fuzz.l98", in.substr(0, cut));
+  if (cut != std::string_view::npos) {
+    fz::file("TEMP_LUNII", in.substr(cut + kSplit.size()));
+    EDFL_MOD.MYEDITFILE = 1;
+  }
+  FILESM_MOD.TFILE = "fuzz.l98";
+  fz::run([] {
+    RDNPT(FILESM_MOD.TFILE);
+    if (ERR_MOD.NERR == 0) sweepDeckWork();
+  });
+  return 0;
+}

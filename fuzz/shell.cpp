@@ -1,0 +1,78 @@
+// Fuzz target: the command line splitter and dispatcher. The input is the
+// console: its lines are typed at the prompt one by one, as the interactive
+// loop does (each clears the per-prompt state, then SPLITC/MATCHC pick the
+// command and DISPATCH runs it), and any command that reads the console
+// (the pager's answers, HITKEY after a deck fault) reads the lines that
+// follow. The working folder holds a few decks and text files to name.
+//
+// Left out: EVAL (the whole solver at every point; the hostile-deck tests
+// run it), EDIT and OVERLAP (dialogues of their own, with their own
+// targets for the files they read). A line naming a path with "/" is
+// skipped, so that every file the commands touch stays in the working
+// folder.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "deck/caserec.h"
+#include "fuzz/harness.h"
+#include "shell/shell.h"
+
+namespace {
+
+const char* const kSlab =
+    "CASE KASE=1 MN=1 QZMR=12.0\n"
+    "STRUCT WVL=0.85\n"
+    "LAYER NREAL=3.4\n"
+    "LAYER NREAL=3.6 TL=0.2\n"
+    "LAYER NREAL=3.4\n"
+    "END\n";
+const char* const kGraded =
+    "STRUCT WVL=0.98 GRW=0.2 NSLC1=4 NSLC2=4 NUMQW=2 QW=0.008 BW=0.01\n"
+    "STRUCT MATSYS1=0 XPERC1=0.6 MATSYS2=0 XPERC2=0.2 XPERC3=0.4\n"
+    "LAYER MATSYS=0 XPERC=0.6 TL=1.0\n"
+    "LAYER GRW=0.15 NSLC=3\n"
+    "LAYER XPERC=^3\n"
+    "LAYER NUMQW=2\n"
+    "LAYER XPERC=0.6\n"
+    "LOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=1.2\n"
+    "END\n";
+const char* const kFaulty = "CASE KPOL=1\nEND\n";
+
+void folder() {
+  fz::file("default.l98", kSlab);
+  fz::file("g.l98", kGraded);
+  fz::file("bad.l98", kFaulty);
+  std::string notes;
+  for (int i = 1; i <= 30; ++i) notes += "line " + std::to_string(i) + "\tof the notes\n";
+  fz::file("notes.txt", notes);
+  fz::file("L98HELP.TXT", "HELP\nINFILE deck [prefix]\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fz::begin(std::string_view(reinterpret_cast<const char*>(data), size));
+  folder();
+  fz::run([] {
+    std::string line;
+    while (con::tryGet(line)) {
+      ERR_MOD.NERR = 0;
+      ERR_MOD.ERRMES = "";
+      GRIN_MOD.LGRAD = 0;
+      SHELL_MOD.EDITED = 0;
+      SHELL_MOD.CMD1 = "";
+      SHELL_MOD.CMD2 = "";
+      SHELL_MOD.CMD3 = "";
+      if (line.find('/') != std::string::npos) continue;
+      SHELL_MOD.CMDINP = line;
+      SPLITC();
+      const std::string_view key = MATCHC(SHELL_MOD.CMD1);
+      if (key == "EVAL" || key == "EDIT" || key == "OVER") continue;
+      DISPATCH(line);
+    }
+  });
+  return 0;
+}
