@@ -59,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::run([] {
     std::string line;
     while (con::tryGet(line)) {
-      ERR_MOD.NERR = 0;
-      ERR_MOD.ERRMES = "";
-      GRIN_MOD.LGRAD = 0;
-      SHELL_MOD.EDITED = 0;
-      SHELL_MOD.CMD1 = "";
-      SHELL_MOD.CMD2 = "";
-      SHELL_MOD.CMD3 = "";
+      CLEARCMD();
       if (line.find('/') != std::string::npos) continue;
       SHELL_MOD.CMDINP = line;
       SPLITC();

@@ -178,6 +178,16 @@ void DISPATCH(std::string_view line) {
   else con::put("Unrecognized Command");
 }
 
+void CLEARCMD() {
+  ERR_MOD.NERR = 0;
+  ERR_MOD.ERRMES = "";
+  GRIN_MOD.LGRAD = 0;
+  SHELL_MOD.EDITED = 0;
+  SHELL_MOD.CMD1 = "";
+  SHELL_MOD.CMD2 = "";
+  SHELL_MOD.CMD3 = "";
+}
+
 namespace {
 
 void interactive() {
@@ -186,13 +196,7 @@ void interactive() {
     con::put(kDashes);
     con::put("[Infile=" + FILESM_MOD.TFILE.trim() +
              " : Outfile=" + FILESM_MOD.IFILE.trim() + "]");
-    ERR_MOD.NERR = 0;
-    ERR_MOD.ERRMES = "";
-    GRIN_MOD.LGRAD = 0;
-    SHELL_MOD.EDITED = 0;
-    SHELL_MOD.CMD1 = "";
-    SHELL_MOD.CMD2 = "";
-    SHELL_MOD.CMD3 = "";
+    CLEARCMD();
     con::prompt(" Luntar98 BETA v1.1> ");
     DISPATCH(con::get());
   }

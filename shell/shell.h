@@ -38,6 +38,9 @@ void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
 // The about banner; 0 adds the short command summary.
 void BANNER(int BANTYPE);
 
+// What every prompt clears: the error pair, LGRAD, EDITED and the command
+// fields.
+void CLEARCMD();
 // Splits CMDINP into CMD1, CMD2, CMD3.
 void SPLITC();
 // The command selected by CMD1: its key ("QUIT", "OUT", "IN" ...), or an
