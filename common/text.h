@@ -33,11 +33,7 @@ struct Text {
   std::string_view view() const { return {c.data(), N}; }
   std::string str() const { return std::string(view()); }
   // Without trailing blanks.
-  std::string trim() const {
-    std::size_t n = N;
-    while (n > 0 && c[n - 1] == ' ') --n;
-    return std::string(c.data(), n);
-  }
+  std::string trim() const { return std::string(trimmed(view())); }
   bool blank() const {
     for (char ch : c)
       if (ch != ' ') return false;
@@ -52,13 +48,13 @@ struct Text {
                          static_cast<std::size_t>(j - i + 1));
   }
   // Equality ignores trailing blanks, as comparisons of texts do.
-  bool operator==(std::string_view s) const { return trim() == trimmed(s); }
+  bool operator==(std::string_view s) const { return trimmed(view()) == trimmed(s); }
   template <std::size_t M>
-  bool operator==(const Text<M>& o) const { return trim() == o.trim(); }
+  bool operator==(const Text<M>& o) const { return trimmed(view()) == trimmed(o.view()); }
 
   static std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
+    const std::size_t last = s.find_last_not_of(' ');
+    return s.substr(0, last == std::string_view::npos ? 0 : last + 1);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "fuzz/harness.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,11 @@ std::vector<std::FILE*> streams;  // streams the program opened during the input
 fs::path folder;
 fs::path home;  // libFuzzer's own folder, restored after every input
 std::string consoleText;
+struct Kept {
+  std::string name, content;
+  bool present;
+};
+std::vector<Kept> kept;
 std::FILE* devnull = nullptr;
 
 void removeFolder() {
@@ -78,11 +84,30 @@ void file(const char* name, std::string_view content) {
   __real_fclose(f);
 }
 
+void keep(const char* name, std::string_view content) {
+  for (const Kept& k : kept)
+    if (k.name == name) return;
+  kept.push_back({name, std::string(content), true});
+  file(name, content);
+  chmod(name, 0444);
+}
+
 void begin(std::string_view console) {
   setUp();
   std::error_code ec;
   fs::current_path(folder, ec);
-  for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
+  for (Kept& k : kept) k.present = false;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    auto k = std::find_if(kept.begin(), kept.end(), [&](const Kept& x) { return x.name == name; });
+    if (k != kept.end() && entry.is_regular_file(ec)) k->present = true;
+    else fs::remove_all(entry.path(), ec);
+  }
+  for (const Kept& k : kept)
+    if (!k.present) {
+      file(k.name.c_str(), k.content);
+      chmod(k.name.c_str(), 0444);
+    }
   INITIALV();
   SHELL_MOD = ShellRecord{};
   FILESM_MOD.TFILE = "default.l98";

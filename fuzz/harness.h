@@ -17,7 +17,14 @@ namespace fz {
 // Writes a file of the working folder (before the input runs).
 void file(const char* name, std::string_view content);
 
-// Starts an input: empties the working folder, resets the records
+// A file every input finds in the working folder: written read-only the
+// first time, and kept across inputs (written again only when an input has
+// removed it), which spares a target with fixed files most of its file
+// system work per input.
+void keep(const char* name, std::string_view content);
+
+// Starts an input: empties the working folder but for the kept files,
+// resets the records
 // (INITIALV, the shell record, the shell's start names), and makes
 // `console` the console input.
 void begin(std::string_view console);

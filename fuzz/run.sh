@@ -49,11 +49,11 @@ for t in $targets; do
   [ -f "fuzz/$t.dict" ] && dict="-dict=fuzz/$t.dict"
   echo "== fuzz_$t: $secs s"
   # -timeout: an input taking longer is a hang. -max_len leaves room for a
-  # deck of more than 100 layer cards, or a dozen near-field files; a
-  # session of about thirty commands is long enough for the shell, whose
-  # commands cost more than a deck line.
+  # deck of more than 100 layer cards, or a dozen near-field files; for the
+  # shell, whose commands each read a deck or write a file, a session of
+  # fifteen or so commands keeps the inputs many.
   len=16384
-  [ "$t" = shell ] && len=512
+  [ "$t" = shell ] && len=256
   if ! "$build/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
       -max_len="$len" -print_final_stats=1 $dict \
       -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "fuzz/corpus/$t" \

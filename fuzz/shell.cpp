@@ -3,7 +3,8 @@
 // loop does (each clears the per-prompt state, then SPLITC/MATCHC pick the
 // command and DISPATCH runs it), and any command that reads the console
 // (the pager's answers, HITKEY after a deck fault) reads the lines that
-// follow. The working folder holds a few decks and text files to name.
+// follow. The working folder holds a few decks and text files to name,
+// read-only and kept from one input to the next.
 //
 // Left out: EVAL (the whole solver at every point; the hostile-deck tests
 // run it), EDIT and OVERLAP (dialogues of their own, with their own
@@ -42,13 +43,16 @@ const char* const kGraded =
 const char* const kFaulty = "CASE KPOL=1\nEND\n";
 
 void folder() {
-  fz::file("default.l98", kSlab);
-  fz::file("g.l98", kGraded);
-  fz::file("bad.l98", kFaulty);
-  std::string notes;
-  for (int i = 1; i <= 30; ++i) notes += "line " + std::to_string(i) + "\tof the notes\n";
-  fz::file("notes.txt", notes);
-  fz::file("L98HELP.TXT", "HELP\nINFILE deck [prefix]\n");
+  fz::keep("default.l98", kSlab);
+  fz::keep("g.l98", kGraded);
+  fz::keep("bad.l98", kFaulty);
+  static const std::string notes = [] {
+    std::string t;
+    for (int i = 1; i <= 30; ++i) t += "line " + std::to_string(i) + "\tof the notes\n";
+    return t;
+  }();
+  fz::keep("notes.txt", notes);
+  fz::keep("L98HELP.TXT", "HELP\nINFILE deck [prefix]\n");
 }
 
 }  // namespace
