@@ -16,7 +16,6 @@
 #include "deck/loops.h"
 #include "deck/outlay.h"
 #include "deck/rdnpt.h"
-#include "deck/struct.h"
 #include "fuzz/harness.h"
 #include "shell/eval.h"
 
@@ -31,12 +30,8 @@ void sweepDeckWork() {
   const auto& Z = LOOPZ_MOD;
   const int nz = NUMZLP(Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
   for (int p = 1; ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
-    ZINCR(p, 1);
-    int c = 1;
-    STRUCT(c, 0, FILESM_MOD.TFILE);
-    LAYCOM_MOD.LN = c;
+    ZPOINT(p);
     if (ERR_MOD.NERR < 0) break;
-    if (KASETS_MOD.INITGS > 0) GUESS();
     for (int lx = 1; lx <= std::min(NLOOP_MOD.LOOPN, 100); ++lx) {
       const auto& X = LOOP_MOD;
       const int nx = NUMLOO(X.FINV[lx][1], X.ILX[lx][1], X.LAYCH[lx][1], X.XINC[lx][1]);

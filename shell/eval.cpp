@@ -88,18 +88,23 @@ void LOOPX(int ZP, int& LX) {
   --LX;
 }
 
+void ZPOINT(int ZP) {
+  ZINCR(ZP, 1);
+  int c = 1;
+  STRUCT(c, 0, FILESM_MOD.TFILE);
+  LAYCOM_MOD.LN = c;
+  if (ERR_MOD.NERR < 0) return;
+  if (KASETS_MOD.INITGS > 0) GUESS();
+}
+
 void LOOPZSUB(int& LZ) {
   LZ = 1;
   const auto& Z = LOOPZ_MOD;
   const int n = NUMZLP(Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
   if (ERR_MOD.NERR != 0) return;
   for (int p = 1; p <= n; ++p) {
-    ZINCR(p, 1);
-    int c = 1;
-    STRUCT(c, 0, FILESM_MOD.TFILE);
-    LAYCOM_MOD.LN = c;
+    ZPOINT(p);
     if (ERR_MOD.NERR < 0) return;
-    if (KASETS_MOD.INITGS > 0) GUESS();
     int lx = 1;
     LOOPX(p, lx);
     if (ERR_MOD.NERR != 0) return;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using t98::count;
 using t98::Sandbox;
 
 const std::string kPrompt = " Luntar98 BETA v1.1> ";
@@ -39,12 +40,6 @@ const std::string kStale = "LAYER NREAL=9.9 TL=9.9\n";
 std::string card(std::string s) {
   s.resize(72, ' ');
   return s + "\n";
-}
-
-int count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
 }
 
 // The status line of the last prompt of the run.

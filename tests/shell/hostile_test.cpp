@@ -14,13 +14,8 @@
 
 namespace {
 
+using t98::count;
 using t98::Sandbox;
-
-int count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
-  return n;
-}
 
 // A symmetric slab, 3.4 / 3.6 x 0.2 um / 3.4 at 0.85 um, TE: its guided
 // mode lies at QZ = 12.113612.

@@ -11,17 +11,10 @@
 
 namespace {
 
+using t98::count;
 using t98::Sandbox;
 
 const std::string kPrompt = " Luntar98 BETA v1.1> ";
-
-int count(const std::string& hay, const std::string& needle) {
-  int n = 0;
-  for (auto p = hay.find(needle); p != std::string::npos;
-       p = hay.find(needle, p + 1))
-    ++n;
-  return n;
-}
 
 std::vector<std::string> cfgValues(const Sandbox& sb) {
   auto lines = sb.readLines("luntar98.cfg");

@@ -92,4 +92,10 @@ RunResult Sandbox::run(const std::string& input, int seconds) const {
   return r;
 }
 
+int count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
 }  // namespace t98

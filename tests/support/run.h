@@ -39,5 +39,7 @@ struct Sandbox {
 
 // Splits a text into lines at '\n' (a final line end adds no empty line).
 std::vector<std::string> splitLines(const std::string& text);
+// How often `needle` occurs in `hay`, overlapping occurrences included.
+int count(const std::string& hay, const std::string& needle);
 
 }  // namespace t98
