@@ -19,6 +19,11 @@ void prompt(std::string_view text) {
 
 void bell() { put("\a"); }
 
+void show(Notes& notes) {
+  for (const std::string& l : notes.lines) put(l);
+  notes.lines.clear();
+}
+
 bool tryGet(std::string& line) {
   std::fflush(out);
   line.clear();

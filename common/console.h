@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/notes.h"
+
 namespace con {
 
 inline std::FILE* in = stdin;    // console input
@@ -23,6 +25,10 @@ void blank();
 void prompt(std::string_view text);
 // Writes a line holding only the BEL character (code 7).
 void bell();
+
+// Shows the lines a procedure left for the console, in order, and empties
+// the notes.
+void show(Notes& notes);
 
 // Reads one console line without its line end (a CR before it is dropped
 // too). At end of input the program ends through stop(0).

@@ -4,6 +4,7 @@
 // writers skip a null stream.
 #pragma once
 
+#include <array>
 #include <cstdio>
 
 struct UnitsRecord {
@@ -12,5 +13,8 @@ struct UnitsRecord {
   std::FILE* LY = nullptr;  // layer summary ".ly"
   std::FILE* NF = nullptr;  // near field ".nf"
   std::FILE* FF = nullptr;  // far field ".ff"
+  // Existing files of the set that are not wanted: emptied and held open
+  // (never written) until the set is closed, in the order OT, DB, LY, NF,
+  // FF. Written by FILES, closed by CLOSEF.
+  std::array<std::FILE*, 5> STALE{};
 };
-inline UnitsRecord UNITS_MOD;

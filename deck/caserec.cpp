@@ -2,61 +2,65 @@
 // read starts with (RDRESET).
 #include "deck/caserec.h"
 
-void INITIALV() {
+void INITIALV(CaseRecord& st) {
   // The defaults live in the member initialisers; a fresh record of each
   // group is the whole set of them.
-  LAYCOM_MOD = LaycomRecord{};
-  QEFFIR_MOD = QeffirRecord{};
-  GRIN_MOD = GrinRecord{};
-  INTZ_MOD = IntzRecord{};
-  INPUT_MOD = InputRecord{};
-  KASETS_MOD = KasetsRecord{};
-  BDYCON_MOD = BdyconRecord{};
-  MODSET_MOD = ModsetRecord{};
-  CUTOFF_MOD = CutoffRecord{};
-  FOURTR_MOD = FourtrRecord{};
-  CFINT_MOD = CfintRecord{};
-  PLOT_MOD = PlotRecord{};
-  GAMSEL_MOD = GamselRecord{};
-  FILEFLAG_MOD = FileflagRecord{};
-  OUTFLAG_MOD = OutflagRecord{};
-  FILESM_MOD = FilesmRecord{};  // every file name blank
-  LOOP_MOD = LoopRecord{};
-  LOOPZ_MOD = LoopzRecord{};
-  NLOOP_MOD = NloopRecord{};
-  LASTM_MOD = LastmRecord{};  // XLASTLOOP 0
-  ERR_MOD = ErrRecord{};
-  EDFL_MOD = EdflRecord{};
-  INFO_MOD = InfoRecord{};  // PROGRAM, VERSION, REVDATE
-  QWIDTHM_MOD = QwidthmRecord{};
+  st.LAYCOM_MOD = LaycomRecord{};
+  st.QEFFIR_MOD = QeffirRecord{};
+  st.GRIN_MOD = GrinRecord{};
+  st.INTZ_MOD = IntzRecord{};
+  st.INPUT_MOD = InputRecord{};
+  st.KASETS_MOD = KasetsRecord{};
+  st.BDYCON_MOD = BdyconRecord{};
+  st.MODSET_MOD = ModsetRecord{};
+  st.CUTOFF_MOD = CutoffRecord{};
+  st.FOURTR_MOD = FourtrRecord{};
+  st.CFINT_MOD = CfintRecord{};
+  st.PLOT_MOD = PlotRecord{};
+  st.GAMSEL_MOD = GamselRecord{};
+  st.FILEFLAG_MOD = FileflagRecord{};
+  st.OUTFLAG_MOD = OutflagRecord{};
+  st.FILESM_MOD = FilesmRecord{};  // every file name blank
+  st.LOOP_MOD = LoopRecord{};
+  st.LOOPZ_MOD = LoopzRecord{};
+  st.NLOOP_MOD = NloopRecord{};
+  st.LASTM_MOD = LastmRecord{};  // XLASTLOOP 0
+  st.ERR_MOD = ErrRecord{};
+  st.EDFL_MOD = EdflRecord{};
+  st.INFO_MOD = InfoRecord{};  // PROGRAM, VERSION, REVDATE
+  st.QWIDTHM_MOD = QwidthmRecord{};
 }
 
-void RDRESET() {
-  GRIN_MOD.NUMQW = 1;
-  GRIN_MOD.LSTART = 1;
-  GRIN_MOD.NEFFFL = 1;
-  KASETS_MOD.INITGS = 0;
-  GAMSEL_MOD.AUTOQW = 0;
-  LOOP_MOD.LAYCNT = 0;
+void RDRESET(CaseRecord& st) {
+  st.GRIN_MOD.NUMQW = 1;
+  st.GRIN_MOD.LSTART = 1;
+  st.GRIN_MOD.NEFFFL = 1;
+  st.KASETS_MOD.INITGS = 0;
+  st.GAMSEL_MOD.AUTOQW = 0;
+  st.LOOP_MOD.LAYCNT = 0;
 
   // A deck sees a results-table column only if it asks for it.
-  OutflagRecord& o = OUTFLAG_MOD;
+  OutflagRecord& o = st.OUTFLAG_MOD;
   o.QZRO = o.QZIO = o.QZMRO = o.QZMIO = 0;
   o.PHMO = o.WZRO = o.WZIO = o.ITO = o.KMO = o.RAO = 0;
   o.FWHPNO = o.FWHPFO = 0;
 
-  QEFFIR_MOD.NREAL.fill(0.0);
-  QEFFIR_MOD.NLOSS.fill(0.0);
-  LAYCOM_MOD.TL.fill(0.0);
-  LOOP_MOD.LAYOUT.fill(0);
+  st.QEFFIR_MOD.NREAL.fill(0.0);
+  st.QEFFIR_MOD.NLOSS.fill(0.0);
+  st.LAYCOM_MOD.TL.fill(0.0);
+  st.LOOP_MOD.LAYOUT.fill(0);
 
-  LOOP_MOD.LCNT = {};
-  LOOP_MOD.ILX = {};
-  LOOP_MOD.LAYCH = {};
-  LOOP_MOD.XINC = {};
-  LOOP_MOD.FINV = {};
-  LOOPZ_MOD.LZCNT = {};
-  LOOPZ_MOD.ILZ = {};
-  LOOPZ_MOD.ZINC = {};
-  LOOPZ_MOD.ZFINV = {};
+  st.LOOP_MOD.LCNT = {};
+  st.LOOP_MOD.ILX = {};
+  st.LOOP_MOD.LAYCH = {};
+  st.LOOP_MOD.XINC = {};
+  st.LOOP_MOD.FINV = {};
+  st.LOOPZ_MOD.LZCNT = {};
+  st.LOOPZ_MOD.ILZ = {};
+  st.LOOPZ_MOD.ZINC = {};
+  st.LOOPZ_MOD.ZFINV = {};
+}
+
+std::FILE* REPORT(const CaseRecord& st) {
+  return st.FILEFLAG_MOD.MODOUT > 0 ? st.UNITS_MOD.OT : nullptr;
 }

@@ -1,6 +1,6 @@
 // The case record: every value a deck can set, the sweep tables, the layer
-// stack and the mode set, as named global groups with one instance each,
-// plus INITIALV (all defaults) and RDRESET (the resets of every deck read).
+// stack and the mode set, as named groups gathered in CaseRecord, plus
+// INITIALV (all defaults) and RDRESET (the resets of every deck read).
 //
 // Lengths are in micrometres throughout (XU gives the unit in metres for
 // the reports only); angles in degrees. Arrays are 1-based: a table of N
@@ -13,9 +13,9 @@
 #include <complex>
 #include <cstddef>
 
+#include "common/complex.h"
 #include "common/text.h"
-
-using Complex = std::complex<double>;
+#include "common/units.h"
 
 // A 1-based table of N-1 entries, every entry v (element 0 stays zero).
 template <typename T, std::size_t N>
@@ -44,7 +44,6 @@ struct LaycomRecord {
   double XU = 1.0E-6;                          // implied unit of length, m (reports only)
   int KXTL = 1;                                // 1 layers by thickness, <1 by boundary position
 };
-inline LaycomRecord LAYCOM_MOD;
 
 // Layer indices and the two-dimensional (effective-index) data. Written by
 // the deck reader (CASE card), STRUCT/GRADLAYER and XINCR (NREAL, NLOSS),
@@ -74,7 +73,6 @@ struct QeffirRecord {
   double JE = 0.0;                             // scalar swept by X code 6; shown by OUTLAY
   double PFIELD = 1.0;                         // power of the normalised near field
 };
-inline QeffirRecord QEFFIR_MOD;
 
 // Structure parameters used to build layers. Written by the deck reader
 // (STRUCT card), STRUCT/GRADLAYER (NUMQW, LBQW, LGRAD, SYMFLAG), ZINCR, QWCALC
@@ -97,7 +95,6 @@ struct GrinRecord {
   int SYMFLAG = 0;                             // 1 while a well structure builds its graded regions
   int NEFFFL = 1;                              // NEFF keyword; kept, never read
 };
-inline GrinRecord GRIN_MOD;
 
 // Start values of the Z sweep: every pass starts from these. Written by the
 // deck reader together with the field each mirrors; read by NUMZLP, ZINCR.
@@ -116,7 +113,6 @@ struct IntzRecord {
   double INTQZMI = double(0.003f);             // QZMI
   std::array<int, 5> INTMATSYS{};              // 10 x MATSYS(1..4); kept, never swept
 };
-inline IntzRecord INTZ_MOD;
 
 // Start values of the X sweep. Copied from the layer arrays by the deck
 // reader at the end of every read (INJE by the CASE keyword JE); read by
@@ -129,7 +125,6 @@ struct InputRecord {
   std::array<double, 101> INPEI{};             // PEI per layer
   double INJE = 0.0;                           // JE
 };
-inline InputRecord INPUT_MOD;
 
 // Case and solver settings (CASE card). Written by the deck reader, PUTSIN
 // (MN, MO, MK, ML, KSUB, KDOF, KOUF), SEARCH (QZNR, KGSS, KGCZ) and ZINCR
@@ -162,7 +157,6 @@ struct KasetsRecord {
   double PMDM = 1.0;                           // phase-integral step between modes
   double WFMP = 100.0;                         // weight factor of the eigen-condition
 };
-inline KasetsRecord KASETS_MOD;
 
 // Boundary conditions (MODCON card). Written by the deck reader and PUTSIN
 // (L1, L2, KBCO, VPB1, VPB2); read by PUTSIN, SYSMAT, EIGEQF, SEARCH, FIELDS,
@@ -178,7 +172,6 @@ struct BdyconRecord {
   Complex YB1{1.0, 0.0}, YB2{1.0, 0.0};        // surface admittance (TE) / impedance (TM)
   Complex ZB1{1.0, 0.0}, ZB2{1.0, 0.0};        // surface impedance (TE) / admittance (TM)
 };
-inline BdyconRecord BDYCON_MOD;
 
 // The mode set, kept from point to point so each point's roots seed the
 // next. Written by the deck reader (QZMR, QZMI, QZM, KM), ZINCR, GUESS,
@@ -193,7 +186,6 @@ struct ModsetRecord {
   int NO = 0;                                  // mode-index offset
   int NK = 0, NL = 0;                          // lowest and highest mode index
 };
-inline ModsetRecord MODSET_MOD;
 
 // Per-mode window of the sampled field. Written by the deck reader; read by
 // FIELDS.
@@ -201,7 +193,6 @@ struct CutoffRecord {
   std::array<double, 11> LCUTOF = filled1<double, 11>(-1.0E10);  // lower bound of x, um
   std::array<double, 11> XCUTOF = filled1<double, 11>(1.0E10);   // upper bound of x, um
 };
-inline CutoffRecord CUTOFF_MOD;
 
 // Far field. Written by the deck reader and PUTSIN (NTHETA, DTHETA); read by
 // FIELDS (DXIN), FTFELD.
@@ -213,7 +204,6 @@ struct FourtrRecord {
   int PRINTF = 0;                              // 1: far-field table in the main report
   int NTHETA = 0;                              // angles on each side of the axis, <= 180
 };
-inline FourtrRecord FOURTR_MOD;
 
 // Confinement factors. Written by the deck reader (CASE LAYER, MODCON F1,
 // F2); read by FLDINT.
@@ -221,7 +211,6 @@ struct CfintRecord {
   int LAYER = 2;                               // layer whose factor is the mode's GAMMA
   double F1 = 6.0, F2 = 6.0;                   // reach into upper / lower cladding, decay lengths
 };
-inline CfintRecord CFINT_MOD;
 
 // Near- and far-field output switches. Written by the deck reader; read by
 // PUTSIN, FIELDS, FTFELD, FILES.
@@ -230,7 +219,6 @@ struct PlotRecord {
   int NFPLT = 0;                               // near field wanted
   int IPLTCN = 0, NYCH = 0, NXCH = 0, INL = 0;  // no keyword; never read
 };
-inline PlotRecord PLOT_MOD;
 
 // Selection of the confinement-factor output. Written by the deck reader;
 // read by STRUCT (AUTOQW), FLDINT, LABELS, WRITE.
@@ -239,7 +227,6 @@ struct GamselRecord {
   int COMPGAM = 0;                             // 1: also the complex factors
   int GAMCALC = 0;                             // keyword GAMALL: !=0 every layer, 0 LAYOUT only
 };
-inline GamselRecord GAMSEL_MOD;
 
 // Output files of an evaluation (OUTPUT card). Written by the deck reader,
 // FILES (OPENF) and the shell (OPENF := 0 before a sweep); read by LOOPZSUB,
@@ -254,7 +241,6 @@ struct FileflagRecord {
   int SPLTFL = 0;                              // 0 one set, 1 per innermost X pass, 2 per point
   int OPENF = 0;                               // 1 once the current file set is open
 };
-inline FileflagRecord FILEFLAG_MOD;
 
 // Results-table columns and the marker flag. Written by the deck reader,
 // FILES (FWHPNO, FWHPFO) and the shell (CRICKET); read by LABELS, WRITE,
@@ -270,7 +256,6 @@ struct OutflagRecord {
   int JEO = 0, PERO = 0, PEIO = 0;             // no keyword
   int CRICKET = 0;                             // 1: marker line "*" before tables and blocks
 };
-inline OutflagRecord OUTFLAG_MOD;
 
 // Active file names. Written by the shell (TFILE, IFILE) and by FILES
 // (the five output names); read by the deck reader and the output routines.
@@ -279,7 +264,6 @@ struct FilesmRecord {
   Text72 IFILE;  // active output prefix
   Text72 OFILE, DFILE, NFILE, FFILE, LFILE;  // ".ot" ".db" ".nf" ".ff" ".ly"
 };
-inline FilesmRecord FILESM_MOD;
 
 // X sweep tables (LOOPX cards), [level][entry], and the confinement-output
 // list (GAMOUT card). Written by the deck reader; read by the shell, NUMLOO,
@@ -293,7 +277,6 @@ struct LoopRecord {
   int LAYCNT = 0;                              // layers listed on LAYGAM=
   std::array<int, 101> LAYOUT{};               // those layers, ascending
 };
-inline LoopRecord LOOP_MOD;
 
 // Z sweep tables (LOOPZ cards), [level][entry]. Written by the deck reader;
 // read by the shell, NUMZLP, ZINCR, OUTLAY, FILES, LABELS, WRITE.
@@ -303,7 +286,6 @@ struct LoopzRecord {
   std::array<std::array<double, 21>, 21> ZINC{};   // increment
   std::array<std::array<double, 21>, 21> ZFINV{};  // final value
 };
-inline LoopzRecord LOOPZ_MOD;
 
 // Sweep shape. Written by the shell after a deck read (the deck reader keeps
 // its current LOOPZ level in NLOOPZ while reading); read by LOOPZSUB, LOOPX,
@@ -312,13 +294,11 @@ struct NloopRecord {
   int NLOOPZ = 0;                              // 1 when any ILZ entry is positive
   int LOOPN = 0;                               // positive ILX entries over all levels
 };
-inline NloopRecord NLOOP_MOD;
 
 // Deepest X level in use. Written by INITIALV and the shell; read by LOOPX.
 struct LastmRecord {
   int XLASTLOOP = 0;                           // largest level with a positive ILX, 0 none
 };
-inline LastmRecord LASTM_MOD;
 
 // The error pair. Set by the routine that detects a reportable fault;
 // shown and cleared by the shell.
@@ -326,14 +306,12 @@ struct ErrRecord {
   int NERR = 0;   // 0 none; -1 sweep range; -2 bad keyword; -3 bad card
   Text72 ERRMES;  // message of a pending fault
 };
-inline ErrRecord ERR_MOD;
 
 // Continuation deck of the editor. Written by EDIT; read and cleared by the
 // deck reader.
 struct EdflRecord {
   int MYEDITFILE = 0;                          // 1: "TEMP_LUNII" holds cards to read after the deck
 };
-inline EdflRecord EDFL_MOD;
 
 // Product labels. Set by INITIALV; read by the about banner and PUTSIN.
 struct InfoRecord {
@@ -341,7 +319,6 @@ struct InfoRecord {
   Text<20> VERSION{" Version 6.0"};
   Text<20> REVDATE{" 01 January 1998"};
 };
-inline InfoRecord INFO_MOD;
 
 // Quantum-well width by wavelength, for AUTOQW. Never written (the table is
 // empty); read by QWCALC.
@@ -349,12 +326,49 @@ struct QwidthmRecord {
   std::array<double, 21> QWWVL{};              // wavelengths, um, ascending
   std::array<double, 21> QWIDTH{};             // well widths, um
 };
-inline QwidthmRecord QWIDTHM_MOD;
+
+// The case record: every group above, one instance each, and the streams
+// of the output file set. It is the deck's part of the computation's state
+// (solver/solverrec.h and fields/state.h add the solver's and the field
+// routines' records on top of it); a procedure that reads or writes a group
+// is handed the record, never reaches for it.
+struct CaseRecord {
+  LaycomRecord LAYCOM_MOD;
+  QeffirRecord QEFFIR_MOD;
+  GrinRecord GRIN_MOD;
+  IntzRecord INTZ_MOD;
+  InputRecord INPUT_MOD;
+  KasetsRecord KASETS_MOD;
+  BdyconRecord BDYCON_MOD;
+  ModsetRecord MODSET_MOD;
+  CutoffRecord CUTOFF_MOD;
+  FourtrRecord FOURTR_MOD;
+  CfintRecord CFINT_MOD;
+  PlotRecord PLOT_MOD;
+  GamselRecord GAMSEL_MOD;
+  FileflagRecord FILEFLAG_MOD;
+  OutflagRecord OUTFLAG_MOD;
+  FilesmRecord FILESM_MOD;
+  LoopRecord LOOP_MOD;
+  LoopzRecord LOOPZ_MOD;
+  NloopRecord NLOOP_MOD;
+  LastmRecord LASTM_MOD;
+  ErrRecord ERR_MOD;
+  EdflRecord EDFL_MOD;
+  InfoRecord INFO_MOD;
+  QwidthmRecord QWIDTHM_MOD;
+  UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by CLOSEF
+};
 
 // Gives every field of every group its default, sets the product labels,
-// blanks the file names. Called once at program start.
-void INITIALV();
+// blanks the file names; the output streams are left alone (they are
+// closed by CLOSEF, never dropped).
+void INITIALV(CaseRecord& st);
 
 // The resets at the start of every deck read: per-read counters and flags,
 // the results-table switches, the layer arrays and the sweep tables.
-void RDRESET();
+void RDRESET(CaseRecord& st);
+
+// The main report stream when the report is wanted (MODOUT > 0) and open;
+// null otherwise. Every writer of the main report asks this.
+std::FILE* REPORT(const CaseRecord& st);

@@ -19,12 +19,12 @@ struct Var {
   const char* name = "";
 };
 
-Var zvar(int code) {
-  auto& G = GRIN_MOD;
-  auto& Z = INTZ_MOD;
+Var zvar(CaseRecord& st, int code) {
+  auto& G = st.GRIN_MOD;
+  auto& Z = st.INTZ_MOD;
   auto k = [](int i) { return static_cast<std::size_t>(i); };
   switch (code) {
-    case 1: return {&LAYCOM_MOD.WVL, nullptr, Z.INTWVL, "WVL"};
+    case 1: return {&st.LAYCOM_MOD.WVL, nullptr, Z.INTWVL, "WVL"};
     case 2: return {&G.GRW[1], nullptr, Z.INTGRW[1], "GRW1"};
     case 3: return {&G.QW, nullptr, Z.INTQW, "QW"};
     case 4: return {&G.NQW, nullptr, Z.INTNQW, "NQW"};
@@ -41,8 +41,8 @@ Var zvar(int code) {
     case 14: return {&G.BW, nullptr, Z.INTBW, "BW"};
     case 15: return {&G.NBAR, nullptr, Z.INTNBAR, "NBAR"};
     case 16: return {nullptr, &G.NUMQW, double(Z.INTNUMQW), "NUMQW"};
-    case 17: return {&MODSET_MOD.QZMR, nullptr, Z.INTQZMR, "QZMR"};
-    case 18: return {&MODSET_MOD.QZMI, nullptr, Z.INTQZMI, "QZMI"};
+    case 17: return {&st.MODSET_MOD.QZMR, nullptr, Z.INTQZMR, "QZMR"};
+    case 18: return {&st.MODSET_MOD.QZMI, nullptr, Z.INTQZMI, "QZMI"};
     case 19: case 20: case 21: case 22: {
       static const char* const n[] = {"YPERC1", "YPERC2", "YPERC3", "YPERC4"};
       return {&G.YPERC[k(code - 18)], nullptr, Z.INTYPERC[k(code - 18)], n[code - 19]};
@@ -52,24 +52,24 @@ Var zvar(int code) {
 }
 
 // X variable of layer j; an entry naming no layer of the stack has none.
-Var xvar(int code, int j) {
-  if (code == 6) return {&QEFFIR_MOD.JE, nullptr, INPUT_MOD.INJE, "JE"};
+Var xvar(CaseRecord& st, int code, int j) {
+  if (code == 6) return {&st.QEFFIR_MOD.JE, nullptr, st.INPUT_MOD.INJE, "JE"};
   if (code < 1 || code > 5 || j < 1 || j > 100) return {};
   const auto i = static_cast<std::size_t>(j);
-  auto& I = INPUT_MOD;
+  auto& I = st.INPUT_MOD;
   switch (code) {
-    case 1: return {&LAYCOM_MOD.TL[i], nullptr, I.INTL[i], "TL"};
-    case 2: return {&QEFFIR_MOD.NREAL[i], nullptr, I.INNREAL[i], "NREAL"};
-    case 3: return {&QEFFIR_MOD.NLOSS[i], nullptr, I.INNLOSS[i], "NLOSS"};
-    case 4: return {&LAYCOM_MOD.PER[i], nullptr, I.INPER[i], "PER"};
-    default: return {&LAYCOM_MOD.PEI[i], nullptr, I.INPEI[i], "PEI"};
+    case 1: return {&st.LAYCOM_MOD.TL[i], nullptr, I.INTL[i], "TL"};
+    case 2: return {&st.QEFFIR_MOD.NREAL[i], nullptr, I.INNREAL[i], "NREAL"};
+    case 3: return {&st.QEFFIR_MOD.NLOSS[i], nullptr, I.INNLOSS[i], "NLOSS"};
+    case 4: return {&st.LAYCOM_MOD.PER[i], nullptr, I.INPER[i], "PER"};
+    default: return {&st.LAYCOM_MOD.PEI[i], nullptr, I.INPEI[i], "PEI"};
   }
 }
 
 // Points from s to the final value in steps of inc: the nearest whole
 // number of steps plus one. An increment of 0 gives a single point.
-int count(const Var& v, double FINV, double INC) {
-  ERR_MOD.NERR = 0;
+int count(CaseRecord& st, const Var& v, double FINV, double INC) {
+  st.ERR_MOD.NERR = 0;
   if (!v.real && !v.integer) return 1;
   if (INC == 0.0) return 1;
   const double d = (FINV - v.start) / INC;
@@ -77,8 +77,8 @@ int count(const Var& v, double FINV, double INC) {
   const double steps = d >= 0.0 ? std::trunc(d + 0.5) : std::trunc(d - 0.5);
   const double n = std::fmin(steps + 1.0, 2147483647.0);
   if (!(n >= 1.0)) {
-    ERR_MOD.NERR = -1;
-    ERR_MOD.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
+    st.ERR_MOD.NERR = -1;
+    st.ERR_MOD.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
     return 0;
   }
   return static_cast<int>(n);
@@ -97,45 +97,45 @@ void step(const Var& v, int P, double INC) {
 
 }  // namespace
 
-int NUMZLP(double ZFINV, int ILZ, double ZINC) { return count(zvar(ILZ), ZFINV, ZINC); }
+int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) { return count(st, zvar(st, ILZ), ZFINV, ZINC); }
 
-int NUMLOO(double FINV, int ILX, int LAYCH, double XINC) {
-  return count(xvar(ILX, LAYCH), FINV, XINC);
+int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC) {
+  return count(st, xvar(st, ILX, LAYCH), FINV, XINC);
 }
 
-void ZINCR(int P, int LEVEL) {
+void ZINCR(CaseRecord& st, int P, int LEVEL) {
   if (LEVEL < 1 || LEVEL > 20) return;
   const auto lv = static_cast<std::size_t>(LEVEL);
-  auto& Z = LOOPZ_MOD;
-  auto& M = MODSET_MOD;
+  auto& Z = st.LOOPZ_MOD;
+  auto& M = st.MODSET_MOD;
   for (std::size_t k = 1; k <= static_cast<std::size_t>(Z.LZCNT[lv]) && k <= 20; ++k) {
     const int code = Z.ILZ[lv][k];
-    step(zvar(code), P, Z.ZINC[lv][k]);
+    step(zvar(st, code), P, Z.ZINC[lv][k]);
     if (code == 17 || code == 18) M.QZM[1] = Complex(M.QZMR, M.QZMI);
-    if (code == 17) KASETS_MOD.INITGS = 0;
+    if (code == 17) st.KASETS_MOD.INITGS = 0;
   }
 }
 
-void XINCR(int P, int LEVEL) {
-  auto& L = LAYCOM_MOD;
+void XINCR(CaseRecord& st, int P, int LEVEL) {
+  auto& L = st.LAYCOM_MOD;
   if (L.LN >= 1 && L.LN <= 100) L.TL[static_cast<std::size_t>(L.LN)] = 0.0;
   if (LEVEL < 1 || LEVEL > 100) return;
   const auto lv = static_cast<std::size_t>(LEVEL);
-  auto& X = LOOP_MOD;
+  auto& X = st.LOOP_MOD;
   for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k)
-    step(xvar(X.ILX[lv][k], X.LAYCH[lv][k]), P, X.XINC[lv][k]);
+    step(xvar(st, X.ILX[lv][k], X.LAYCH[lv][k]), P, X.XINC[lv][k]);
 }
 
-void GUESS() {
+void GUESS(CaseRecord& st) {
   // Thresholds and coefficients are single-precision constants.
   auto sp = [](float f) { return double(f); };
-  auto& G = GRIN_MOD;
-  auto& M = MODSET_MOD;
-  const auto& N = QEFFIR_MOD.NREAL;
+  auto& G = st.GRIN_MOD;
+  auto& M = st.MODSET_MOD;
+  const auto& N = st.QEFFIR_MOD.NREAL;
   auto at = [](int i) { return static_cast<std::size_t>(i); };
   if (G.LGRAD == 0) {
     if (G.LBQW < 1 || G.LBQW > 100) return;
-    const double t = LAYCOM_MOD.TL[at(G.LBQW)];
+    const double t = st.LAYCOM_MOD.TL[at(G.LBQW)];
     const double b = N[at(G.LBQW)];
     const double a = G.LBQW == 1 ? 0.0 : N[at(G.LBQW - 1)];
     double f;

@@ -3,16 +3,18 @@
 // with the shell, which owns the evaluation.
 #pragma once
 
+#include "deck/caserec.h"
+
 // Number of points of a Z level from its first entry (final value, code,
 // increment); a final value on the wrong side of the start sets NERR -1.
-int NUMZLP(double ZFINV, int ILZ, double ZINC);
+int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC);
 // The same for an X level; LAYCH names the layer of the first entry.
-int NUMLOO(double FINV, int ILX, int LAYCH, double XINC);
+int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC);
 // Sets every variable of Z level LEVEL (1..20) for point P.
-void ZINCR(int P, int LEVEL);
+void ZINCR(CaseRecord& st, int P, int LEVEL);
 // Sets every variable of X level LEVEL for point P; the last layer of the
 // stack is made semi-infinite (TL(LN) := 0) first. Levels beyond the
 // tables hold no entries.
-void XINCR(int P, int LEVEL);
+void XINCR(CaseRecord& st, int P, int LEVEL);
 // QZMR and QZM(1) estimated from the layer stack.
-void GUESS();
+void GUESS(CaseRecord& st);

@@ -26,14 +26,14 @@ constexpr const char* kZLabel[23] = {
 
 // The Z line of sweep variable `code`; false for a code that is not a Z
 // sweep variable (nothing is written for it).
-bool zLine(int code, ed::Line& l) {
+bool zLine(const CaseRecord& st, int code, ed::Line& l) {
   if (code < 1 || code > 22) return false;
-  const GrinRecord& g = GRIN_MOD;
+  const GrinRecord& g = st.GRIN_MOD;
   l.X(4).A(kZLabel[code], 6);
   int whole = 0;
   double v = 0.0;
   switch (code) {
-    case 1: v = LAYCOM_MOD.WVL; break;
+    case 1: v = st.LAYCOM_MOD.WVL; break;
     case 2: v = g.GRW[1]; break;
     case 3: v = g.QW; break;
     case 4: v = g.NQW; break;
@@ -44,8 +44,8 @@ bool zLine(int code, ed::Line& l) {
     case 14: v = g.BW; break;
     case 15: v = g.NBAR; break;
     case 16: whole = g.NUMQW; break;
-    case 17: v = MODSET_MOD.QZMR; break;
-    case 18: v = MODSET_MOD.QZMI; break;
+    case 17: v = st.MODSET_MOD.QZMR; break;
+    case 18: v = st.MODSET_MOD.QZMI; break;
     default: v = g.YPERC[code - 18]; break;  // 19 to 22
   }
   if (code == 12 || code == 13 || code == 16)
@@ -57,24 +57,24 @@ bool zLine(int code, ed::Line& l) {
 
 // The X line of sweep variable `code` of layer j; false when nothing is
 // written (another code, JE while JEO is off, a layer outside the stack).
-bool xLine(int code, int j, ed::Line& l) {
+bool xLine(const CaseRecord& st, int code, int j, ed::Line& l) {
   if (code == 6) {
-    if (OUTFLAG_MOD.JEO <= 0) return false;
-    l.X(4).A("JE=", 6).G(QEFFIR_MOD.JE, 10, 4);
+    if (st.OUTFLAG_MOD.JEO <= 0) return false;
+    l.X(4).A("JE=", 6).G(st.QEFFIR_MOD.JE, 10, 4);
     return true;
   }
   if (code < 1 || code > 5 || j < 1 || j > kLayers) return false;
   const char* label = "TL(";
-  double v = LAYCOM_MOD.TL[j];
+  double v = st.LAYCOM_MOD.TL[j];
   switch (code) {
     case 1:
       // In the two-dimensional option too: the slice thicknesses TLY cannot
       // be set from a deck, so the layer's TL is what describes the point.
       break;
-    case 2: label = "NREAL("; v = QEFFIR_MOD.NREAL[j]; break;
-    case 3: label = "NLOSS("; v = QEFFIR_MOD.NLOSS[j]; break;
-    case 4: label = "PER(";   v = LAYCOM_MOD.PER[j];   break;
-    default: label = "PEI(";  v = LAYCOM_MOD.PEI[j];   break;
+    case 2: label = "NREAL("; v = st.QEFFIR_MOD.NREAL[j]; break;
+    case 3: label = "NLOSS("; v = st.QEFFIR_MOD.NLOSS[j]; break;
+    case 4: label = "PER(";   v = st.LAYCOM_MOD.PER[j];   break;
+    default: label = "PEI(";  v = st.LAYCOM_MOD.PEI[j];   break;
   }
   l.A(label, 6).I(j, 2).A(")=", 2).G(v, 10, 4);
   return true;
@@ -82,19 +82,19 @@ bool xLine(int code, int j, ed::Line& l) {
 
 }  // namespace
 
-void OUTLAY(std::FILE* f, int N, bool scratch) {
+void OUTLAY(const CaseRecord& st, std::FILE* f, int N, bool scratch) {
   if (!scratch) {
-    const LoopzRecord& z = LOOPZ_MOD;
-    for (int lv = 1; lv <= std::min(NLOOP_MOD.NLOOPZ, kZLevels); ++lv)
+    const LoopzRecord& z = st.LOOPZ_MOD;
+    for (int lv = 1; lv <= std::min(st.NLOOP_MOD.NLOOPZ, kZLevels); ++lv)
       for (int k = 1; k <= std::min(z.LZCNT[lv], kZLevels); ++k) {
         ed::Line l;
-        if (zLine(z.ILZ[lv][k], l)) ed::put(f, l);
+        if (zLine(st, z.ILZ[lv][k], l)) ed::put(f, l);
       }
-    const LoopRecord& x = LOOP_MOD;
-    for (int lv = 1; lv <= std::min(NLOOP_MOD.LOOPN, kXLevels); ++lv)
+    const LoopRecord& x = st.LOOP_MOD;
+    for (int lv = 1; lv <= std::min(st.NLOOP_MOD.LOOPN, kXLevels); ++lv)
       for (int k = 1; k <= std::min(x.LCNT[lv], kXLevels); ++k) {
         ed::Line l;
-        if (xLine(x.ILX[lv][k], x.LAYCH[lv][k], l)) ed::put(f, l);
+        if (xLine(st, x.ILX[lv][k], x.LAYCH[lv][k], l)) ed::put(f, l);
       }
   }
   ed::put(f, ed::List());
@@ -107,9 +107,9 @@ void OUTLAY(std::FILE* f, int N, bool scratch) {
   for (int i = 1; i <= n; ++i) {
     if (i > 1) l.slash();
     l.A("LAYER").I(i, 2, 2).A("  ");
-    l.A("NLOSS=").F(QEFFIR_MOD.NLOSS[i], 8, 5).A("     ");
-    l.A("NREAL=").F(QEFFIR_MOD.NREAL[i], 8, 5).A("     ");
-    l.A("TL=").F(LAYCOM_MOD.TL[i], 8, 5);
+    l.A("NLOSS=").F(st.QEFFIR_MOD.NLOSS[i], 8, 5).A("     ");
+    l.A("NREAL=").F(st.QEFFIR_MOD.NREAL[i], 8, 5).A("     ");
+    l.A("TL=").F(st.LAYCOM_MOD.TL[i], 8, 5);
   }
   if (n >= 1) ed::put(f, l);
 

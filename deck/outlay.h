@@ -7,8 +7,10 @@
 
 #include <cstdio>
 
+#include "deck/caserec.h"
+
 // Writes the summary of layers 1..N (normally LN) to f. With scratch (the
 // stream of "L98LAYER.TMP") the sweep values and the closing line of
 // asterisks are left out. Layers beyond the 100 of the stack are not
 // written; a sweep entry naming a layer outside 1..100 writes nothing.
-void OUTLAY(std::FILE* f, int N, bool scratch);
+void OUTLAY(const CaseRecord& st, std::FILE* f, int N, bool scratch);

@@ -26,6 +26,8 @@ namespace {
 
 // Reader-local state of one call.
 struct Reader {
+  explicit Reader(CaseRecord& s) : st(s) {}
+  CaseRecord& st;
   Text72 line, card;
   Text<10> key, text;
   double number = 0.0;  // keeps the previous value when a text is given
@@ -52,27 +54,37 @@ bool toInt(double v, int& out) {
   return true;
 }
 
+// The value of the current keyword; a number cut at column 72 ends the
+// program.
+int value(Reader& r) {
+  const int v = VALU(r.line, r.pos, r.number, r.text);
+  if (v == VALU_LONG) LINELONG(r.st.FILESM_MOD.TFILE);
+  return v;
+}
+
 // Sets the keyword error of the card and returns false, so that callers
 // can write `return bad(...)`.
-bool bad(std::string_view cardText, const Text<10>& key) {
-  ERR_MOD.NERR = -2;
-  ERR_MOD.ERRMES = std::string(cardText) + key.str();
+bool bad(Reader& r, std::string_view cardText, const Text<10>& key) {
+  r.st.ERR_MOD.NERR = -2;
+  r.st.ERR_MOD.ERRMES = std::string(cardText) + key.str();
   return false;
 }
 
+// A keyword and the field of the case record it sets.
 struct IntKey {
   const char* name;
-  int* field;
+  int& (*field)(CaseRecord& st);
 };
 struct RealKey {
   const char* name;
-  double* field;
+  double& (*field)(CaseRecord& st);
 };
+#define FIELD(member) [](CaseRecord& st) -> auto& { return st.member; }
 
 bool intKey(const IntKey* keys, std::size_t n, Reader& r, bool& ok) {
   for (std::size_t i = 0; i < n; ++i)
     if (is(r.key, keys[i].name)) {
-      ok = toInt(r.number, *keys[i].field);
+      ok = toInt(r.number, keys[i].field(r.st));
       return true;
     }
   return false;
@@ -81,7 +93,7 @@ bool intKey(const IntKey* keys, std::size_t n, Reader& r, bool& ok) {
 bool realKey(const RealKey* keys, std::size_t n, Reader& r) {
   for (std::size_t i = 0; i < n; ++i)
     if (is(r.key, keys[i].name)) {
-      *keys[i].field = r.number;
+      keys[i].field(r.st) = r.number;
       return true;
     }
   return false;
@@ -104,32 +116,32 @@ std::string quoted(const Reader& r) {
 // The CASE keywords: integer and real fields, keywords read and dropped,
 // and those with an effect of their own.
 const IntKey kCaseInts[] = {
-    {"AUTOQW", &GAMSEL_MOD.AUTOQW}, {"IDEN", &KASETS_MOD.IDEN},   {"IL", &KASETS_MOD.IL},
-    {"IMAX", &KASETS_MOD.IMAX},     {"INFX", &KASETS_MOD.INFX},   {"INITGS", &KASETS_MOD.INITGS},
-    {"KASE", &KASETS_MOD.KASE},     {"KDOF", &KASETS_MOD.KDOF},   {"KDOFY", &QEFFIR_MOD.KDOFY},
-    {"KDOI", &KASETS_MOD.KDOI},     {"KDOM", &KASETS_MOD.KDOM},   {"KDOO", &KASETS_MOD.KDOO},
-    {"KDOP", &KASETS_MOD.KDOP},     {"KDOS", &KASETS_MOD.KDOS},   {"KDOZ", &KASETS_MOD.KDOZ},
-    {"KEIF", &KASETS_MOD.KEIF},     {"KGCZ", &KASETS_MOD.KGCZ},   {"KGCZY", &QEFFIR_MOD.KGCZY},
-    {"KGSS", &KASETS_MOD.KGSS},     {"KGSSY", &QEFFIR_MOD.KGSSY}, {"KMDO", &KASETS_MOD.KMDO},
-    {"KOUE", &KASETS_MOD.KOUE},     {"KOUF", &KASETS_MOD.KOUF},   {"KOUFY", &QEFFIR_MOD.KOUFY},
-    {"KOUI", &KASETS_MOD.KOUI},     {"KOUM", &KASETS_MOD.KOUM},   {"KOUP", &KASETS_MOD.KOUP},
-    {"KOUS", &KASETS_MOD.KOUS},     {"KOUT", &KASETS_MOD.KOUT},   {"KOUZ", &KASETS_MOD.KOUZ},
-    {"KXTL", &LAYCOM_MOD.KXTL},     {"LAYER", &CFINT_MOD.LAYER},  {"LXYOPT", &QEFFIR_MOD.LXYOPT},
-    {"MN", &KASETS_MOD.MN},         {"MNY", &QEFFIR_MOD.MNY},     {"NY", &QEFFIR_MOD.NY},
-    {"PRINTF", &FOURTR_MOD.PRINTF}, {"M0", &KASETS_MOD.MO},       {"NEFF", &GRIN_MOD.NEFFFL},
+    {"AUTOQW", FIELD(GAMSEL_MOD.AUTOQW)}, {"IDEN", FIELD(KASETS_MOD.IDEN)},   {"IL", FIELD(KASETS_MOD.IL)},
+    {"IMAX", FIELD(KASETS_MOD.IMAX)},     {"INFX", FIELD(KASETS_MOD.INFX)},   {"INITGS", FIELD(KASETS_MOD.INITGS)},
+    {"KASE", FIELD(KASETS_MOD.KASE)},     {"KDOF", FIELD(KASETS_MOD.KDOF)},   {"KDOFY", FIELD(QEFFIR_MOD.KDOFY)},
+    {"KDOI", FIELD(KASETS_MOD.KDOI)},     {"KDOM", FIELD(KASETS_MOD.KDOM)},   {"KDOO", FIELD(KASETS_MOD.KDOO)},
+    {"KDOP", FIELD(KASETS_MOD.KDOP)},     {"KDOS", FIELD(KASETS_MOD.KDOS)},   {"KDOZ", FIELD(KASETS_MOD.KDOZ)},
+    {"KEIF", FIELD(KASETS_MOD.KEIF)},     {"KGCZ", FIELD(KASETS_MOD.KGCZ)},   {"KGCZY", FIELD(QEFFIR_MOD.KGCZY)},
+    {"KGSS", FIELD(KASETS_MOD.KGSS)},     {"KGSSY", FIELD(QEFFIR_MOD.KGSSY)}, {"KMDO", FIELD(KASETS_MOD.KMDO)},
+    {"KOUE", FIELD(KASETS_MOD.KOUE)},     {"KOUF", FIELD(KASETS_MOD.KOUF)},   {"KOUFY", FIELD(QEFFIR_MOD.KOUFY)},
+    {"KOUI", FIELD(KASETS_MOD.KOUI)},     {"KOUM", FIELD(KASETS_MOD.KOUM)},   {"KOUP", FIELD(KASETS_MOD.KOUP)},
+    {"KOUS", FIELD(KASETS_MOD.KOUS)},     {"KOUT", FIELD(KASETS_MOD.KOUT)},   {"KOUZ", FIELD(KASETS_MOD.KOUZ)},
+    {"KXTL", FIELD(LAYCOM_MOD.KXTL)},     {"LAYER", FIELD(CFINT_MOD.LAYER)},  {"LXYOPT", FIELD(QEFFIR_MOD.LXYOPT)},
+    {"MN", FIELD(KASETS_MOD.MN)},         {"MNY", FIELD(QEFFIR_MOD.MNY)},     {"NY", FIELD(QEFFIR_MOD.NY)},
+    {"PRINTF", FIELD(FOURTR_MOD.PRINTF)}, {"M0", FIELD(KASETS_MOD.MO)},       {"NEFF", FIELD(GRIN_MOD.NEFFFL)},
 };
 const RealKey kCaseReals[] = {
-    {"ALPHAA", &QEFFIR_MOD.ALPHAA}, {"BL", &QEFFIR_MOD.BL},         {"BR", &QEFFIR_MOD.BR},
-    {"DELTAL", &QEFFIR_MOD.DELTAL}, {"DELTAR", &QEFFIR_MOD.DELTAR}, {"DTHETA", &FOURTR_MOD.DTHETA},
-    {"DXIN", &FOURTR_MOD.DXIN},     {"EPS1", &KASETS_MOD.EPS1},     {"EPS2", &KASETS_MOD.EPS2},
-    {"EPS3", &KASETS_MOD.EPS3},     {"GAMEPS", &QEFFIR_MOD.GAMEPS}, {"GCOEFF", &QEFFIR_MOD.GCOEFF},
-    {"KCI", &LAYCOM_MOD.KCI},       {"KCR", &LAYCOM_MOD.KCR},       {"KFI", &LAYCOM_MOD.KFI},
-    {"KFR", &LAYCOM_MOD.KFR},       {"KO", &LAYCOM_MOD.KO},         {"LCL", &QEFFIR_MOD.LCL},
-    {"LCR", &QEFFIR_MOD.LCR},       {"NBARFF", &FOURTR_MOD.NBARFF}, {"PFIELD", &QEFFIR_MOD.PFIELD},
-    {"PMFR", &KASETS_MOD.PMFR},     {"PMI", &LAYCOM_MOD.PMI},       {"PMR", &LAYCOM_MOD.PMR},
-    {"QZNI", &KASETS_MOD.QZNI},     {"QZNR", &KASETS_MOD.QZNR},     {"THETAX", &FOURTR_MOD.THETAX},
-    {"W", &QEFFIR_MOD.W},           {"WFMP", &KASETS_MOD.WFMP},     {"WL", &QEFFIR_MOD.WL},
-    {"WR", &QEFFIR_MOD.WR},         {"XU", &LAYCOM_MOD.XU},
+    {"ALPHAA", FIELD(QEFFIR_MOD.ALPHAA)}, {"BL", FIELD(QEFFIR_MOD.BL)},         {"BR", FIELD(QEFFIR_MOD.BR)},
+    {"DELTAL", FIELD(QEFFIR_MOD.DELTAL)}, {"DELTAR", FIELD(QEFFIR_MOD.DELTAR)}, {"DTHETA", FIELD(FOURTR_MOD.DTHETA)},
+    {"DXIN", FIELD(FOURTR_MOD.DXIN)},     {"EPS1", FIELD(KASETS_MOD.EPS1)},     {"EPS2", FIELD(KASETS_MOD.EPS2)},
+    {"EPS3", FIELD(KASETS_MOD.EPS3)},     {"GAMEPS", FIELD(QEFFIR_MOD.GAMEPS)}, {"GCOEFF", FIELD(QEFFIR_MOD.GCOEFF)},
+    {"KCI", FIELD(LAYCOM_MOD.KCI)},       {"KCR", FIELD(LAYCOM_MOD.KCR)},       {"KFI", FIELD(LAYCOM_MOD.KFI)},
+    {"KFR", FIELD(LAYCOM_MOD.KFR)},       {"KO", FIELD(LAYCOM_MOD.KO)},         {"LCL", FIELD(QEFFIR_MOD.LCL)},
+    {"LCR", FIELD(QEFFIR_MOD.LCR)},       {"NBARFF", FIELD(FOURTR_MOD.NBARFF)}, {"PFIELD", FIELD(QEFFIR_MOD.PFIELD)},
+    {"PMFR", FIELD(KASETS_MOD.PMFR)},     {"PMI", FIELD(LAYCOM_MOD.PMI)},       {"PMR", FIELD(LAYCOM_MOD.PMR)},
+    {"QZNI", FIELD(KASETS_MOD.QZNI)},     {"QZNR", FIELD(KASETS_MOD.QZNR)},     {"THETAX", FIELD(FOURTR_MOD.THETAX)},
+    {"W", FIELD(QEFFIR_MOD.W)},           {"WFMP", FIELD(KASETS_MOD.WFMP)},     {"WL", FIELD(QEFFIR_MOD.WL)},
+    {"WR", FIELD(QEFFIR_MOD.WR)},         {"XU", FIELD(LAYCOM_MOD.XU)},
 };
 // Accepted and dropped.
 const char* const kCaseIgnored[] = {"ALPHA0", "B", "DELTA", "S", "SPREAD", "SR", "WC"};
@@ -138,28 +150,29 @@ const char* const kCaseOwn[] = {"JE",     "FFPLT", "NFPLT", "KM",   "LCUTOF",
                                 "XCUTOF", "QCNT",  "QZMR",  "QZMI", "SL"};
 
 bool caseKey(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  CASE ";
-  auto& Q = QEFFIR_MOD;
-  auto& M = MODSET_MOD;
+  auto& Q = st.QEFFIR_MOD;
+  auto& M = st.MODSET_MOD;
   bool ok = true;
   if (intKey(kCaseInts, std::size(kCaseInts), r, ok)) {
     // The search numbers the modes M0+1 ... M0+MN and works with twice the
     // highest number: an offset beyond 1E9 would leave the integer range.
-    if (ok && is(r.key, "M0") && KASETS_MOD.MO > 1000000000) ok = false;
-    return ok || bad(kCard, r.key);
+    if (ok && is(r.key, "M0") && st.KASETS_MOD.MO > 1000000000) ok = false;
+    return ok || bad(r, kCard, r.key);
   }
   if (realKey(kCaseReals, std::size(kCaseReals), r)) return true;
   if (listed(kCaseIgnored, r.key)) return true;
-  if (!listed(kCaseOwn, r.key)) return bad(kCard, r.key);
+  if (!listed(kCaseOwn, r.key)) return bad(r, kCard, r.key);
 
-  auto& P = PLOT_MOD;
-  auto& O = OUTFLAG_MOD;
+  auto& P = st.PLOT_MOD;
+  auto& O = st.OUTFLAG_MOD;
   int v = 0;
   if (is(r.key, "JE")) {
     Q.JE = r.number;
-    INPUT_MOD.INJE = r.number;
+    st.INPUT_MOD.INJE = r.number;
   } else if (is(r.key, "FFPLT")) {
-    if (!toInt(r.number, P.IFFPLT)) return bad(kCard, r.key);
+    if (!toInt(r.number, P.IFFPLT)) return bad(r, kCard, r.key);
     if (P.IFFPLT == 1) {
       P.NFPLT = 1;
       O.FWHPNO = 1;
@@ -168,7 +181,7 @@ bool caseKey(Reader& r) {
       O.FWHPFO = 0;
     }
   } else if (is(r.key, "NFPLT")) {
-    if (!toInt(r.number, P.NFPLT)) return bad(kCard, r.key);
+    if (!toInt(r.number, P.NFPLT)) return bad(r, kCard, r.key);
     if (P.NFPLT == 0) {
       P.IFFPLT = 0;
       O.FWHPNO = 0;
@@ -177,54 +190,55 @@ bool caseKey(Reader& r) {
       O.FWHPNO = 1;
     }
   } else if (is(r.key, "KM")) {
-    if (r.nKM >= 10 || !toInt(r.number, v)) return bad(kCard, r.key);
+    if (r.nKM >= 10 || !toInt(r.number, v)) return bad(r, kCard, r.key);
     M.KM[static_cast<std::size_t>(++r.nKM)] = v;
   } else if (is(r.key, "LCUTOF")) {
-    if (r.nLCUTOF >= 10) return bad(kCard, r.key);
-    CUTOFF_MOD.LCUTOF[static_cast<std::size_t>(++r.nLCUTOF)] = r.number;
+    if (r.nLCUTOF >= 10) return bad(r, kCard, r.key);
+    st.CUTOFF_MOD.LCUTOF[static_cast<std::size_t>(++r.nLCUTOF)] = r.number;
   } else if (is(r.key, "XCUTOF")) {
-    if (r.nXCUTOF >= 10) return bad(kCard, r.key);
-    CUTOFF_MOD.XCUTOF[static_cast<std::size_t>(++r.nXCUTOF)] = r.number;
+    if (r.nXCUTOF >= 10) return bad(r, kCard, r.key);
+    st.CUTOFF_MOD.XCUTOF[static_cast<std::size_t>(++r.nXCUTOF)] = r.number;
   } else if (is(r.key, "QCNT")) {
-    if (!toInt(r.number, r.QCNT)) return bad(kCard, r.key);
+    if (!toInt(r.number, r.QCNT)) return bad(r, kCard, r.key);
   } else if (is(r.key, "QZMR") || is(r.key, "QZMI")) {
-    if (r.QCNT < 1 || r.QCNT > 10) return bad(kCard, r.key);
+    if (r.QCNT < 1 || r.QCNT > 10) return bad(r, kCard, r.key);
     if (is(r.key, "QZMR")) {
       M.QZMR = r.number;
-      INTZ_MOD.INTQZMR = r.number;
+      st.INTZ_MOD.INTQZMR = r.number;
     } else {
       M.QZMI = r.number;
-      INTZ_MOD.INTQZMI = r.number;
+      st.INTZ_MOD.INTQZMI = r.number;
     }
     M.QZM[static_cast<std::size_t>(r.QCNT)] = Complex(M.QZMR, M.QZMI);
   } else if (is(r.key, "SL")) {
-    if (!toInt(r.number, r.SL)) return bad(kCard, r.key);
+    if (!toInt(r.number, r.SL)) return bad(r, kCard, r.key);
   } else {
     // TLY lands here too: it would need a Y-slice index that no card sets.
-    return bad(kCard, r.key);
+    return bad(r, kCard, r.key);
   }
   return true;
 }
 
 // The MODCON keywords: integer and real fields, and the parts of the
 // complex boundary values.
-const IntKey kModconInts[] = {{"KBC1", &BDYCON_MOD.KBC1}, {"KBC2", &BDYCON_MOD.KBC2},
-                              {"KBD1", &BDYCON_MOD.KBD1}, {"KBD2", &BDYCON_MOD.KBD2},
-                              {"KPOL", &BDYCON_MOD.KPOL}, {"L1", &BDYCON_MOD.L1},
-                              {"L2", &BDYCON_MOD.L2}};
-const RealKey kModconReals[] = {{"APB1", &BDYCON_MOD.APB1},
-                                {"APB2", &BDYCON_MOD.APB2},
-                                {"F1", &CFINT_MOD.F1},
-                                {"F2", &CFINT_MOD.F2}};
+const IntKey kModconInts[] = {{"KBC1", FIELD(BDYCON_MOD.KBC1)}, {"KBC2", FIELD(BDYCON_MOD.KBC2)},
+                              {"KBD1", FIELD(BDYCON_MOD.KBD1)}, {"KBD2", FIELD(BDYCON_MOD.KBD2)},
+                              {"KPOL", FIELD(BDYCON_MOD.KPOL)}, {"L1", FIELD(BDYCON_MOD.L1)},
+                              {"L2", FIELD(BDYCON_MOD.L2)}};
+const RealKey kModconReals[] = {{"APB1", FIELD(BDYCON_MOD.APB1)},
+                                {"APB2", FIELD(BDYCON_MOD.APB2)},
+                                {"F1", FIELD(CFINT_MOD.F1)},
+                                {"F2", FIELD(CFINT_MOD.F2)}};
 const char* const kModconParts[] = {"YB1R", "YB1I", "YB2R", "YB2I", "ZB1R", "ZB1I", "ZB2R", "ZB2I"};
 
 bool modconKey(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  MODCON ";
-  auto& B = BDYCON_MOD;
+  auto& B = st.BDYCON_MOD;
   bool ok = true;
-  if (intKey(kModconInts, std::size(kModconInts), r, ok)) return ok || bad(kCard, r.key);
+  if (intKey(kModconInts, std::size(kModconInts), r, ok)) return ok || bad(r, kCard, r.key);
   if (realKey(kModconReals, std::size(kModconReals), r)) return true;
-  if (!listed(kModconParts, r.key)) return bad(kCard, r.key);
+  if (!listed(kModconParts, r.key)) return bad(r, kCard, r.key);
   struct Pair {
     const char* re;
     const char* im;
@@ -244,33 +258,33 @@ bool modconKey(Reader& r) {
     }
     if (is(r.key, p.im)) {
       // The imaginary part needs a real part given before it in this deck.
-      if (!*p.has) return bad(kCard, r.key);
+      if (!*p.has) return bad(r, kCard, r.key);
       *p.field = Complex(*p.held, r.number);
       return true;
     }
   }
-  return bad(kCard, r.key);
+  return bad(r, kCard, r.key);
 }
 
 // The OUTPUT keywords, all integer switches.
 const IntKey kOutputInts[] = {
-    {"DBOUT", &FILEFLAG_MOD.DBOUT},   {"FFOUT", &FILEFLAG_MOD.FFOUT},
-    {"FWHPFO", &OUTFLAG_MOD.FWHPFO},  {"FWHPNO", &OUTFLAG_MOD.FWHPNO},
-    {"ITO", &OUTFLAG_MOD.ITO},        {"KMO", &OUTFLAG_MOD.KMO},
-    {"LYROUT", &FILEFLAG_MOD.LYROUT}, {"MODOUT", &FILEFLAG_MOD.MODOUT},
-    {"NFOUT", &FILEFLAG_MOD.NFOUT},   {"PHMO", &OUTFLAG_MOD.PHMO},
-    {"QZIO", &OUTFLAG_MOD.QZIO},      {"QZMIO", &OUTFLAG_MOD.QZMIO},
-    {"QZMRO", &OUTFLAG_MOD.QZMRO},    {"QZRO", &OUTFLAG_MOD.QZRO},
-    {"SCROUT", &FILEFLAG_MOD.SCROUT}, {"WZIO", &OUTFLAG_MOD.WZIO},
-    {"WZRO", &OUTFLAG_MOD.WZRO},      {"GAMMAO", &OUTFLAG_MOD.RAO},
-    {"SFXFL", &FILEFLAG_MOD.SPLTFL},  {"SPLTFL", &FILEFLAG_MOD.SPLTFL},
+    {"DBOUT", FIELD(FILEFLAG_MOD.DBOUT)},   {"FFOUT", FIELD(FILEFLAG_MOD.FFOUT)},
+    {"FWHPFO", FIELD(OUTFLAG_MOD.FWHPFO)},  {"FWHPNO", FIELD(OUTFLAG_MOD.FWHPNO)},
+    {"ITO", FIELD(OUTFLAG_MOD.ITO)},        {"KMO", FIELD(OUTFLAG_MOD.KMO)},
+    {"LYROUT", FIELD(FILEFLAG_MOD.LYROUT)}, {"MODOUT", FIELD(FILEFLAG_MOD.MODOUT)},
+    {"NFOUT", FIELD(FILEFLAG_MOD.NFOUT)},   {"PHMO", FIELD(OUTFLAG_MOD.PHMO)},
+    {"QZIO", FIELD(OUTFLAG_MOD.QZIO)},      {"QZMIO", FIELD(OUTFLAG_MOD.QZMIO)},
+    {"QZMRO", FIELD(OUTFLAG_MOD.QZMRO)},    {"QZRO", FIELD(OUTFLAG_MOD.QZRO)},
+    {"SCROUT", FIELD(FILEFLAG_MOD.SCROUT)}, {"WZIO", FIELD(OUTFLAG_MOD.WZIO)},
+    {"WZRO", FIELD(OUTFLAG_MOD.WZRO)},      {"GAMMAO", FIELD(OUTFLAG_MOD.RAO)},
+    {"SFXFL", FIELD(FILEFLAG_MOD.SPLTFL)},  {"SPLTFL", FIELD(FILEFLAG_MOD.SPLTFL)},
 };
 
 bool outputKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  OUTPUT ";
   bool ok = true;
-  if (intKey(kOutputInts, std::size(kOutputInts), r, ok)) return ok || bad(kCard, r.key);
-  return bad(kCard, r.key);
+  if (intKey(kOutputInts, std::size(kOutputInts), r, ok)) return ok || bad(r, kCard, r.key);
+  return bad(r, kCard, r.key);
 }
 
 // k of a keyword NAME1 ... NAME4, or 0.
@@ -290,15 +304,16 @@ const char* const kStructKeys[] = {"WVL",      "QW",      "BW",      "NQW",     
                                    "QWALPERC", "ALPERC1", "ALPERC2", "ALPERC3", "ALPERC4"};
 
 bool structKey(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  STRUCT ";
-  if (!listed(kStructKeys, r.key)) return bad(kCard, r.key);
-  auto& G = GRIN_MOD;
-  auto& Z = INTZ_MOD;
+  if (!listed(kStructKeys, r.key)) return bad(r, kCard, r.key);
+  auto& G = st.GRIN_MOD;
+  auto& Z = st.INTZ_MOD;
   const double v = r.number;
   auto k = [](int i) { return static_cast<std::size_t>(i); };
   int i = 0;
   if (is(r.key, "WVL")) {
-    LAYCOM_MOD.WVL = v;
+    st.LAYCOM_MOD.WVL = v;
     Z.INTWVL = v;
   } else if (is(r.key, "QW")) {
     G.QW = v;
@@ -325,32 +340,32 @@ bool structKey(Reader& r) {
   } else if ((i = suffix14(r.key, "MATSYS")) > 0) {
     if (!toInt(v * 10.0, G.MATSYS[k(i)]) ||
         std::abs(static_cast<long long>(G.MATSYS[k(i)])) > 214748364)
-      return bad(kCard, r.key);
+      return bad(r, kCard, r.key);
     Z.INTMATSYS[k(i)] = 10 * G.MATSYS[k(i)];
   } else if (is(r.key, "NUMQW") || is(r.key, "NUMQWS")) {
-    if (!toInt(v, G.NUMQW)) return bad(kCard, r.key);
+    if (!toInt(v, G.NUMQW)) return bad(r, kCard, r.key);
     Z.INTNUMQW = G.NUMQW;
   } else if (is(r.key, "NSLC1")) {
-    if (!toInt(v, G.NSLC1)) return bad(kCard, r.key);
+    if (!toInt(v, G.NSLC1)) return bad(r, kCard, r.key);
     Z.INTNSLC[1] = G.NSLC1;
   } else if (is(r.key, "NSLC2")) {
-    if (!toInt(v, G.NSLC2)) return bad(kCard, r.key);
+    if (!toInt(v, G.NSLC2)) return bad(r, kCard, r.key);
     Z.INTNSLC[2] = G.NSLC2;
   } else if (is(r.key, "LN")) {
-    if (!toInt(v, LAYCOM_MOD.LN)) return bad(kCard, r.key);
+    if (!toInt(v, st.LAYCOM_MOD.LN)) return bad(r, kCard, r.key);
   } else if (is(r.key, "LGRAD")) {
-    if (!toInt(v, G.LGRAD)) return bad(kCard, r.key);
+    if (!toInt(v, G.LGRAD)) return bad(r, kCard, r.key);
   } else if (is(r.key, "LSTART")) {
-    if (!toInt(v, G.LSTART)) return bad(kCard, r.key);
+    if (!toInt(v, G.LSTART)) return bad(r, kCard, r.key);
     r.counter = G.LSTART;
   } else if (is(r.key, "BALPERC")) {
-    NEFFSUB(0, v, 0.0, LAYCOM_MOD.WVL, G.NBAR);
+    NEFFSUB(0, v, 0.0, st.LAYCOM_MOD.WVL, G.NBAR);
   } else if (is(r.key, "QWALPERC")) {
-    NEFFSUB(0, v, 0.0, LAYCOM_MOD.WVL, G.NQW);
+    NEFFSUB(0, v, 0.0, st.LAYCOM_MOD.WVL, G.NQW);
   } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
     OUTDATED(r.key.trim());
   } else {
-    return bad(kCard, r.key);
+    return bad(r, kCard, r.key);
   }
   return true;
 }
@@ -358,8 +373,9 @@ bool structKey(Reader& r) {
 // LAYGAM=: a list of layer numbers and ranges up to the first letter or
 // column 72, read character by character. Leaves pos before the letter.
 bool laygam(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
-  auto& L = LOOP_MOD;
+  auto& L = st.LOOP_MOD;
   auto append = [&](long long n) {
     if (n <= 0) return true;
     if (L.LAYCNT >= 100 || n > 100) return false;
@@ -382,9 +398,9 @@ bool laygam(Reader& r) {
     } else if ((ch == ' ' || ch == ',') && open) {
       if (range) {
         for (long long n = from; n <= num; ++n)
-          if (!append(n)) return bad(kCard, r.key);
+          if (!append(n)) return bad(r, kCard, r.key);
       } else if (!append(num)) {
-        return bad(kCard, r.key);
+        return bad(r, kCard, r.key);
       }
       open = range = false;
     }
@@ -396,15 +412,16 @@ bool laygam(Reader& r) {
 const char* const kGamoutKeys[] = {"LAYGAM", "COMPGAM", "GAMALL"};
 
 bool gamoutKey(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
-  if (!listed(kGamoutKeys, r.key)) return bad(kCard, r.key);
+  if (!listed(kGamoutKeys, r.key)) return bad(r, kCard, r.key);
   if (is(r.key, "LAYGAM")) return laygam(r);
-  if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
+  if (value(r) != VALU_OK) return bad(r, kCard, r.key);
   bool ok = true;
-  if (is(r.key, "COMPGAM")) ok = toInt(r.number, GAMSEL_MOD.COMPGAM);
-  else if (is(r.key, "GAMALL")) ok = toInt(r.number, GAMSEL_MOD.GAMCALC);
-  else return bad(kCard, r.key);
-  return ok || bad(kCard, r.key);
+  if (is(r.key, "COMPGAM")) ok = toInt(r.number, st.GAMSEL_MOD.COMPGAM);
+  else if (is(r.key, "GAMALL")) ok = toInt(r.number, st.GAMSEL_MOD.GAMCALC);
+  else return bad(r, kCard, r.key);
+  return ok || bad(r, kCard, r.key);
 }
 
 // Level number in columns 6 and 7 of a LOOPX or LOOPZ card, -1 when column
@@ -454,24 +471,25 @@ const char* const kLoopzKeys[] = {"FINV", "ZINC", "ILZ"};
 
 // One LOOPX card. Returns false on an error; `withdrawn` ends the card.
 bool loopxCard(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  LOOPX ";
-  auto& L = LOOP_MOD;
+  auto& L = st.LOOP_MOD;
   const int level = cardLevel(r.line);
   // A level beyond the tables is named by its number in the message.
   Text<10> cardKey(std::to_string(level));
   if (level != -1) {
     if (level < 1 || level > 100 || L.LCNT[static_cast<std::size_t>(level)] >= 100)
-      return bad(kCard, cardKey);
+      return bad(r, kCard, cardKey);
     r.xLevel = level;
     r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) return true;
-    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
-    if (!listed(kLoopxKeys, r.key)) return bad(kCard, r.key);
+    if (value(r) != VALU_OK) return bad(r, kCard, r.key);
+    if (!listed(kLoopxKeys, r.key)) return bad(r, kCard, r.key);
     // Keywords need an entry opened by this or an earlier LOOPX card.
-    if (r.xEntry == 0) return bad(kCard, r.key);
+    if (r.xEntry == 0) return bad(r, kCard, r.key);
     const auto lv = static_cast<std::size_t>(r.xLevel);
     const auto k = static_cast<std::size_t>(r.xEntry);
     if (is(r.key, "FINV")) {
@@ -480,11 +498,11 @@ bool loopxCard(Reader& r) {
       L.XINC[lv][k] = r.number;
     } else if (is(r.key, "LAYCH")) {
       int j = 0;
-      if (!toInt(r.number, j) || j < 1 || j > 100) return bad(kCard, r.key);
+      if (!toInt(r.number, j) || j < 1 || j > 100) return bad(r, kCard, r.key);
       L.LAYCH[lv][k] = j;
     } else if (is(r.key, "ILX")) {
       int code = 0;
-      if (!varCode(r, kXCodes, code)) return bad(kCard, r.key);
+      if (!varCode(r, kXCodes, code)) return bad(r, kCard, r.key);
       L.ILX[lv][k] = code;
       if (code == 0) {
         --L.LCNT[lv];
@@ -492,30 +510,31 @@ bool loopxCard(Reader& r) {
         return true;
       }
     } else {
-      return bad(kCard, r.key);
+      return bad(r, kCard, r.key);
     }
   }
 }
 
 bool loopzCard(Reader& r) {
+  CaseRecord& st = r.st;
   static constexpr const char* kCard = "INPUT ERROR:  LOOPZ ";
-  auto& Z = LOOPZ_MOD;
+  auto& Z = st.LOOPZ_MOD;
   const int level = cardLevel(r.line);
   // A level beyond the tables is named by its number in the message.
   Text<10> cardKey(std::to_string(level));
   if (level != -1) {
     if (level < 1 || level > 20 || Z.LZCNT[static_cast<std::size_t>(level)] >= 20)
-      return bad(kCard, cardKey);
-    NLOOP_MOD.NLOOPZ = level;
+      return bad(r, kCard, cardKey);
+    st.NLOOP_MOD.NLOOPZ = level;
     r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) return true;
-    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(kCard, r.key);
-    if (!listed(kLoopzKeys, r.key)) return bad(kCard, r.key);
-    if (r.zEntry == 0) return bad(kCard, r.key);
-    const auto lv = static_cast<std::size_t>(NLOOP_MOD.NLOOPZ);
+    if (value(r) != VALU_OK) return bad(r, kCard, r.key);
+    if (!listed(kLoopzKeys, r.key)) return bad(r, kCard, r.key);
+    if (r.zEntry == 0) return bad(r, kCard, r.key);
+    const auto lv = static_cast<std::size_t>(st.NLOOP_MOD.NLOOPZ);
     const auto k = static_cast<std::size_t>(r.zEntry);
     if (is(r.key, "FINV")) {
       Z.ZFINV[lv][k] = r.number;
@@ -524,16 +543,16 @@ bool loopzCard(Reader& r) {
     } else if (is(r.key, "ILZ")) {
       if (quoted(r) == "ALPERC1") OUTDATED("ALPERC1");
       int code = 0;
-      if (!varCode(r, kZCodes, code)) return bad(kCard, r.key);
+      if (!varCode(r, kZCodes, code)) return bad(r, kCard, r.key);
       Z.ILZ[lv][k] = code;
-      if (code == 3) GAMSEL_MOD.AUTOQW = 0;
+      if (code == 3) st.GAMSEL_MOD.AUTOQW = 0;
       if (code == 0) {
         --Z.LZCNT[lv];
         r.zEntry = 0;
         return true;
       }
     } else {
-      return bad(kCard, r.key);
+      return bad(r, kCard, r.key);
     }
   }
 }
@@ -544,19 +563,20 @@ bool eachKey(Reader& r, std::string_view cardText, Act act) {
   for (;;) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) return true;
-    if (VALU(r.line, r.pos, r.number, r.text) != VALU_OK) return bad(cardText, r.key);
+    if (value(r) != VALU_OK) return bad(r, cardText, r.key);
     if (!act(r)) return false;
   }
 }
 
 bool gamoutCard(Reader& r) {
+  CaseRecord& st = r.st;
   for (;;) {
     FNAME(r.line, r.pos, r.key);
     if (r.pos > 71) break;
     if (!gamoutKey(r)) return false;
   }
   // A stable insertion sort keeps equal entries in their order.
-  auto& L = LOOP_MOD;
+  auto& L = st.LOOP_MOD;
   for (int i = 2; i <= L.LAYCNT; ++i) {
     int v = L.LAYOUT[static_cast<std::size_t>(i)];
     int j = i - 1;
@@ -572,6 +592,7 @@ bool gamoutCard(Reader& r) {
 // Reads the cards of one file; true at END or end of file, false when a
 // fault is pending.
 bool readCards(std::FILE* f, Reader& r) {
+  CaseRecord& st = r.st;
   while (RDLINE(f, r.line)) {
     CLEANL(r.line, true);
     if (!ISCARD(r.line)) continue;
@@ -587,8 +608,8 @@ bool readCards(std::FILE* f, Reader& r) {
     else if (r.card == "OUTPUT") ok = eachKey(r, "INPUT ERROR:  OUTPUT ", outputKey);
     else if (r.card == "STRUCT") ok = eachKey(r, "INPUT ERROR:  STRUCT ", structKey);
     else {
-      ERR_MOD.NERR = -3;
-      ERR_MOD.ERRMES = "CARD INPUT ERROR:  " + r.card.trim();
+      st.ERR_MOD.NERR = -3;
+      st.ERR_MOD.ERRMES = "CARD INPUT ERROR:  " + r.card.trim();
       return false;
     }
     if (!ok) return false;
@@ -598,9 +619,9 @@ bool readCards(std::FILE* f, Reader& r) {
 
 }  // namespace
 
-void RDNPT(const Text72& DECK) {
-  RDRESET();
-  Reader r;
+void RDNPT(CaseRecord& st, const Text72& DECK) {
+  RDRESET(st);
+  Reader r(st);
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
   if (!f) DECKOPEN(DECK);
   bool ok = readCards(f, r);
@@ -608,8 +629,8 @@ void RDNPT(const Text72& DECK) {
   if (!ok) return;
 
   const Text72 scratch("TEMP_LUNII");
-  if (EDFL_MOD.MYEDITFILE == 1) {
-    EDFL_MOD.MYEDITFILE = 0;
+  if (st.EDFL_MOD.MYEDITFILE == 1) {
+    st.EDFL_MOD.MYEDITFILE = 0;
     r.continuation = true;
     std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
     if (!c) DECKOPEN(scratch);
@@ -618,28 +639,28 @@ void RDNPT(const Text72& DECK) {
     if (!ok) return;
   }
 
-  auto& L = LAYCOM_MOD;
+  auto& L = st.LAYCOM_MOD;
   int n = 0;
   bool stacked = false;
   if (r.layerCards) {
-    STRUCT(GRIN_MOD.LSTART, 1, DECK);
-    n = GRIN_MOD.LSTART;
+    STRUCT(st, st.GRIN_MOD.LSTART, 1, DECK);
+    n = st.GRIN_MOD.LSTART;
     L.LN = n;
     stacked = true;
-    if (ERR_MOD.NERR < 0) return;
+    if (st.ERR_MOD.NERR < 0) return;
   }
   if (r.continuation) {
     int c = stacked ? n : r.counter;
-    STRUCT(c, 1, scratch);
+    STRUCT(st, c, 1, scratch);
     L.LN = stacked ? std::max(n, c) : c;
-    if (ERR_MOD.NERR < 0) return;
+    if (st.ERR_MOD.NERR < 0) return;
   }
   for (std::size_t i = 1; i <= 100; ++i) {
-    INPUT_MOD.INTL[i] = L.TL[i];
-    INPUT_MOD.INNREAL[i] = QEFFIR_MOD.NREAL[i];
-    INPUT_MOD.INNLOSS[i] = QEFFIR_MOD.NLOSS[i];
-    INPUT_MOD.INPER[i] = L.PER[i];
-    INPUT_MOD.INPEI[i] = L.PEI[i];
+    st.INPUT_MOD.INTL[i] = L.TL[i];
+    st.INPUT_MOD.INNREAL[i] = st.QEFFIR_MOD.NREAL[i];
+    st.INPUT_MOD.INNLOSS[i] = st.QEFFIR_MOD.NLOSS[i];
+    st.INPUT_MOD.INPER[i] = L.PER[i];
+    st.INPUT_MOD.INPEI[i] = L.PEI[i];
   }
 }
 

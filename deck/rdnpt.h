@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "common/text.h"
+#include "deck/caserec.h"
 
 // Reads the deck DECK (and, when the editor left one, the continuation
 // deck "TEMP_LUNII"). Faults the shell reports come back in NERR/ERRMES;
 // an unopenable deck, an outdated card and the scanner's faults are
 // reported here and end the program.
-void RDNPT(const Text72& DECK);
+void RDNPT(CaseRecord& st, const Text72& DECK);
 
 // The names the reader accepts, from the tables it dispatches on: the
 // keywords of CARD ("CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT",

@@ -14,6 +14,16 @@ void OUTDATED(std::string_view NAME) {
   HITKEY();
 }
 
+void LINELONG(const Text72& NAME) {
+  con::blank();
+  con::put(" Luntar98 Error Report: INPUT FILE LINE TO LONG:");
+  con::put(" One line in the input file: " + NAME.trim() + " exceeds 72 characters.");
+  con::put(" Modify the file and restart Luntar98");
+  con::blank();
+  con::blank();
+  HITKEY();
+}
+
 void DECKOPEN(const Text72& NAME) {
   con::blank();
   con::put(" Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:");

@@ -56,17 +56,6 @@ float P(int n) {
   HITKEY();
 }
 
-// A number not finished by column 71 is the sign of a line cut at 72.
-[[noreturn]] void lineTooLong() {
-  con::blank();
-  con::put(" Luntar98 Error Report: INPUT FILE LINE TO LONG:");
-  con::put(" One line in the input file: " + FILESM_MOD.TFILE.trim() +
-           " exceeds 72 characters.");
-  con::put(" Modify the file and restart Luntar98");
-  con::blank();
-  con::blank();
-  HITKEY();
-}
 
 }  // namespace
 
@@ -178,7 +167,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
   // within the line.
   int end = i;
   while (end <= LASTCOL && !isSep(line.at(end)) && line.at(end) != 'E') ++end;
-  if (end > LASTCOL) lineTooLong();
+  if (end > LASTCOL) return VALU_LONG;
   std::int64_t D = 0;  // at most 15 digits: exact
   int digits = 0, points = 0, f = 0;
   bool bad = false;
@@ -204,7 +193,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
       eneg = true;
       ++k;
     }
-    if (k + 1 > LASTCOL) lineTooLong();
+    if (k + 1 > LASTCOL) return VALU_LONG;
     if (!isDigit(line.at(k))) {
       bad = true;
       end = k;
@@ -212,7 +201,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
       e = line.at(k) - '0';
       end = k + 1;
     } else if (isDigit(line.at(k + 1))) {
-      if (k + 2 > LASTCOL) lineTooLong();
+      if (k + 2 > LASTCOL) return VALU_LONG;
       e = 10 * (line.at(k) - '0') + (line.at(k + 1) - '0');
       end = k + 2;
       if (!isSep(line.at(end))) bad = true;

@@ -53,6 +53,7 @@ void FNAME(const Text72& line, int& pos, Text<10>& key);
 // Results of VALU.
 inline constexpr int VALU_OK = 0;   // a number or a quoted text was read
 inline constexpr int VALU_BAD = 1;  // the value is outside the grammar
+inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line was cut at 72
 
 // The value after the next '=' from column pos on. text is always reset to
 // blanks first. Forms:
@@ -73,7 +74,7 @@ inline constexpr int VALU_BAD = 1;  // the value is outside the grammar
 // the powers (infinite or undefined), no '=' left on the card, more than
 // 10 characters of text or a quote not closed on the card. The caller then
 // rejects the keyword as unrecognised.
-// A number that does not end by column 71 (its last character in column
-// 72, or no value at all before column 73) is reported as a line too long
-// for the active deck FILESM_MOD.TFILE and ends the program.
+// Returns VALU_LONG for a number that does not end by column 71 (its last
+// character in column 72, or no value at all before column 73): the caller
+// reports the line as too long (LINELONG) and the program ends.
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text);

@@ -18,9 +18,9 @@ namespace {
 constexpr int MAXL = 100;    // layers the stack holds
 constexpr int LASTPOS = 71;  // FNAME leaves a larger position at the card's end
 
-double& NR(long long i) { return QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
-double& NL(long long i) { return QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
-double& T(long long i) { return LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
+double& NR(CaseRecord& st, long long i) { return st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
+double& NL(CaseRecord& st, long long i) { return st.QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
+double& T(CaseRecord& st, long long i) { return st.LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
 
 // The current material of a card: code (ten times the deck's system
 // number), compositions, and which of the three a keyword has given.
@@ -33,6 +33,8 @@ struct Material {
 
 // State of one pass over the deck.
 struct Pass {
+  explicit Pass(CaseRecord& s) : st(s) {}
+  CaseRecord& st;
   int c = 0;           // layer the current card acts on
   double width = 0.0;  // graded width for NSLC= and SYM=
   Material m;          // carries over from card to card
@@ -42,10 +44,18 @@ struct Pass {
 };
 
 // The rejection of a keyword: the pass ends and the callers return.
-bool reject(const Text<10>& key) {
-  ERR_MOD.NERR = -2;
-  ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
+bool reject(CaseRecord& st, const Text<10>& key) {
+  st.ERR_MOD.NERR = -2;
+  st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
   return false;
+}
+
+// The value of the current keyword; a number cut at column 72 ends the
+// program.
+int value(CaseRecord& st, const Text72& line, int& pos, double& v, Text<10>& text) {
+  const int r = VALU(line, pos, v, text);
+  if (r == VALU_LONG) LINELONG(st.FILESM_MOD.TFILE);
+  return r;
 }
 
 // The index k named by a reference ^v: ten times v, truncated, is 10, 20,
@@ -67,8 +77,8 @@ bool toInt(double v, long long& n) {
 // MATSYS, XPERC or YPERC with the value v (ref: written ^k). A system code
 // below 10 or above 70 has no second composition. False when the code
 // is no integer.
-bool setMaterial(Material& m, const Text<10>& key, double v, bool ref) {
-  const auto& G = GRIN_MOD;
+bool setMaterial(const CaseRecord& st, Material& m, const Text<10>& key, double v, bool ref) {
+  const auto& G = st.GRIN_MOD;
   if (key == "MATSYS") {
     long long code = 0;
     if (ref) {
@@ -100,7 +110,7 @@ bool isMaterialKey(const Text<10>& key) {
 // Reads the end card of a graded region into its last layer e (s: slice
 // thickness). False at the end of the file (nothing to build) or on a
 // rejected keyword.
-bool endCard(std::FILE* deck, int e, double s) {
+bool endCard(CaseRecord& st, std::FILE* deck, int e, double s) {
   Text72 line;
   do {
     if (!RDLINE(deck, line)) return false;
@@ -113,24 +123,24 @@ bool endCard(std::FILE* deck, int e, double s) {
   for (;;) {
     FNAME(line, pos, key);
     if (pos > LASTPOS) return true;
-    if (VALU(line, pos, v, text) != VALU_OK) return reject(key);
+    if (value(st, line, pos, v, text) != VALU_OK) return reject(st, key);
     const bool ref = text == "^";
     if (key == "NREAL") {
-      NR(e) = v;
+      NR(st, e) = v;
     } else if (key == "NLOSS") {
-      NL(e) = v;
+      NL(st, e) = v;
     } else if (key == "TL") {
-      T(e) = v;
+      T(st, e) = v;
     } else if (isMaterialKey(key)) {
-      if (!setMaterial(m, key, v, ref)) return reject(key);
+      if (!setMaterial(st, m, key, v, ref)) return reject(st, key);
       if (m.complete()) {
-        NEFFSUB(m.code, m.x, m.y, LAYCOM_MOD.WVL, NR(e));
-        T(e) = s / 2.0;
+        NEFFSUB(m.code, m.x, m.y, st.LAYCOM_MOD.WVL, NR(st, e));
+        T(st, e) = s / 2.0;
       }
     } else if (key == "ALPERC") {
       OUTDATED("ALPERC");
     } else {
-      return reject(key);
+      return reject(st, key);
     }
   }
 }
@@ -139,18 +149,19 @@ bool endCard(std::FILE* deck, int e, double s) {
 // from layer c on; c ends on the last well, and the barrier after it is the
 // starting content of the next layer.
 bool wellGroup(Pass& p, const Text<10>& key, double v) {
-  auto& G = GRIN_MOD;
+  CaseRecord& st = p.st;
+  auto& G = st.GRIN_MOD;
   long long n = 0;
-  if (!toInt(v, n)) return reject(key);
+  if (!toInt(v, n)) return reject(st, key);
   const long long f = p.c, last = f + 2 * n - 2;
   // A group of no wells moves the counter back instead.
-  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(key);
+  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(st, key);
   G.NUMQW = static_cast<int>(n);
   for (long long i = f; i <= last; i += 2) {
-    NR(i) = G.NQW;
-    T(i) = G.QW;
-    NR(i + 1) = G.NBAR;
-    T(i + 1) = G.BW;
+    NR(st, i) = G.NQW;
+    T(st, i) = G.QW;
+    NR(st, i + 1) = G.NBAR;
+    T(st, i + 1) = G.BW;
   }
   p.c = static_cast<int>(last);
   if (G.LBQW == 1) G.LBQW = static_cast<int>(f - 1);
@@ -164,8 +175,9 @@ bool wellGroup(Pass& p, const Text<10>& key, double v) {
 // GRW(1) and GRW(2). The second half takes its indices from material code
 // 0 with the compositions of sets 2 and 1.
 bool wellStructure(Pass& p, const Text<10>& key) {
-  auto& G = GRIN_MOD;
-  const double wvl = LAYCOM_MOD.WVL;
+  CaseRecord& st = p.st;
+  auto& G = st.GRIN_MOD;
+  const double wvl = st.LAYCOM_MOD.WVL;
   const bool sym = key == "SYM";
   const double w1 = sym ? p.width : G.GRW[1];
   const double w2 = sym ? p.width : G.GRW[2];
@@ -174,37 +186,37 @@ bool wellStructure(Pass& p, const Text<10>& key) {
   const long long after = e1 + 2 * nq;  // layer after the last well
   const long long outer = after + n2 + 1;
   if (n1 < 1 || n2 < 1 || std::min(c0, after) < 1 || std::max(e1, outer) > MAXL)
-    return reject(key);
+    return reject(st, key);
 
   G.SYMFLAG = 1;  // the regions below read no end card
   int c = p.c;
-  NEFFSUB(G.MATSYS[1], G.XPERC[1], G.YPERC[1], wvl, NR(c));
-  NR(c + 1) = NR(c);
-  T(c) = 1.0;
-  NEFFSUB(G.MATSYS[2], G.XPERC[2], G.YPERC[2], wvl, NR(c + 1 + G.NSLC1));
+  NEFFSUB(G.MATSYS[1], G.XPERC[1], G.YPERC[1], wvl, NR(st, c));
+  NR(st, c + 1) = NR(st, c);
+  T(st, c) = 1.0;
+  NEFFSUB(G.MATSYS[2], G.XPERC[2], G.YPERC[2], wvl, NR(st, c + 1 + G.NSLC1));
   c += 2;
-  GRADLAYER(c, G.NSLC1, w1, p.first, p.f);
-  if (ERR_MOD.NERR != 0) return false;
+  GRADLAYER(st, c, G.NSLC1, w1, p.first, p.f);
+  if (st.ERR_MOD.NERR != 0) return false;
 
   c += 1;  // the first well
   const int last = c + 2 * G.NUMQW - 1;
   for (int i = c; i <= last - 1; i += 2) {
-    NR(i) = G.NQW;
-    T(i) = G.QW;
+    NR(st, i) = G.NQW;
+    T(st, i) = G.QW;
     if (i + 2 <= last - 1) {
-      NR(i + 1) = G.NBAR;
-      T(i + 1) = G.BW;
+      NR(st, i + 1) = G.NBAR;
+      T(st, i + 1) = G.BW;
     }
   }
   c = last;
-  NEFFSUB(0, G.XPERC[2], G.YPERC[2], wvl, NR(c));
+  NEFFSUB(0, G.XPERC[2], G.YPERC[2], wvl, NR(st, c));
   c += 1;
-  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(c - 1 + G.NSLC2));
-  GRADLAYER(c, G.NSLC2, w2, p.first, p.f);
-  if (ERR_MOD.NERR != 0) return false;
+  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(st, c - 1 + G.NSLC2));
+  GRADLAYER(st, c, G.NSLC2, w2, p.first, p.f);
+  if (st.ERR_MOD.NERR != 0) return false;
   c += 1;
-  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(c));
-  T(c) = 0.0;
+  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(st, c));
+  T(st, c) = 0.0;
   p.c = c;
   p.m.code = 0;
   return true;
@@ -214,9 +226,10 @@ bool wellStructure(Pass& p, const Text<10>& key) {
 // given. A first layer of index exactly 1 is air: the layer under it then
 // gets the thickness 1.
 void recompute(Pass& p) {
+  CaseRecord& st = p.st;
   if (!p.m.complete()) return;
-  NEFFSUB(p.m.code, p.m.x, p.m.y, LAYCOM_MOD.WVL, NR(p.c));
-  if (p.c == 2 && NR(1) == 1.0) T(2) = 1.0;
+  NEFFSUB(p.m.code, p.m.x, p.m.y, st.LAYCOM_MOD.WVL, NR(st, p.c));
+  if (p.c == 2 && NR(st, 1) == 1.0) T(st, 2) = 1.0;
 }
 
 // The layer-card keywords (the chain in layerKey); ALPERC is known only
@@ -227,37 +240,38 @@ const char* const kLayerKeys[] = {
 
 // One keyword of a layer card with the value v (ref: written ^k).
 bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
+  CaseRecord& st = p.st;
   if (std::none_of(std::begin(kLayerKeys), std::end(kLayerKeys),
                    [&key](const char* name) { return key == name; }))
-    return reject(key);
-  auto& G = GRIN_MOD;
+    return reject(st, key);
+  auto& G = st.GRIN_MOD;
   const int c = p.c;
   if (key == "NREAL") {
-    NR(c) = v;
+    NR(st, c) = v;
   } else if (key == "NLOSS") {
-    NL(c) = v;
+    NL(st, c) = v;
   } else if (key == "TL") {
-    T(c) = v;
+    T(st, c) = v;
     p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
   } else if (key == "BW") {
-    T(c) = v;
+    T(st, c) = v;
   } else if (key == "AIR") {
-    NR(c) = v;
-    T(c) = 0.0;
+    NR(st, c) = v;
+    T(st, c) = 0.0;
   } else if (key == "BARRIER") {
-    NR(c) = G.NBAR;
-    T(c) = G.BW;
+    NR(st, c) = G.NBAR;
+    T(st, c) = G.BW;
   } else if (key == "QW") {
-    T(c) = v;
+    T(st, c) = v;
     if (G.LBQW == 1) G.LBQW = c - 1;
   } else if (key == "BALPERC" || key == "QWALPERC") {
     p.m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
     p.m.code = 0;
     p.m.y = 0.0;
-    NEFFSUB(0, p.m.x, 0.0, LAYCOM_MOD.WVL, NR(c));
+    NEFFSUB(0, p.m.x, 0.0, st.LAYCOM_MOD.WVL, NR(st, c));
     if (key == "QWALPERC" && G.LBQW == 1) G.LBQW = c - 1;
   } else if (isMaterialKey(key)) {
-    if (!setMaterial(p.m, key, v, ref)) return reject(key);
+    if (!setMaterial(p.st, p.m, key, v, ref)) return reject(st, key);
     recompute(p);
   } else if (key == "GRW") {
     p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
@@ -266,11 +280,11 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     if (ref) {
       n = refIndex(v) == 2 ? G.NSLC2 : G.NSLC1;
     } else if (!toInt(v, n)) {
-      return reject(key);
+      return reject(st, key);
     }
     G.SYMFLAG = 0;
-    GRADLAYER(p.c, static_cast<int>(n), p.width, p.first, p.f);
-    if (ERR_MOD.NERR != 0) return false;
+    GRADLAYER(st, p.c, static_cast<int>(n), p.width, p.first, p.f);
+    if (st.ERR_MOD.NERR != 0) return false;
   } else if (key == "NUMQW" || key == "NUMQWS" || key == "QWS") {
     return wellGroup(p, key, v);
   } else if (key == "SYM" || key == "ASYM") {
@@ -278,20 +292,21 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   } else if (key == "ALPERC") {
     OUTDATED("ALPERC");
   } else {
-    return reject(key);
+    return reject(st, key);
   }
   return true;
 }
 
 // Every keyword of the card in turn; false when one was rejected.
 bool layerCard(Pass& p, const Text72& line) {
+  CaseRecord& st = p.st;
   int pos = 0;
   CARDNM(line, pos);
   Text<10> key, text;
   for (;;) {
     FNAME(line, pos, key);
     if (pos > LASTPOS) return true;
-    if (VALU(line, pos, p.number, text) != VALU_OK) return reject(key);
+    if (value(st, line, pos, p.number, text) != VALU_OK) return reject(st, key);
     if (!layerKey(p, key, p.number, text == "^")) return false;
   }
 }
@@ -319,13 +334,13 @@ int levelOf(const Text72& line) {
 
 }  // namespace
 
-void STRUCT(int& LC, int FIRST, const Text72& DECK) {
-  auto& G = GRIN_MOD;
+void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
+  auto& G = st.GRIN_MOD;
   G.LBQW = 1;
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
   if (f == nullptr) DECKOPEN(DECK);
 
-  Pass p;
+  Pass p(st);
   p.c = LC;
   p.width = G.GRW[1];
   p.first = FIRST;
@@ -345,12 +360,12 @@ void STRUCT(int& LC, int FIRST, const Text72& DECK) {
     }
     if (!found) {
       found = true;
-      if (GAMSEL_MOD.AUTOQW > 0) QWCALC();
+      if (st.GAMSEL_MOD.AUTOQW > 0) QWCALC(st);
     }
     // A card outside the stack is named by the layer it would describe.
     if (p.c < 1 || p.c > MAXL) {
-      ERR_MOD.NERR = -2;
-      ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
+      st.ERR_MOD.NERR = -2;
+      st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
       std::fclose(f);
       LC = p.c;
       return;
@@ -368,33 +383,33 @@ void STRUCT(int& LC, int FIRST, const Text72& DECK) {
     ++p.c;
   }
   std::fclose(f);
-  LC = found ? p.c - 1 : LAYCOM_MOD.LN;
+  LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
 }
 
-void GRADLAYER(int& LC, int NSLC, double W, int FIRST, std::FILE* deck) {
-  auto& G = GRIN_MOD;
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, std::FILE* deck) {
+  auto& G = st.GRIN_MOD;
   const long long c = LC, e = c + NSLC - 1;
   // The region needs a slice, the layer before it and room up to e.
   if (NSLC < 1 || c < 2 || e > MAXL) {
-    reject(Text<10>("NSLC"));
+    reject(st, Text<10>("NSLC"));
     return;
   }
   const double s = W / NSLC;
   if (FIRST == 1 && G.LGRAD == 0) G.LGRAD = LC - 1;
-  if (G.SYMFLAG != 1 && !endCard(deck, static_cast<int>(e), s)) return;
-  T(c - 1) = s / 2.0;
-  const double d = (NR(e) - NR(c - 1)) / NSLC;
+  if (G.SYMFLAG != 1 && !endCard(st, deck, static_cast<int>(e), s)) return;
+  T(st, c - 1) = s / 2.0;
+  const double d = (NR(st, e) - NR(st, c - 1)) / NSLC;
   for (long long i = c; i <= e - 1; ++i) {
-    NR(i) = NR(i - 1) + d;
-    T(i) = s;
+    NR(st, i) = NR(st, i - 1) + d;
+    T(st, i) = s;
   }
   LC = static_cast<int>(e);
-  T(e) = s / 2.0;
+  T(st, e) = s / 2.0;
 }
 
-void QWCALC() {
-  const auto& Q = QWIDTHM_MOD;
-  const double wvl = LAYCOM_MOD.WVL;
+void QWCALC(CaseRecord& st) {
+  const auto& Q = st.QWIDTHM_MOD;
+  const double wvl = st.LAYCOM_MOD.WVL;
   int k = 1;
   while (k <= 20 && !(wvl < Q.QWWVL[static_cast<std::size_t>(k)])) ++k;
   if (k >= 20) return;
@@ -404,7 +419,7 @@ void QWCALC() {
   const double w0 = k > 1 ? Q.QWWVL[static_cast<std::size_t>(k - 1)] : 0.0;
   const double q0 = k > 1 ? Q.QWIDTH[static_cast<std::size_t>(k - 1)] : 0.0;
   if (wk == w0) return;  // WVL below 0 with an empty table: no slope
-  GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
+  st.GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
 }
 
 std::vector<std::string> LAYKEYS() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "deck/caserec.h"
 
 // One pass over the deck file DECK (opened and closed here): every LAYER
 // card, wherever it stands, END included, is applied to the layer arrays.
@@ -35,7 +36,7 @@
 // pass at 1. Faults: NERR -2 with ERRMES "INPUT ERROR:  LAYER " + keyword,
 // the pass ending there; the ALPERC keyword and an unopenable file are
 // reported on the console and end the program.
-void STRUCT(int& LC, int FIRST, const Text72& DECK);
+void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK);
 
 // A linearly graded region of NSLC slices over the width W, whose last
 // layer e = LC + NSLC - 1 takes its values from the end card, the next card
@@ -43,12 +44,12 @@ void STRUCT(int& LC, int FIRST, const Text72& DECK);
 // to e become: two half slices at the ends and NSLC - 1 full slices, the
 // index rising in equal steps from NREAL(LC - 1) to NREAL(e). LC returns
 // as e; it is unchanged when the file ends before the end card.
-void GRADLAYER(int& LC, int NSLC, double W, int FIRST, std::FILE* deck);
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, std::FILE* deck);
 
 // QW by linear interpolation in the table of well widths by wavelength
 // (QWIDTHM_MOD) at WVL; unchanged when WVL lies beyond the table's 19th
 // wavelength or the table is empty.
-void QWCALC();
+void QWCALC(CaseRecord& st);
 
 // The keywords a LAYER card accepts, from the table the reader checks them
 // against.

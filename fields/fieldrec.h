@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "deck/caserec.h"
+#include "common/complex.h"
 
 // Capacity of the sampled field (FIELDS stores at most 1280 points; the
 // arrays hold 1300 for the far-field routine's work).
@@ -36,4 +36,3 @@ struct FieldRecord {
   // L = 1..100 (row and column 0 unused).
   std::array<std::array<double, 101>, 11> RA{};
 };
-inline FieldRecord FIELD_MOD;

@@ -18,20 +18,19 @@
 #include <cstddef>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/consts.h"
 #include "common/fmt.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/ftfeld.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 #include "solver/structrec.h"
 #include "solver/subhead.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926535898;
-constexpr double kLn10 = 2.302585092294;
 constexpr double kDelx = 0.000101;  // least automatic sampling step, um
 constexpr double kDelw = 0.0001;    // keeps a decay length finite where the wave number is 0
 constexpr int kHalf = MAXPTS / 2;   // odd-numbered samples kept when the samples are thinned
@@ -39,20 +38,19 @@ constexpr int kHalf = MAXPTS / 2;   // odd-numbered samples kept when the sample
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Report lines go to the main report only when it is wanted and open.
-bool reporting() { return FILEFLAG_MOD.MODOUT > 0 && UNITS_MOD.OT != nullptr; }
-void put(const ed::Line& l) {
-  if (reporting()) ed::put(UNITS_MOD.OT, l);
+void put(State& st, const ed::Line& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
 }
-void put(const ed::List& l) {
-  if (reporting()) ed::put(UNITS_MOD.OT, l);
+void put(State& st, const ed::List& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
 }
-void put(std::string_view text) {
-  if (reporting()) ed::put(UNITS_MOD.OT, text);
+void put(State& st, std::string_view text) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, text);
 }
-// A warning for the console as well as the report.
-void warn(const ed::Line& l) {
-  ed::show(l);
-  put(l);
+// A warning for the console (left in the notes) as well as the report.
+void warn(State& st, const ed::Line& l) {
+  st.NOTES.show(l);
+  put(st, l);
 }
 
 // "(" re "," im ")" with both parts in the same descriptor.
@@ -66,25 +64,25 @@ ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
 // ---- interface solutions -------------------------------------------------
 
 // The separator of a mode's section and its heading line.
-void modeHeading(int M) {
-  const auto& F = FIELD_MOD;
-  const auto& S = MODSET_MOD;
+void modeHeading(State& st, int M) {
+  const auto& F = st.FIELD_MOD;
+  const auto& S = st.MODSET_MOD;
   ed::Line sep;
   sep.slash().A(" ");
   for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
   sep.A(" ---").I(M, 2).A(" -");
-  put(sep);
+  put(st, sep);
   ed::Line l;
   l.A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  QZ=");
-  cF(l, F.QZ, 13, 8).X(2).A("ATQZ= ").E(MATSYS_MOD.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
+  cF(l, F.QZ, 13, 8).X(2).A("ATQZ= ").E(st.MATSYS_MOD.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
   cF(l, S.PHM[at(M)], 8, 3).X(2).A("KM=").I(S.KM[at(M)], 2);
-  put(l);
+  put(st, l);
 }
 
 // Wave number, admittance and phase thickness of layer L; an open bounding
 // layer has no thickness.
-void layerLine(int L, bool semiInfinite) {
-  const auto& T = MATSYS_MOD;
+void layerLine(State& st, int L, bool semiInfinite) {
+  const auto& T = st.MATSYS_MOD;
   ed::Line l;
   l.X(8).A("L=").I(L, 2).X(3).A("WX=");
   cE(l, T.WX[at(L)], 11, 4).A(" YX=");
@@ -95,25 +93,25 @@ void layerLine(int L, bool semiInfinite) {
     l.A("  PH=");
     cE(l, T.PH[at(L)], 11, 4);
   }
-  put(l);
+  put(st, l);
 }
 
-void waveNumbers(int L1, int L2) {
-  const auto& T = MATSYS_MOD;
-  const auto& B = BDYCON_MOD;
-  const int KOUF = KASETS_MOD.KOUF;
+void waveNumbers(State& st, int L1, int L2) {
+  const auto& T = st.MATSYS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const int KOUF = st.KASETS_MOD.KOUF;
   if (KOUF > 2) {
     ed::Line l;
     l.X(8).A("   WZ=");
     cF(l, T.WZ, 13, 8).X(2).A("ATWZ= ").E(T.AQZ / 2.0, 11, 4).A("PI/2").X(3).A("PHR=");
     cF(l, T.PHR, 8, 3).A("  PHI=");
     cF(l, T.PHI, 8, 3).A(".");
-    put(l);
+    put(st, l);
   }
   if (KOUF > 3) {
-    if (B.KBC1 < 2) layerLine(L1, true);
-    for (int L = L1 + 1; L <= L2; ++L) layerLine(L, false);
-    if (B.KBC2 < 2) layerLine(L2 + 1, true);
+    if (B.KBC1 < 2) layerLine(st, L1, true);
+    for (int L = L1 + 1; L <= L2; ++L) layerLine(st, L, false);
+    if (B.KBC2 < 2) layerLine(st, L2 + 1, true);
   }
 }
 
@@ -129,9 +127,9 @@ double normFactor(int n, double sum) {
 
 // F from the upper boundary vector down, G from the lower one up, each
 // normalised.
-void solve(int L1, int L2) {
-  auto& F = FIELD_MOD;
-  const auto& T = MATSYS_MOD;
+void solve(State& st, int L1, int L2) {
+  auto& F = st.FIELD_MOD;
+  const auto& T = st.MATSYS_MOD;
   F.FY[at(L1)] = T.FY1;
   F.FZ[at(L1)] = T.FZ1;
   F.GY[at(L2)] = T.FY2;
@@ -158,23 +156,23 @@ void solve(int L1, int L2) {
 }
 
 // The two compared values and their difference.
-void compared(Complex a, Complex b, Complex diff) {
+void compared(State& st, Complex a, Complex b, Complex diff) {
   ed::Line l;
   l.A(" ").X(40);
   cE(l, a, 11, 4).A("=");
   cE(l, b, 11, 4).A(".  ").slash().A(" DIFF=");
   cE(l, diff, 11, 4).A("=0.");
-  put(l);
+  put(st, l);
 }
 
 // Wronskian at both ends, reciprocity, and the two solutions side by side.
-void checks(int L1, int L2) {
-  const auto& F = FIELD_MOD;
-  const int KOUF = KASETS_MOD.KOUF;
+void checks(State& st, int L1, int L2) {
+  const auto& F = st.FIELD_MOD;
+  const int KOUF = st.KASETS_MOD.KOUF;
   const Complex FG1 = F.FY[at(L1)] * F.GZ[at(L1)], FG2 = F.FY[at(L2)] * F.GZ[at(L2)];
   const Complex GF1 = F.GY[at(L1)] * F.FZ[at(L1)], GF2 = F.GY[at(L2)] * F.FZ[at(L2)];
   if (KOUF > 1)
-    put(ed::Line()
+    put(st, ed::Line()
             .slash()
             .A(" TWO SOLN. FOR TANGENTIAL BDY. FIELDS, INDEPENDENTLY CALC.,  F(L) FROM BDY. ")
             .A("COND. AT L1=")
@@ -184,18 +182,18 @@ void checks(int L1, int L2) {
             .I(L2, 2)
             .A("."));
   if (KOUF > 2) {
-    put(" NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
+    put(st, " NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
         "F*G. (F*G-DIFF IS WRONSKIAN DET.)");
-    put(ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
-    compared(FG2, GF2, FG2 - GF2);
-    put(ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
-    compared(FG1, GF1, FG1 - GF1);
+    put(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
+    compared(st, FG2, GF2, FG2 - GF2);
+    put(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
+    compared(st, FG1, GF1, FG1 - GF1);
     const Complex AC = FG2 - FG1, BC = GF2 - GF1;
-    put(" RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
-    compared(AC, BC, AC - BC);
+    put(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
+    compared(st, AC, BC, AC - BC);
   }
   if (KOUF > 3) {
-    put(" F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
+    put(st, " F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
     for (int L = L1; L <= L2; ++L) {
       const std::size_t i = at(L);
       const Complex DC = F.FY[i] * F.GZ[i] - F.GY[i] * F.FZ[i];
@@ -206,19 +204,19 @@ void checks(int L1, int L2) {
       cF(l, F.FZ[i], 13, 6).A("   GZ=");
       cF(l, F.GZ[i], 13, 6).A("   W-DET= ");
       cE(l, DC, 13, 6).A(".");
-      put(l);
+      put(st, l);
     }
   }
 }
 
-void power(int L1, int L2) {
-  auto& F = FIELD_MOD;
+void power(State& st, int L1, int L2) {
+  auto& F = st.FIELD_MOD;
   for (int L = L1; L <= L2; ++L) F.PX[at(L)] = F.FY[at(L)] * std::conj(F.FZ[at(L)]);
 }
 
 // F takes the G values and G the F values.
-void exchange(int L1, int L2) {
-  auto& F = FIELD_MOD;
+void exchange(State& st, int L1, int L2) {
+  auto& F = st.FIELD_MOD;
   for (int L = L1; L <= L2; ++L) {
     std::swap(F.FY[at(L)], F.GY[at(L)]);
     std::swap(F.FZ[at(L)], F.GZ[at(L)]);
@@ -227,9 +225,9 @@ void exchange(int L1, int L2) {
 
 // The solution kept by the boundary flags: with both flags the average of
 // F and of G scaled onto F at L1, with the lower flag only G, otherwise F.
-void choose(int L1, int L2) {
-  auto& F = FIELD_MOD;
-  const int KBCO = BDYCON_MOD.KBCO;
+void choose(State& st, int L1, int L2) {
+  auto& F = st.FIELD_MOD;
+  const int KBCO = st.BDYCON_MOD.KBCO;
   if (KBCO >= 3) {
     // G is scaled onto F through its tangential FY at L1; where that is
     // zero (a wall with FY = 0 there) through FZ, which is not zero then
@@ -246,34 +244,34 @@ void choose(int L1, int L2) {
     }
     F.KBFG = 3;
   } else if (KBCO == 2) {
-    exchange(L1, L2);
+    exchange(st, L1, L2);
     F.KBFG = 2;
   }
-  power(L1, L2);
+  power(st, L1, L2);
 }
 
 // Interface row: layer, position, FY, FZ and the transverse power.
-void row(int L, double X, Complex fy, Complex fz, Complex px) {
+void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
   ed::Line l;
   l.X(1).I(L, 3).A(" X=").F(X, 11, 5).X(6).A("FY=");
   cF(l, fy, 13, 6).slash().A(" FZ=");
   cF(l, fz, 13, 6).X(3).A("PX=");
   cE(l, px, 13, 6);
-  put(l);
+  put(st, l);
 }
 
 // The solution at the boundaries, by which condition it was built, and at
 // KOUF > 1 its table with the net power entering the stack.
-void interfaces(int L1, int L2) {
-  const auto& F = FIELD_MOD;
-  const auto& T = MATSYS_MOD;
-  put(ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
+void interfaces(State& st, int L1, int L2) {
+  const auto& F = st.FIELD_MOD;
+  const auto& T = st.MATSYS_MOD;
+  put(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
   if (F.KBFG == 1) {
-    put(" FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
+    put(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
   } else if (F.KBFG == 2) {
-    put(" FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
+    put(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
   } else {
-    put(" EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
+    put(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
         "SEPARATELY.");
     const Complex CC = F.FY[at(L1)] * T.FZ1 - F.FZ[at(L1)] * T.FY1;
     const Complex DC = F.FY[at(L2)] * T.FZ2 - F.FZ[at(L2)] * T.FY2;
@@ -281,36 +279,36 @@ void interfaces(int L1, int L2) {
     l.A(" BDY. COND. CHECKS.  AT L1, YX*FY-FZ= ");
     cE(l, CC, 10, 3).A(".  AT L2, YX*FY-FZ= ");
     cE(l, DC, 10, 3).A(".");
-    put(l);
+    put(st, l);
   }
-  if (KASETS_MOD.KOUF > 1) {
-    put(" TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
+  if (st.KASETS_MOD.KOUF > 1) {
+    put(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
     for (int L = L1; L <= L2; ++L)
-      row(L, LAYCOM_MOD.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
+      row(st, L, st.LAYCOM_MOD.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
     ed::Line l;
     l.A(" NET TIME-AVG POYNT. PWR. INTO STRUCTURE FROM OUTSIDE,PX(L1)-PX(L2)= ");
     cE(l, F.PX[at(L1)] - F.PX[at(L2)], 13, 6).A(".");
-    put(l);
+    put(st, l);
   }
 }
 
 // ---- field versus x ------------------------------------------------------
 
 // Longitudinal field FX = YZ*FY and the longitudinal power FY*conj(FX).
-void longitudinal(int L, Complex fyx) {
-  const Complex fxx = MATSYS_MOD.YZ[at(L)] * fyx;
+void longitudinal(State& st, int L, Complex fyx) {
+  const Complex fxx = st.MATSYS_MOD.YZ[at(L)] * fyx;
   ed::Line l;
   l.X(1).A("FX=");
   cF(l, fxx, 13, 6).A(" PZ=");
   cE(l, fyx * std::conj(fxx), 13, 6).A(".");
-  put(l);
+  put(st, l);
 }
 
 // Appends a sample; outside the window of mode M the field is stored as 0.
-void store(int M, double XX, Complex FYX) {
-  auto& F = FIELD_MOD;
+void store(State& st, int M, double XX, Complex FYX) {
+  auto& F = st.FIELD_MOD;
   ++F.ICNT;
-  const bool outside = XX < CUTOFF_MOD.LCUTOF[at(M)] || XX > CUTOFF_MOD.XCUTOF[at(M)];
+  const bool outside = XX < st.CUTOFF_MOD.LCUTOF[at(M)] || XX > st.CUTOFF_MOD.XCUTOF[at(M)];
   F.XXFT[at(F.ICNT)] = XX;
   F.FYXFT[at(F.ICNT)] = outside ? Complex{} : FYX;
 }
@@ -348,8 +346,8 @@ double snap(double DX) {
 // points per unit of phase or decay, at least DELX, at least TX/IMAX, then
 // snapped. A step that is not a positive finite number (IDEN or IMAX of 0,
 // a NaN wave number) comes back unsnapped for the caller to refuse.
-double autoStep(double k, double TX) {
-  const auto& K = KASETS_MOD;
+double autoStep(State& st, double k, double TX) {
+  const auto& K = st.KASETS_MOD;
   double DX = 1.0 / (K.IDEN * (k + kDelw));
   if (DX <= kDelx) DX = kDelx;
   const double perLayer = TX / K.IMAX;
@@ -361,25 +359,25 @@ double autoStep(double k, double TX) {
 // Samples the current solution from the top of the stack to the bottom,
 // point by point with one step matrix per layer, writes every point and
 // stores at most MAXPTS of them for the near and far field of mode M.
-void sample(int M) {
-  auto& F = FIELD_MOD;
-  const auto& T = MATSYS_MOD;
-  const auto& B = BDYCON_MOD;
-  const auto& K = KASETS_MOD;
-  const auto& XL = LAYCOM_MOD.XL;
-  const double KO = LAYCOM_MOD.KO;
-  const Complex KCC = STRUCT_MOD.KCC;
-  const double DXIN = FOURTR_MOD.DXIN;
+void sample(State& st, int M) {
+  auto& F = st.FIELD_MOD;
+  const auto& T = st.MATSYS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const auto& K = st.KASETS_MOD;
+  const auto& XL = st.LAYCOM_MOD.XL;
+  const double KO = st.LAYCOM_MOD.KO;
+  const Complex KCC = st.STRUCT_MOD.KCC;
+  const double DXIN = st.FOURTR_MOD.DXIN;
   const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
   const bool longit = K.KOUF > 2;
 
-  put(ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  put(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
   F.ICNT = 0;
   if (DXIN != 0.0) F.DX = DXIN;
 
   bool ended = false;
   for (int L = L1; L <= L3 && !ended; ++L) {
-    const Complex WX = T.WX[at(L)], YN = STRUCT_MOD.YN[at(L)];
+    const Complex WX = T.WX[at(L)], YN = st.STRUCT_MOD.YN[at(L)];
     const double k = KO * std::abs(KCC * WX);
     Complex C, Bl, Au;  // LAYMAT: diagonal, lower-left, upper-right
     double X1 = 0.0, X2 = 0.0;
@@ -409,9 +407,9 @@ void sample(int M) {
     // A step that is not a positive finite number, or a layer without a
     // finite extent, would never end the loop below or would overflow its
     // count: the layer is left out with a note.
-    const double DX = DXIN != 0.0 ? F.DX : autoStep(k, X2 - X1);
+    const double DX = DXIN != 0.0 ? F.DX : autoStep(st, k, X2 - X1);
     if (!(DX > 0.0) || !std::isfinite(DX) || !std::isfinite((X2 - X1) / DX)) {
-      put(ed::Line().A(" LAYER L=").I(L, 3).A(" NOT SAMPLED: NO USABLE STEP, DX=").E(DX, 11, 4)
+      put(st, ed::Line().A(" LAYER L=").I(L, 3).A(" NOT SAMPLED: NO USABLE STEP, DX=").E(DX, 11, 4)
               .A("."));
       continue;
     }
@@ -425,9 +423,9 @@ void sample(int M) {
       FYX = fy;
       FZX = fz;
       X1 = X0;
-      row(L, X1, FYX, FZX, FYX * std::conj(FZX));
-      put(ed::Line().A(" ").X(17).A("***"));
-      if (longit) longitudinal(L, FYX);
+      row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
+      put(st, ed::Line().A(" ").X(17).A("***"));
+      if (longit) longitudinal(st, L, FYX);
     }
 
     Complex TM1, TM2, TM3;
@@ -446,21 +444,21 @@ void sample(int M) {
         if (L == L3) {
           ended = true;
         } else {
-          row(L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
-          put(ed::Line().A(" ").X(17).A("BDY"));
+          row(st, L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
+          put(st, ed::Line().A(" ").X(17).A("BDY"));
         }
         break;
       }
       const Complex fy = TM1 * FYX + TM3 * FZX, fz = TM2 * FYX + TM1 * FZX;
       FYX = fy;
       FZX = fz;
-      row(L, XX, FYX, FZX, FYX * std::conj(FZX));
-      if (longit) longitudinal(L, FYX);
+      row(st, L, XX, FYX, FZX, FYX * std::conj(FZX));
+      if (longit) longitudinal(st, L, FYX);
       if (F.ICNT < MAXPTS) {
-        store(M, XX, FYX);
+        store(st, M, XX, FYX);
         continue;
       }
-      warn(ed::Line()
+      warn(st, ed::Line()
                .slash()
                .slash()
                .A(" *** WARNING ...  TOO MANY POINTS FOR XXFT ARRAY.")
@@ -472,7 +470,7 @@ void sample(int M) {
         ended = true;
         break;
       }
-      warn(ed::Line()
+      warn(st, ed::Line()
                .slash()
                .slash()
                .A(" EVEN-NUMBERED POINTS ARE BEING DISCARDED IN ORDER TO MAKE ROOM FOR ")
@@ -482,7 +480,7 @@ void sample(int M) {
         F.FYXFT[at(j)] = F.FYXFT[at(2 * j - 1)];
       }
       F.ICNT = kHalf;
-      store(M, XX, FYX);
+      store(st, M, XX, FYX);
       F.DX *= 2.0;
       LAYMAT(KO * F.DX, WX, KCC, YN, TM1, TM2, TM3);
       XB = XX;
@@ -491,10 +489,10 @@ void sample(int M) {
     }
   }
 
-  put(ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
-  const double LC = CUTOFF_MOD.LCUTOF[at(M)], XC = CUTOFF_MOD.XCUTOF[at(M)];
+  put(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
+  const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
   if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
-    put(ed::Line()
+    put(st, ed::Line()
             .slash()
             .slash()
             .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
@@ -510,23 +508,29 @@ void sample(int M) {
 
 }  // namespace
 
-void FIELDS() {
-  auto& F = FIELD_MOD;
-  auto& S = MODSET_MOD;
-  const auto& K = KASETS_MOD;
-  const auto& B = BDYCON_MOD;
-  const auto& T = MATSYS_MOD;
-  const int LXYOPT = QEFFIR_MOD.LXYOPT;
+void FIELDS(State& st) {
+  auto& F = st.FIELD_MOD;
+  auto& S = st.MODSET_MOD;
+  const auto& K = st.KASETS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const auto& T = st.MATSYS_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   const bool shown = LXYOPT < 1;  // the two-dimensional option reports nothing
 
+  // Widths and confinement factors of the point start from 0: a point
+  // without fields, or a mode without one, shows none.
+  F.FWHPN = 0.0;
+  F.FWHPF = 0.0;
+  for (auto& ra : F.RA) ra.fill(0.0);
+
   if (shown)
-    put(SUBHEAD("FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
+    put(st, SUBHEAD(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
-    if (shown) put(ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
+    if (shown) put(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
   }
   if (shown)
-    put(ed::Line()
+    put(st, ed::Line()
             .A(" CALCULATE FIELD SOLUTIONS FOR EACH QZM(M), M= 1,")
             .I(S.NM, 6)
             .A(". (NOT CALC FOR NON-CONVG, OR POOR QZ. SHOWN BY KM.LT.KMDO=")
@@ -538,43 +542,43 @@ void FIELDS() {
     F.M = M;
     F.MM = M + K.MO;
     F.QZ = S.QZM[at(M)];
-    SYSMAT(F.QZ, STRUCT_MOD.KCC, 5);
-    put(ed::List().A("CHECK SUBROUTINE FIELDS 1"));
-    S.PHM[at(M)] = Complex(T.PHR.real() / kPi, T.PHI.imag() / kLn10);
-    if (shown) modeHeading(M);
+    SYSMAT(st, F.QZ, st.STRUCT_MOD.KCC, 5);
+    put(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
+    S.PHM[at(M)] = Complex(T.PHR.real() / k98::PI, T.PHI.imag() / k98::LN10);
+    if (shown) modeHeading(st, M);
 
     if (S.KM[at(M)] < K.KMDO) {
       if (LXYOPT > 0) {
         ed::Line w;
         w.A("0 **** WARNING ... FOR X-MODE ").I(M, 3).A(" = ");
         cF(w, F.QZ, 13, 8);
-        put(w);
+        put(st, w);
       }
-      put(ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+      put(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
       continue;
     }
 
-    if (shown) waveNumbers(L1, L2);
-    solve(L1, L2);
-    if (shown) checks(L1, L2);
-    choose(L1, L2);
+    if (shown) waveNumbers(st, L1, L2);
+    solve(st, L1, L2);
+    if (shown) checks(st, L1, L2);
+    choose(st, L1, L2);
 
     if (shown) {
       // Without boundary flags F and then G are reported, sampled and
       // handed to the near/far field in turn; G is the one kept.
       for (;;) {
-        interfaces(L1, L2);
-        POWERS();
+        interfaces(st, L1, L2);
+        POWERS(st);
         if (K.KDOF > 1 && K.KOUF > 1) {
-          sample(M);
-          if (PLOT_MOD.NFPLT > 0 || PLOT_MOD.IFFPLT > 0) FTFELD();
+          sample(st, M);
+          if (st.PLOT_MOD.NFPLT > 0 || st.PLOT_MOD.IFFPLT > 0) FTFELD(st);
         }
         if (B.KBCO > 0 || F.KBFG != 1) break;
-        exchange(L1, L2);
-        power(L1, L2);
+        exchange(st, L1, L2);
+        power(st, L1, L2);
         F.KBFG = 2;
       }
-      put(ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
+      put(st, ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
     }
 
     for (int L = L1; L <= L2; ++L) {
@@ -584,11 +588,11 @@ void FIELDS() {
   }
 }
 
-void POWERS() {
-  const auto& K = KASETS_MOD;
-  put(SUBHEAD("POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
+void POWERS(State& st) {
+  const auto& K = st.KASETS_MOD;
+  put(st, SUBHEAD(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)
-    put(ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
+    put(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
   else
-    put(" NO CALCULATION OF POWERS YET IMPLEMENTED.");
+    put(st, " NO CALCULATION OF POWERS YET IMPLEMENTED.");
 }

@@ -6,13 +6,15 @@
 // the placeholder of the power calculation.
 #pragma once
 
+struct State;
+
 // Reads the case record, STRUCT_MOD and the mode set; runs SYSMAT level 5
 // per mode; writes PHM of the mode set, FIELD_MOD (interface fields, FYM
 // and FZM of every mode with KM >= KMDO, the samples XXFT/FYXFT/ICNT and
 // DX) and calls FTFELD after each sampling when the near or far field is
 // wanted. Report lines go to UNITS_MOD.OT while MODOUT > 0 and the stream
 // is open; the sample-capacity warnings also go to the console.
-void FIELDS();
+void FIELDS(State& st);
 
 // Writes the header of the power calculation and its placeholder line.
-void POWERS();
+void POWERS(State& st);

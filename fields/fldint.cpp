@@ -12,6 +12,7 @@
 #include "common/fmt.h"
 #include "common/units.h"
 #include "fields/fieldrec.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 #include "solver/structrec.h"
 
@@ -22,30 +23,29 @@ constexpr int kLeastStatus = 4;   // modes with KM above this are treated
 constexpr int kHalvings = 14;     // halvings of TROMB at most: 2**14 intervals
 constexpr int kKeptLayers = 30;   // layers whose complex factor the results table keeps
 
-bool reporting() {
-  return FILEFLAG_MOD.MODOUT > 0 && QEFFIR_MOD.LXYOPT < 1 && UNITS_MOD.OT != nullptr;
+// Report lines go to the main report of a one-dimensional problem.
+void put(State& st, const ed::Line& l) {
+  std::FILE* ot = REPORT(st);
+  if (ot && st.QEFFIR_MOD.LXYOPT < 1) ed::put(ot, l);
 }
-void put(const ed::Line& l) {
-  if (reporting()) ed::put(UNITS_MOD.OT, l);
-}
-void putEmpty(int n) {
-  for (int i = 0; i < n; ++i) put(ed::Line());
+void putEmpty(State& st, int n) {
+  for (int i = 0; i < n; ++i) put(st, ed::Line());
 }
 
 // FY of mode MM at X, carried from the interface above X (from the top
 // interface L1 into the upper cladding, from the bottom interface L2 into
 // the lower one) by the layer matrix of the distance:
 //   FY(X) = C*FY(L) + A*FZ(L),  (C, A) = first row of LAYMAT(KO*(X - XL(L))).
-Complex fieldAt(double X) {
-  const int MM = FLDINT_MOD.MM;
-  const auto& fy = FIELD_MOD.FYM[static_cast<std::size_t>(MM)];
-  const auto& fz = FIELD_MOD.FZM[static_cast<std::size_t>(MM)];
-  const auto& XL = LAYCOM_MOD.XL;
-  const auto& WX = MATSYS_MOD.WX;
-  const auto& YN = STRUCT_MOD.YN;
-  const double KO = LAYCOM_MOD.KO;
-  const Complex KC = STRUCT_MOD.KCC;
-  const int L1 = BDYCON_MOD.L1, L2 = BDYCON_MOD.L2, LN = LAYCOM_MOD.LN;
+Complex fieldAt(const State& st, double X) {
+  const int MM = st.FLDINT_MOD.MM;
+  const auto& fy = st.FIELD_MOD.FYM[static_cast<std::size_t>(MM)];
+  const auto& fz = st.FIELD_MOD.FZM[static_cast<std::size_t>(MM)];
+  const auto& XL = st.LAYCOM_MOD.XL;
+  const auto& WX = st.MATSYS_MOD.WX;
+  const auto& YN = st.STRUCT_MOD.YN;
+  const double KO = st.LAYCOM_MOD.KO;
+  const Complex KC = st.STRUCT_MOD.KCC;
+  const int L1 = st.BDYCON_MOD.L1, L2 = st.BDYCON_MOD.L2, LN = st.LAYCOM_MOD.LN;
   Complex C, B, A;
   auto carry = [&](int L, int layer) {
     LAYMAT(KO * (X - XL[L]), WX[layer], KC, YN[layer], C, B, A);
@@ -61,49 +61,49 @@ Complex fieldAt(double X) {
 }
 
 // Report line R(k) of mode M.
-void ratioLine(int M, int k) {
-  const FldintRecord& F = FLDINT_MOD;
+void ratioLine(State& st, int M, int k) {
+  const FldintRecord& F = st.FLDINT_MOD;
   const auto K = static_cast<std::size_t>(k);
   ed::Line l;
   l.X(2).A("MODE").I(M, 3).A(":").X(2).A("LAYER=").I(k, 2);
-  if (GAMSEL_MOD.COMPGAM == 1)
+  if (st.GAMSEL_MOD.COMPGAM == 1)
     l.X(31).A("GAMMA= ").E(F.RATIO[K], 12, 6).slash().X(23).A("CMPLX GAM=( ")
         .E(F.CPXRAT[K].real(), 12, 6).X(4).E(F.CPXRAT[K].imag(), 12, 6).A(")");
   else
     l.X(11).A("GAMMA= ").E(F.RATIO[K], 12, 6);
-  put(l);
+  put(st, l);
 }
 
 // Layer k of mode M, integrated from A to B: RATIO(k), the complex factor,
 // the report line and RA(M, k).
-void treat(int M, int k, double A, double B) {
-  FldintRecord& F = FLDINT_MOD;
-  const double eps = QEFFIR_MOD.GAMEPS;
+void treat(State& st, int M, int k, double A, double B) {
+  FldintRecord& F = st.FLDINT_MOD;
+  const double eps = st.QEFFIR_MOD.GAMEPS;
   const auto K = static_cast<std::size_t>(k);
-  TROMB(A, B, 1, F.NUM, eps);
-  if (GAMSEL_MOD.COMPGAM == 1) {
-    TROMB(A, B, 2, F.NUMRL, eps);
-    TROMB(A, B, 3, F.NUMIM, eps);
+  TROMB(st, A, B, 1, F.NUM, eps);
+  if (st.GAMSEL_MOD.COMPGAM == 1) {
+    TROMB(st, A, B, 2, F.NUMRL, eps);
+    TROMB(st, A, B, 3, F.NUMIM, eps);
     const Complex den{F.DENRL, F.DENIM};
     F.CPXRAT[K] = den != Complex{} ? Complex{F.NUMRL, F.NUMIM} / den : Complex{};
     if (k <= kKeptLayers) F.MYCPXRAT[K] = F.CPXRAT[K];
   }
   F.RATIO[K] = F.DENOM != 0.0 ? F.NUM / F.DENOM : 0.0;
-  ratioLine(M, k);
-  FIELD_MOD.RA[static_cast<std::size_t>(M)][K] = F.RATIO[K];
+  ratioLine(st, M, k);
+  st.FIELD_MOD.RA[static_cast<std::size_t>(M)][K] = F.RATIO[K];
 }
 
 }  // namespace
 
-double AFY2(double X) { return std::norm(fieldAt(X)); }
+double AFY2(const State& st, double X) { return std::norm(fieldAt(st, X)); }
 
-double FYYRL(double X) {
-  const Complex f = fieldAt(X);
+double FYYRL(const State& st, double X) {
+  const Complex f = fieldAt(st, X);
   return f.real() * f.real() - f.imag() * f.imag();
 }
 
-double FYYIM(double X) {
-  const Complex f = fieldAt(X);
+double FYYIM(const State& st, double X) {
+  const Complex f = fieldAt(st, X);
   return 2.0 * f.real() * f.imag();
 }
 
@@ -136,70 +136,73 @@ void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HAL
   if (HALVINGS) *HALVINGS = N;
 }
 
-void TROMB(double A, double B, int FUNC, double& VAL, double GAMEPS) {
+void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GAMEPS) {
+  auto afy2 = [&st](double X) { return AFY2(st, X); };
+  auto fyyrl = [&st](double X) { return FYYRL(st, X); };
+  auto fyyim = [&st](double X) { return FYYIM(st, X); };
   switch (FUNC) {
-    case 1: TROMB(A, B, AFY2, VAL, GAMEPS); return;
-    case 2: TROMB(A, B, FYYRL, VAL, GAMEPS); return;
-    case 3: TROMB(A, B, FYYIM, VAL, GAMEPS); return;
+    case 1: TROMB(A, B, afy2, VAL, GAMEPS); return;
+    case 2: TROMB(A, B, fyyrl, VAL, GAMEPS); return;
+    case 3: TROMB(A, B, fyyim, VAL, GAMEPS); return;
     default: VAL = 0.0;
   }
 }
 
-void FLDINT() {
-  FldintRecord& F = FLDINT_MOD;
-  const LaycomRecord& c = LAYCOM_MOD;
-  const LoopRecord& lp = LOOP_MOD;
-  const GamselRecord& g = GAMSEL_MOD;
-  const MatsysRecord& k = MATSYS_MOD;
-  const double eps = QEFFIR_MOD.GAMEPS;
+void FLDINT(State& st) {
+  FldintRecord& F = st.FLDINT_MOD;
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  const LoopRecord& lp = st.LOOP_MOD;
+  const GamselRecord& g = st.GAMSEL_MOD;
+  const MatsysRecord& k = st.MATSYS_MOD;
+  const double eps = st.QEFFIR_MOD.GAMEPS;
   const int LN = c.LN;
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
-  putEmpty(5);
-  put(ed::Line().X(5).A("OUTPUT OF SUBROUTINE FLDINT:"));
-  putEmpty(2);
-  put(ed::Line().A("     GAMMA EPSILON= ", 20).E(eps, 11, 4));
-  putEmpty(1);
+  putEmpty(st, 5);
+  put(st, ed::Line().X(5).A("OUTPUT OF SUBROUTINE FLDINT:"));
+  putEmpty(st, 2);
+  put(st, ed::Line().A("     GAMMA EPSILON= ", 20).E(eps, 11, 4));
+  putEmpty(st, 1);
 
-  for (int M = 1; M <= MODSET_MOD.NM; ++M) {
+  for (int M = 1; M <= st.MODSET_MOD.NM; ++M) {
     F.MM = M;
-    SYSMAT(MODSET_MOD.QZM[at(M)], STRUCT_MOD.KCC, 5);
-    if (MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;
+    SYSMAT(st, st.MODSET_MOD.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
+    if (st.MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;
 
     // Limits: F1 and F2 decay lengths 1/|KO*KC*WX| beyond the outer interfaces.
-    const Complex kcko = c.KO * STRUCT_MOD.KCC;
-    F.A1 = CFINT_MOD.F1 / (std::abs(kcko * k.WX[1]) + kDelw);
-    F.A2 = CFINT_MOD.F2 / (std::abs(kcko * k.WX[at(LN)]) + kDelw);
-    F.E1 = c.XL[at(BDYCON_MOD.L1)] - F.A1;
-    F.E2 = c.XL[at(BDYCON_MOD.L2)] + F.A2;
+    const Complex kcko = c.KO * st.STRUCT_MOD.KCC;
+    F.A1 = st.CFINT_MOD.F1 / (std::abs(kcko * k.WX[1]) + kDelw);
+    F.A2 = st.CFINT_MOD.F2 / (std::abs(kcko * k.WX[at(LN)]) + kDelw);
+    F.E1 = c.XL[at(st.BDYCON_MOD.L1)] - F.A1;
+    F.E2 = c.XL[at(st.BDYCON_MOD.L2)] + F.A2;
 
-    TROMB(F.E1, F.E2, 1, F.DENOM, eps);
+    TROMB(st, F.E1, F.E2, 1, F.DENOM, eps);
     if (F.DENOM == 0.0)
-      put(ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
+      put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
               .A("DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0."));
     if (g.COMPGAM == 1) {
-      TROMB(F.E1, F.E2, 2, F.DENRL, eps);
-      TROMB(F.E1, F.E2, 3, F.DENIM, eps);
+      TROMB(st, F.E1, F.E2, 2, F.DENRL, eps);
+      TROMB(st, F.E1, F.E2, 3, F.DENIM, eps);
       if (F.DENRL == 0.0 && F.DENIM == 0.0)
-        put(ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
+        put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
                 .A("DENRL= DENIM= 0, COMPLEX CONFINEMENT FACTORS SET TO 0."));
     }
 
     const bool listed = lp.LAYCNT >= 1;
-    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[1] == 1)) treat(M, 1, F.E1, c.XL[1]);
+    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[1] == 1)) treat(st, M, 1, F.E1, c.XL[1]);
 
     // Inner layers LAYR = L + 1, L = 1..LN-2; a listed layer k gives L = k - 1.
     const int LAST = g.GAMCALC >= 1 ? LN - 2 : lp.LAYCNT;
     for (int j = 1; j <= LAST; ++j) {
       const int L = g.GAMCALC >= 1 ? j : lp.LAYOUT[at(j)] - 1;
-      if (L > 0 && L <= LN - 2) treat(M, L + 1, c.XL[at(L)], c.XL[at(L + 1)]);
+      if (L > 0 && L <= LN - 2) treat(st, M, L + 1, c.XL[at(L)], c.XL[at(L + 1)]);
     }
 
     if (g.GAMCALC != 0 || (listed && lp.LAYOUT[at(lp.LAYCNT)] == LN))
-      treat(M, LN, c.XL[at(LN - 1)], F.E2);
+      treat(st, M, LN, c.XL[at(LN - 1)], F.E2);
 
     // LAYER comes from the deck unchecked: outside the table it gives 0.
-    const int LAYER = CFINT_MOD.LAYER;
-    QEFFIR_MOD.GAMMA[at(M)] = LAYER >= 1 && LAYER <= 100 ? F.RATIO[at(LAYER)] : 0.0;
+    const int LAYER = st.CFINT_MOD.LAYER;
+    st.QEFFIR_MOD.GAMMA[at(M)] = LAYER >= 1 && LAYER <= 100 ? F.RATIO[at(LAYER)] : 0.0;
   }
 }

@@ -7,7 +7,10 @@
 
 #include <array>
 
-#include "deck/caserec.h"
+#include "common/complex.h"
+#include "common/funcref.h"
+
+struct State;
 
 // Work and results of FLDINT. Written by FLDINT only; read by the
 // integrands (MM), the results table (MM, MYCPXRAT) and the tests. RATIO,
@@ -28,7 +31,6 @@ struct FldintRecord {
   double E2 = 0.0;      // lower integration limit, XL(L2) + A2, um
   int MM = 0;           // the mode whose field the integrands use; NM after a call
 };
-inline FldintRecord FLDINT_MOD;
 
 // For every mode M = 1..NM with KM(M) > 4: the integration limits, DENOM
 // (and DENRL, DENIM when COMPGAM = 1), the factors of the layers chosen by
@@ -38,14 +40,14 @@ inline FldintRecord FLDINT_MOD;
 // denominator) gives factors of 0 and a note in the report instead of a
 // division. Report lines go to UNITS_MOD.OT while MODOUT > 0, LXYOPT < 1
 // and the stream is open.
-void FLDINT();
+void FLDINT(State& st);
 
 // The field of mode MM at X (um): |FY|**2, Re FY**2, Im FY**2.
-double AFY2(double X);
-double FYYRL(double X);
-double FYYIM(double X);
+double AFY2(const State& st, double X);
+double FYYRL(const State& st, double X);
+double FYYIM(const State& st, double X);
 
-using Integrand = double (*)(double X);
+using Integrand = FunctionRef<double(double X)>;
 
 // VAL := integral of F from A to B by the trapezoidal rule with interval
 // halving, stopped when two successive halvings agree within GAMEPS
@@ -53,4 +55,4 @@ using Integrand = double (*)(double X);
 // halvings. HALVINGS (optional) receives the number of halvings made.
 void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HALVINGS = nullptr);
 // The same on integrand FUNC: 1 AFY2, 2 FYYRL, 3 FYYIM (any other: VAL = 0).
-void TROMB(double A, double B, int FUNC, double& VAL, double GAMEPS);
+void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GAMEPS);

@@ -17,28 +17,24 @@
 #include <cstdio>
 #include <string>
 
-#include "common/console.h"
+#include "common/consts.h"
 #include "common/fmt.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
-#include "output/files.h"
+#include "fields/blocks.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 
 namespace {
 
-constexpr double RTODEG = 57.29577950560105;  // 180/3.141592654
-
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// The main report, or null when it is not wanted or not open.
-std::FILE* report() { return FILEFLAG_MOD.MODOUT > 0 ? UNITS_MOD.OT : nullptr; }
-
-void put(const ed::Line& l) {
-  if (std::FILE* ot = report()) ed::put(ot, l);
+void put(State& st, const ed::Line& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
 }
-void put(const char* text) {
-  if (std::FILE* ot = report()) ed::put(ot, text);
+void put(State& st, const char* text) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, text);
 }
 
 double absq(std::complex<double> F) { return F.real() * F.real() + F.imag() * F.imag(); }
@@ -47,29 +43,29 @@ double absq(std::complex<double> F) { return F.real() * F.real() + F.imag() * F.
 // single precision is zero, as in the near-field file.
 double phase(std::complex<double> F) {
   if (float(F.real()) == 0.0f && float(F.imag()) == 0.0f) return 0.0;
-  return std::atan2(F.imag(), F.real()) * RTODEG;
+  return std::atan2(F.imag(), F.real()) * k98::RTODEG;
 }
 
 // Phase of a far-field value from its imaginary and real parts; 0 when both
 // are zero.
 double ffphase(double im, double re) {
-  return im == 0.0 && re == 0.0 ? 0.0 : std::atan2(im, re) * RTODEG;
+  return im == 0.0 && re == 0.0 ? 0.0 : std::atan2(im, re) * k98::RTODEG;
 }
 
 // ANS := integral of S over XFT(1..N); a failure is reported and leaves ANS.
-void integrate(int N, double& ANS) {
-  FtfeldRecord& r = FTFELD_MOD;
+void integrate(State& st, int N, double& ANS) {
+  FtfeldRecord& r = st.FTFELD_MOD;
   r.IFAIL = 0;
   INT4PT(r.XFT, r.S, N, ANS, r.ER, r.IFAIL);
-  if (r.IFAIL != 0) PFAIL(r.IFAIL);
+  if (r.IFAIL != 0) PFAIL(st, r.IFAIL);
 }
 
 // The far field over 2*NTHETA+1 angles, its file block and its width.
-void farField() {
-  FtfeldRecord& r = FTFELD_MOD;
-  const FieldRecord& f = FIELD_MOD;
-  const LaycomRecord& lay = LAYCOM_MOD;
-  const FourtrRecord& ft = FOURTR_MOD;
+void farField(State& st) {
+  FtfeldRecord& r = st.FTFELD_MOD;
+  const FieldRecord& f = st.FIELD_MOD;
+  const LaycomRecord& lay = st.LAYCOM_MOD;
+  const FourtrRecord& ft = st.FOURTR_MOD;
   const int N = r.N;
 
   // Beam centre: the middle of the finite layers.
@@ -84,18 +80,18 @@ void farField() {
   for (int I = 1; I <= N; ++I) r.XFT[at(I)] = f.XXFT[at(I)] - r.PZERO;
 
   if (N < 4) {
-    put(" ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
+    put(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
     return;
   }
 
   r.NBAR2 = ft.NBARFF * ft.NBARFF;
-  r.BTAK0N = (MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
+  r.BTAK0N = (st.MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
 
   // On the axis.
   for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real();
-  integrate(N, r.B1);
+  integrate(st, N, r.B1);
   for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag();
-  integrate(N, r.B2);
+  integrate(st, N, r.B2);
   r.G0 = 2 * (ft.NBARFF + r.BTAK0N) / (ft.NBARFF + 1);
   r.I0 = (r.B1 * r.B1 + r.B2 * r.B2) * r.G0 * r.G0;
   const int NT = ft.NTHETA;
@@ -104,7 +100,7 @@ void farField() {
   r.FFMAX = r.I0;
 
   // Both half-planes, one angle step at a time.
-  const double DTHETR = ft.DTHETA / RTODEG;
+  const double DTHETR = ft.DTHETA / k98::RTODEG;
   double THETA = 0.0;
   for (int ITH = 1; ITH <= NT; ++ITH) {
     THETA += DTHETR;
@@ -116,13 +112,13 @@ void farField() {
       r.COSKXS[at(I)] = std::cos(K0XSTH);
     }
     for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.COSKXS[at(I)];
-    integrate(N, r.A1);
+    integrate(st, N, r.A1);
     for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.SINKXS[at(I)];
-    integrate(N, r.A2);
+    integrate(st, N, r.A2);
     for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.COSKXS[at(I)];
-    integrate(N, r.A3);
+    integrate(st, N, r.A3);
     for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.SINKXS[at(I)];
-    integrate(N, r.A4);
+    integrate(st, N, r.A4);
 
     const double COSTH = std::cos(THETA);
     const double SRN2ST = std::sqrt(r.NBAR2 - SINTH * SINTH);
@@ -143,21 +139,21 @@ void farField() {
   FFANGLE(r.NTOTAL, ft.THETAX, ft.DTHETA, r.THETAA);
   if (r.FFMAX != 0.0)
     for (int I = 1; I <= r.NTOTAL; ++I) r.FFIELD[at(I)] /= r.FFMAX;
-  FFBLOCK(FILEFLAG_MOD.FFOUT > 0 ? UNITS_MOD.FF : nullptr, r.NTOTAL, r.THETAA, r.FFIELD,
+  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET, r.NTOTAL, r.THETAA, r.FFIELD,
           r.FFPHAS);
 
-  WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, FIELD_MOD.FWHPF);
-  put("");
-  put(ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
+  WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, st.FIELD_MOD.FWHPF);
+  put(st, "");
+  put(st, ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
 }
 
 // The near and far field side by side in the main report.
-void printTable() {
-  const FtfeldRecord& r = FTFELD_MOD;
-  const FieldRecord& f = FIELD_MOD;
+void printTable(State& st) {
+  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FieldRecord& f = st.FIELD_MOD;
   const std::string rule = " " + std::string(96, '-');
-  put(rule.c_str());
-  put(ed::Line()
+  put(st, rule.c_str());
+  put(st, ed::Line()
           .X(1)
           .T(7).A("X COORD.")
           .T(23).A("NF REAL")
@@ -165,34 +161,34 @@ void printTable() {
           .T(51).A("NF INTENSITY")
           .T(67).A("THETA")
           .T(75).A("FF INTENSITY"));
-  put(ed::Line().A("+").T(110).A("PHASE"));
-  put(rule.c_str());
+  put(st, ed::Line().A("+").T(110).A("PHASE"));
+  put(st, rule.c_str());
   const int NLINES = std::max(r.N, r.NTOTAL);
   for (int I = 1; I <= NLINES; ++I) {
     if (I <= r.N) {
       const std::complex<double> F = f.FYXFT[at(I)];
-      put(ed::Line()
+      put(st, ed::Line()
               .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
               .X(3).A("(").E(F.real(), 13, 6).A(",").E(F.imag(), 13, 6).A(")")
               .X(2).E(absq(F), 13, 6));
-      put(ed::Line().A(" ").T(107).F(phase(F), 8, 3));
+      put(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
     } else {
-      put("");
+      put(st, "");
     }
     if (I <= r.NTOTAL)
-      put(ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
+      put(st, ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
   }
-  put("1");
+  put(st, "1");
 }
 
 }  // namespace
 
-void FTFELD() {
-  FtfeldRecord& r = FTFELD_MOD;
-  FieldRecord& f = FIELD_MOD;
+void FTFELD(State& st) {
+  FtfeldRecord& r = st.FTFELD_MOD;
+  FieldRecord& f = st.FIELD_MOD;
   r.NTOTAL = 0;
-  const bool table = FOURTR_MOD.PRINTF != 0;
-  if (table) put("1");
+  const bool table = st.FOURTR_MOD.PRINTF != 0;
+  if (table) put(st, "1");
 
   // Merge coincident samples (an interface sampled from both of its
   // layers): the later field replaces the earlier, the position stays.
@@ -211,29 +207,29 @@ void FTFELD() {
   }
   r.N = N;
 
-  NRMLZF(r.S, N);
+  NRMLZF(st, r.S, N);
 
   WIDTH(N, f.XXFT, r.S, f.FWHPN);
-  put("");
-  put(ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+  put(st, "");
+  put(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
-  NFBLOCK(FILEFLAG_MOD.NFOUT > 0 ? UNITS_MOD.NF : nullptr, N, f.XXFT, f.FYXFT);
+  NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT, f.FYXFT);
 
-  if (PLOT_MOD.IFFPLT != 0) farField();
+  if (st.PLOT_MOD.IFFPLT != 0) farField(st);
 
-  if (table) printTable();
+  if (table) printTable(st);
 }
 
-void NRMLZF(std::span<double> S, int N) {
+void NRMLZF(State& st, std::span<double> S, int N) {
   if (N <= 3) return;
-  FieldRecord& f = FIELD_MOD;
+  FieldRecord& f = st.FIELD_MOD;
   double A = 0.0, ER = 0.0;
   int FAIL = 0;
   INT4PT(f.XXFT, S, N, A, ER, FAIL);
-  if (FAIL != 0) PFAIL(FAIL);
+  if (FAIL != 0) PFAIL(st, FAIL);
   // A zero integral (a field zero everywhere) cannot be scaled to any power.
   if (A == 0.0) return;
-  const double scale = std::sqrt(QEFFIR_MOD.PFIELD / A);
+  const double scale = std::sqrt(st.QEFFIR_MOD.PFIELD / A);
   for (int I = 1; I <= N; ++I) {
     f.FYXFT[at(I)] *= scale;
     S[at(I)] = absq(f.FYXFT[at(I)]);
@@ -246,10 +242,8 @@ void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double&
   double Q = 0.0;
   for (int I = 1; I <= N; ++I) Q = std::max(Q, FY[at(I)]);
   if (Q == 0.0) return;  // zero everywhere: no half maximum
-  std::span<double> FY2(FTFELD_MOD.FY2);
-  for (int I = 1; I <= N; ++I) FY2[at(I)] = FY[at(I)] / Q;
   auto x = [&](int i) { return X[at(i)]; };
-  auto y = [&](int i) { return FY2[at(i)]; };
+  auto y = [&](int i) { return FY[at(i)] / Q; };  // the curve divided by its maximum
 
   // First point above half maximum, then the first one below it again.
   int I = 2;
@@ -266,14 +260,14 @@ void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double&
   FWHP = XHPU - XHPL;
 }
 
-void PFAIL(int FAIL) {
+void PFAIL(State& st, int FAIL) {
   const char* text = FAIL == 1   ? " LESS THAN 4 POINTS SUPPLIED"
                      : FAIL == 2 ? " POINTS NOT IN INCREASING OR DECREASING ORDER"
                      : FAIL == 3 ? " POINTS NOT ALL DISTINCT"
                                  : nullptr;
   if (!text) return;
-  put("");
-  put(text);
-  con::blank();
-  con::put(text);
+  put(st, "");
+  put(st, text);
+  st.NOTES.blank();
+  st.NOTES.put(text);
 }

@@ -9,7 +9,9 @@
 #include <array>
 #include <span>
 
-// Work of the near/far-field routine. Written by FTFELD (WIDTH uses FY2);
+struct State;
+
+// Work of the near/far-field routine. Written by FTFELD;
 // read by nobody else: FWHPN and FWHPF go to FIELD_MOD. Arrays are 1-based.
 // A failed integral leaves B1, B2, A1..A4 at their previous values.
 struct FtfeldRecord {
@@ -17,7 +19,6 @@ struct FtfeldRecord {
   std::array<double, 1301> XFT{};     // sample positions relative to PZERO, um
   std::array<double, 1301> SINKXS{};  // sin(KO sin(theta) XFT(I)) at the current angle
   std::array<double, 1301> COSKXS{};  // cos(KO sin(theta) XFT(I)) at the current angle
-  std::array<double, 1301> FY2{};     // WIDTH: the curve divided by its maximum
   std::array<double, 364> FFIELD{};   // far-field intensity, 1 at the maximum; 1..NTOTAL
   std::array<double, 364> FFPHAS{};   // far-field phase, deg
   std::array<double, 364> THETAA{};   // far-field angle, deg
@@ -35,14 +36,13 @@ struct FtfeldRecord {
   double FFMAX = 0.0;   // largest far-field intensity before normalisation
   double ER = 0.0;      // error estimate of the last integral
 };
-inline FtfeldRecord FTFELD_MOD;
 
 // Reads FIELD_MOD (XXFT, FYXFT, ICNT, DX), MATSYS_MOD.WZ, the case record
 // and NTHETA of FOURTR_MOD; merges coincident samples and normalises the
 // field in place; writes FWHPN (and FWHPF when the far field is made) to
 // FIELD_MOD, the blocks to UNITS_MOD.NF/FF (when NFOUT/FFOUT > 0 and open)
 // and its lines to UNITS_MOD.OT (when MODOUT > 0 and open).
-void FTFELD();
+void FTFELD(State& st);
 
 // ANS := integral of F over X(1)..X(N) by four-point cubics, ER := its
 // error estimate. FAIL (set to 0 by the caller) becomes 1 for N < 4 and 3
@@ -54,7 +54,7 @@ void INT4PT(std::span<const double> X, std::span<const double> F, int N, double&
 // For N > 3 scales FYXFT(1..N) of FIELD_MOD so that |F|**2 integrates to
 // PFIELD over XXFT, and sets S(1..N) := |F|**2. Nothing changes for N <= 3
 // or a zero integral.
-void NRMLZF(std::span<double> S, int N);
+void NRMLZF(State& st, std::span<double> S, int N);
 
 // Full width at half maximum of the non-negative curve FY(1..N) over X:
 // the distance between the first rising and the following falling
@@ -66,6 +66,6 @@ void NRMLZF(std::span<double> S, int N);
 // first two points stand level above half maximum.
 void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double& FWHP);
 
-// Reports INT4PT failure code 1, 2 or 3 on the console and in the main
-// report; other codes write nothing.
-void PFAIL(int FAIL);
+// Reports INT4PT failure code 1, 2 or 3 in the main report and leaves the
+// same text in st.NOTES for the console; other codes write nothing.
+void PFAIL(State& st, int FAIL);

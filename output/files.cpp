@@ -1,6 +1,5 @@
 // The output file set (see files.h): names with their split suffixes, the
-// opening of wanted and stale files, the file-open report, closing, and the
-// near- and far-field block layouts.
+// opening of wanted and stale files, the file-open report and closing.
 #include "output/files.h"
 
 #include <algorithm>
@@ -40,10 +39,6 @@ constexpr std::array<KindInfo, KINDS> kKind{{
     {".ff", &FilesmRecord::FFILE, &UnitsRecord::FF},
 }};
 
-// Stale files of the set that were emptied because their output is not
-// wanted; open, never written, closed with the set.
-std::array<std::FILE*, KINDS> stale{};
-
 // A split piece: the tag and the value scaled to a whole number.
 struct Piece {
   const char* tag = nullptr;  // null: the parameter gives no piece
@@ -52,11 +47,11 @@ struct Piece {
 };
 
 // The piece of Z sweep variable `code` at the current point.
-Piece zPiece(int code) {
-  const GrinRecord& g = GRIN_MOD;
+Piece zPiece(CaseRecord& st, int code) {
+  const GrinRecord& g = st.GRIN_MOD;
   auto k = [](int i) { return static_cast<std::size_t>(i); };
   switch (code) {
-    case 1: return {"W", LAYCOM_MOD.WVL, 10000.0};
+    case 1: return {"W", st.LAYCOM_MOD.WVL, 10000.0};
     case 2: return {"G", g.GRW[1], 100.0};
     case 3: return {"QW", g.QW, 10000.0};
     case 4: return {"Q", g.NQW, 100.0};
@@ -67,8 +62,8 @@ Piece zPiece(int code) {
     case 14: return {"BW", g.BW, 10000.0};
     case 15: return {"B", g.NBAR, 100.0};
     case 16: return {"QS", double(g.NUMQW), 1.0};
-    case 17: return {"QR", MODSET_MOD.QZMR, 100.0};
-    case 18: return {"QI", MODSET_MOD.QZMI, 100.0};
+    case 17: return {"QR", st.MODSET_MOD.QZMR, 100.0};
+    case 18: return {"QI", st.MODSET_MOD.QZMI, 100.0};
     case 19: case 20: case 21: case 22: return {"Y", g.YPERC[k(code - 18)], 100.0};
     default: return {};
   }
@@ -78,13 +73,13 @@ Piece zPiece(int code) {
 // recomputed from NREAL and NLOSS before every search, and JE takes part in
 // no computation, so their points name no set of their own; an entry
 // naming no layer of the stack gives no piece either.
-Piece xPiece(int code, int j) {
+Piece xPiece(CaseRecord& st, int code, int j) {
   if (j < 1 || j > kLayers) return {};
   const auto i = static_cast<std::size_t>(j);
   switch (code) {
-    case 1: return {"T", LAYCOM_MOD.TL[i], 100.0};
-    case 2: return {"N", QEFFIR_MOD.NREAL[i], 100.0};
-    case 3: return {"L", QEFFIR_MOD.NLOSS[i], 100.0};
+    case 1: return {"T", st.LAYCOM_MOD.TL[i], 100.0};
+    case 2: return {"N", st.QEFFIR_MOD.NREAL[i], 100.0};
+    case 3: return {"L", st.QEFFIR_MOD.NLOSS[i], 100.0};
     default: return {};
   }
 }
@@ -103,20 +98,20 @@ void append(Text<20>& SFX, const Piece& p) {
 
 // The suffix of the current loop point. With SPLTFL 1 the innermost level
 // runs inside one set and is left out.
-std::string splitSuffix() {
-  const int SPLTFL = FILEFLAG_MOD.SPLTFL;
-  const int NLOOPZ = NLOOP_MOD.NLOOPZ, LOOPN = NLOOP_MOD.LOOPN;
+std::string splitSuffix(CaseRecord& st) {
+  const int SPLTFL = st.FILEFLAG_MOD.SPLTFL;
+  const int NLOOPZ = st.NLOOP_MOD.NLOOPZ, LOOPN = st.NLOOP_MOD.LOOPN;
   Text<20> SFX("_");
-  const LoopzRecord& z = LOOPZ_MOD;
+  const LoopzRecord& z = st.LOOPZ_MOD;
   for (int L = 1; L <= std::min(NLOOPZ, kZLevels); ++L) {
     if (SPLTFL == 1 && LOOPN == 0 && L == NLOOPZ) continue;
-    for (int K = 1; K <= std::min(z.LZCNT[L], kZLevels); ++K) append(SFX, zPiece(z.ILZ[L][K]));
+    for (int K = 1; K <= std::min(z.LZCNT[L], kZLevels); ++K) append(SFX, zPiece(st, z.ILZ[L][K]));
   }
-  const LoopRecord& x = LOOP_MOD;
+  const LoopRecord& x = st.LOOP_MOD;
   for (int L = 1; L <= std::min(LOOPN, kXLevels); ++L) {
     if (SPLTFL == 1 && L == LOOPN) continue;
     for (int K = 1; K <= std::min(x.LCNT[L], kXLevels); ++K)
-      append(SFX, xPiece(x.ILX[L][K], x.LAYCH[L][K]));
+      append(SFX, xPiece(st, x.ILX[L][K], x.LAYCH[L][K]));
   }
   return SFX.trim();
 }
@@ -140,66 +135,41 @@ std::string splitSuffix() {
 }
 
 // A wanted file: created (or overwritten) and announced.
-void createWanted(int k) {
-  const std::string name = (FILESM_MOD.*kKind[k].name).trim();
+void createWanted(CaseRecord& st, int k) {
+  const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::FILE* f = std::fopen(name.c_str(), "w");
   if (!f) openFault(k, true, name);
-  UNITS_MOD.*kKind[k].unit = f;
+  st.UNITS_MOD.*kKind[k].unit = f;
   con::put(" Created OUTPUT file:  " + (" " + name));
 }
 
 // A file that is not wanted: emptied when it exists, never created.
-void emptyStale(int k) {
-  const std::string name = (FILESM_MOD.*kKind[k].name).trim();
+void emptyStale(CaseRecord& st, int k) {
+  const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
   std::FILE* f = std::fopen(name.c_str(), "w");
   if (!f) openFault(k, false, name);
-  stale[static_cast<std::size_t>(k)] = f;
+  st.UNITS_MOD.STALE[static_cast<std::size_t>(k)] = f;
 }
 
-void openKind(int k, bool wanted) {
+void openKind(CaseRecord& st, int k, bool wanted) {
   if (wanted)
-    createWanted(k);
+    createWanted(st, k);
   else
-    emptyStale(k);
+    emptyStale(st, k);
 }
 
-// One data row: the numbers in ES12.4, separated by a TAB.
-void row(std::FILE* f, std::initializer_list<double> values) {
-  ed::Line l;
-  bool first = true;
-  for (double v : values) {
-    if (!first) l.A("\t");
-    l.ES(v, 12, 4);
-    first = false;
-  }
-  ed::put(f, l);
-}
-
-void header(std::FILE* f, std::initializer_list<const char*> labels) {
-  if (OUTFLAG_MOD.CRICKET == 1) ed::put(f, "*");
-  ed::Line l;
-  bool first = true;
-  for (const char* s : labels) {
-    if (!first) l.A("\t");
-    l.A(s, 12);
-    first = false;
-  }
-  ed::put(f, l);
-}
-
-constexpr double RTODEG = 57.29577950560105;  // 180/3.141592654
 
 }  // namespace
 
-void FILES() {
-  FilesmRecord& F = FILESM_MOD;
-  FileflagRecord& FL = FILEFLAG_MOD;
-  const std::string sfx = FL.SPLTFL > 0 ? splitSuffix() : std::string();
+void FILES(CaseRecord& st) {
+  FilesmRecord& F = st.FILESM_MOD;
+  FileflagRecord& FL = st.FILEFLAG_MOD;
+  const std::string sfx = FL.SPLTFL > 0 ? splitSuffix(st) : std::string();
   for (const KindInfo& k : kKind) F.*k.name = F.IFILE.trim() + k.ext + sfx;
 
-  CLOSEF();  // the files of an earlier set
+  CLOSEF(st);  // the files of an earlier set
   FL.OPENF = 1;
   con::blank();
   con::blank();
@@ -211,68 +181,35 @@ void FILES() {
   // the extensions and is made as usual.
   const std::string first = F.IFILE.trim() + kKind[OT].ext;
   if (first.size() > 72) openFault(OT, FL.MODOUT > 0, first + sfx);
-  openKind(OT, FL.MODOUT > 0);
-  openKind(DB, FL.DBOUT > 0);
-  openKind(LY, FL.LYROUT > 0);
-  OutflagRecord& O = OUTFLAG_MOD;
-  if (PLOT_MOD.NFPLT < 1 || FL.NFOUT < 1) {
-    openKind(NF, false);
-    openKind(FF, false);
+  openKind(st, OT, FL.MODOUT > 0);
+  openKind(st, DB, FL.DBOUT > 0);
+  openKind(st, LY, FL.LYROUT > 0);
+  OutflagRecord& O = st.OUTFLAG_MOD;
+  if (st.PLOT_MOD.NFPLT < 1 || FL.NFOUT < 1) {
+    openKind(st, NF, false);
+    openKind(st, FF, false);
     O.FWHPFO = 0;
     O.FWHPNO = 0;
   } else {
-    openKind(NF, true);
-    const bool far = PLOT_MOD.IFFPLT >= 1 && FL.FFOUT >= 1;
-    openKind(FF, far);
+    openKind(st, NF, true);
+    const bool far = st.PLOT_MOD.IFFPLT >= 1 && FL.FFOUT >= 1;
+    openKind(st, FF, far);
     if (!far) O.FWHPFO = 0;
   }
 
   // A single loop level keeps the whole sweep in this one set; from here
   // on the sweep and its results table treat it as unsplit.
-  if (NLOOP_MOD.NLOOPZ + NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
+  if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
 }
 
-void CLOSEF() {
-  UnitsRecord& U = UNITS_MOD;
+void CLOSEF(CaseRecord& st) {
+  UnitsRecord& U = st.UNITS_MOD;
   for (std::FILE** f : {&U.OT, &U.LY, &U.NF, &U.FF, &U.DB}) {
     if (*f) std::fclose(*f);
     *f = nullptr;
   }
-  for (std::FILE*& f : stale) {
+  for (std::FILE*& f : U.STALE) {
     if (f) std::fclose(f);
     f = nullptr;
-  }
-}
-
-void NFBLOCK(std::FILE* f, int N, std::span<const double> XXFT,
-             std::span<const std::complex<double>> FYXFT) {
-  if (!f) return;
-  header(f, {"XXFT", "NFINT", "PHASE", "NFREAL", "NFIMAG"});
-  for (int I = 1; I <= N; ++I) {
-    const auto i = static_cast<std::size_t>(I);
-    const std::complex<double> F = FYXFT[i];
-    const double NFINT = F.real() * F.real() + F.imag() * F.imag();
-    const bool zero = float(F.real()) == 0.0f && float(F.imag()) == 0.0f;
-    const double PHASE = zero ? 0.0 : std::atan2(F.imag(), F.real()) * RTODEG;
-    row(f, {XXFT[i], NFINT, PHASE, F.real(), F.imag()});
-  }
-}
-
-void FFBLOCK(std::FILE* f, int NTOTAL, std::span<const double> THETAA,
-             std::span<const double> FFIELD, std::span<const double> FFPHAS) {
-  if (!f) return;
-  header(f, {"THETA", "FFIELD", "FFPHASE"});
-  for (int I = 1; I <= NTOTAL; ++I) {
-    const auto i = static_cast<std::size_t>(I);
-    row(f, {THETAA[i], FFIELD[i], FFPHAS[i]});
-  }
-}
-
-void FFANGLE(int NTOTAL, double THETAX, double DTHETA, std::span<double> THETAA) {
-  double THETA = -THETAX;
-  for (int I = 1; I <= NTOTAL; ++I) {
-    if (std::fabs(THETA) < DTHETA * 0.0001) THETA = 0.0;
-    THETAA[static_cast<std::size_t>(I)] = THETA;
-    THETA += DTHETA;
   }
 }

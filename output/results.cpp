@@ -33,17 +33,17 @@ void real(ed::Line& l, double v) { l.ES(v, 13, 6).A("\t"); }
 void integer(ed::Line& l, int v) { l.X(4).I(v, 4).X(5).A("\t"); }
 
 // The levels whose values are not already in the file name.
-bool zShown(int L, int SPLTFL) {
-  return SPLTFL == 0 || (SPLTFL == 1 && NLOOP_MOD.LOOPN == 0 && L == NLOOP_MOD.NLOOPZ);
+bool zShown(const State& st, int L, int SPLTFL) {
+  return SPLTFL == 0 || (SPLTFL == 1 && st.NLOOP_MOD.LOOPN == 0 && L == st.NLOOP_MOD.NLOOPZ);
 }
-bool xShown(int L, int SPLTFL) { return SPLTFL == 0 || (SPLTFL == 1 && L == NLOOP_MOD.LOOPN); }
+bool xShown(const State& st, int L, int SPLTFL) { return SPLTFL == 0 || (SPLTFL == 1 && L == st.NLOOP_MOD.LOOPN); }
 
 // Calls f(code) for every Z column shown, in level order.
 template <typename Fn>
-void eachZ(int SPLTFL, Fn f) {
-  const LoopzRecord& z = LOOPZ_MOD;
-  for (int L = 1; L <= std::min(NLOOP_MOD.NLOOPZ, kZTable); ++L) {
-    if (!zShown(L, SPLTFL)) continue;
+void eachZ(const State& st, int SPLTFL, Fn f) {
+  const LoopzRecord& z = st.LOOPZ_MOD;
+  for (int L = 1; L <= std::min(st.NLOOP_MOD.NLOOPZ, kZTable); ++L) {
+    if (!zShown(st, L, SPLTFL)) continue;
     for (int K = 1; K <= std::min(z.LZCNT[at(L)], kZTable); ++K) f(z.ILZ[at(L)][at(K)]);
   }
 }
@@ -51,19 +51,19 @@ void eachZ(int SPLTFL, Fn f) {
 // Calls f(code, layer) for every X column shown; levels beyond the tables
 // hold no entries.
 template <typename Fn>
-void eachX(int SPLTFL, Fn f) {
-  const LoopRecord& x = LOOP_MOD;
-  for (int L = 1; L <= std::min(NLOOP_MOD.LOOPN, kXTable); ++L) {
-    if (!xShown(L, SPLTFL)) continue;
+void eachX(const State& st, int SPLTFL, Fn f) {
+  const LoopRecord& x = st.LOOP_MOD;
+  for (int L = 1; L <= std::min(st.NLOOP_MOD.LOOPN, kXTable); ++L) {
+    if (!xShown(st, L, SPLTFL)) continue;
     for (int K = 1; K <= std::min(x.LCNT[at(L)], kXTable); ++K)
       f(x.ILX[at(L)][at(K)], x.LAYCH[at(L)][at(K)]);
   }
 }
 
 // Whether Z code `code` is a column of this table already.
-bool zColumn(int SPLTFL, int code) {
+bool zColumn(const State& st, int SPLTFL, int code) {
   bool found = false;
-  eachZ(SPLTFL, [&](int c) { found = found || c == code; });
+  eachZ(st, SPLTFL, [&](int c) { found = found || c == code; });
   return found;
 }
 
@@ -85,11 +85,11 @@ void zLabel(ed::Line& l, int code) {
   }
 }
 
-void zValue(ed::Line& l, int code) {
-  const GrinRecord& g = GRIN_MOD;
-  const ModsetRecord& m = MODSET_MOD;
+void zValue(const State& st, ed::Line& l, int code) {
+  const GrinRecord& g = st.GRIN_MOD;
+  const ModsetRecord& m = st.MODSET_MOD;
   switch (code) {
-    case 1: real(l, LAYCOM_MOD.WVL); break;
+    case 1: real(l, st.LAYCOM_MOD.WVL); break;
     case 2: real(l, g.GRW[1]); break;
     case 3: real(l, g.QW); break;
     case 4: real(l, g.NQW); break;
@@ -110,9 +110,9 @@ void zValue(ed::Line& l, int code) {
 // X codes 1..5; code 6 (JE) has no column.
 constexpr std::string_view kXName[] = {"", "TL(", "NREAL(", "NLOSS(", "PER(", "PEI("};
 
-void xValue(ed::Line& l, int code, int j) {
-  const LaycomRecord& c = LAYCOM_MOD;
-  const QeffirRecord& q = QEFFIR_MOD;
+void xValue(const State& st, ed::Line& l, int code, int j) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  const QeffirRecord& q = st.QEFFIR_MOD;
   const auto J = at(j);
   switch (code) {
     case 1: real(l, c.TL[J]); break;
@@ -125,12 +125,12 @@ void xValue(ed::Line& l, int code, int j) {
 }
 
 // The switch columns: (label, value) per column in table order.
-void switches(ed::Line& l, int SPLTFL, bool header) {
-  const OutflagRecord& o = OUTFLAG_MOD;
-  const LoopRecord& lp = LOOP_MOD;
-  const ModsetRecord& m = MODSET_MOD;
-  const MatsysRecord& k = MATSYS_MOD;
-  const FieldRecord& fr = FIELD_MOD;
+void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
+  const OutflagRecord& o = st.OUTFLAG_MOD;
+  const LoopRecord& lp = st.LOOP_MOD;
+  const ModsetRecord& m = st.MODSET_MOD;
+  const MatsysRecord& k = st.MATSYS_MOD;
+  const FieldRecord& fr = st.FIELD_MOD;
   auto col = [&](int on, std::string_view label, double v) {
     if (on == 0) return;
     if (header) labelW(l, label);
@@ -138,25 +138,25 @@ void switches(ed::Line& l, int SPLTFL, bool header) {
   };
   col(o.PHMO, "PHM", m.PHM[1].real());
   if (o.RAO != 0) {
-    const int MM = FLDINT_MOD.MM;
+    const int MM = st.FLDINT_MOD.MM;
     for (int i = 1; i <= std::min(lp.LAYCNT, 100); ++i) {
       const int kl = lp.LAYOUT[at(i)];
       if (header) labelLayer(l, "GAMMA(", kl);
       else real(l, fr.RA[at(MM)][at(kl)]);
       // Complex factors are kept for layers 1..30 only: no column beyond.
-      if (GAMSEL_MOD.COMPGAM != 1 || kl > kKeptLayers) continue;
+      if (st.GAMSEL_MOD.COMPGAM != 1 || kl > kKeptLayers) continue;
       if (header) {
         l.X(4).A("GAMMA Real(", 11).I(kl, 2).A(")").X(2).A("\t");
         l.X(4).A("GAMMA Imag(", 11).I(kl, 2).A(")").X(2).A("\t");
       } else {
-        const Complex r = FLDINT_MOD.MYCPXRAT[at(kl)];
+        const Complex r = st.FLDINT_MOD.MYCPXRAT[at(kl)];
         l.X(4).ES(r.real(), 13, 6).X(3).A("\t");
         l.X(4).ES(r.imag(), 13, 6).X(3).A("\t");
       }
     }
   }
-  col(zColumn(SPLTFL, 17) ? 0 : o.QZMRO, "QZMR", m.QZMR);
-  col(zColumn(SPLTFL, 18) ? 0 : o.QZMIO, "QZMI", m.QZMI);
+  col(zColumn(st, SPLTFL, 17) ? 0 : o.QZMRO, "QZMR", m.QZMR);
+  col(zColumn(st, SPLTFL, 18) ? 0 : o.QZMIO, "QZMI", m.QZMI);
   col(o.WZRO, "WZR", k.WZ.real());
   col(o.WZIO, "WZI", k.WZ.imag());
   col(o.QZRO, "QZR", k.QZS.real());
@@ -169,29 +169,29 @@ void switches(ed::Line& l, int SPLTFL, bool header) {
   }
   if (o.ITO != 0) {
     if (header) labelW(l, "IT");
-    else integer(l, CZECOM_MOD.IT[1]);
+    else integer(l, st.CZECOM_MOD.IT[1]);
   }
 }
 
 }  // namespace
 
-void LABELS(std::FILE* f, int SPLTFL) {
+void LABELS(const State& st, std::FILE* f, int SPLTFL) {
   if (!f) return;
-  if (OUTFLAG_MOD.CRICKET == 1) ed::put(f, "*");
+  if (st.OUTFLAG_MOD.CRICKET == 1) ed::put(f, "*");
   ed::Line l;
-  eachZ(SPLTFL, [&](int code) { zLabel(l, code); });
-  eachX(SPLTFL, [&](int code, int j) {
+  eachZ(st, SPLTFL, [&](int code) { zLabel(l, code); });
+  eachX(st, SPLTFL, [&](int code, int j) {
     if (code >= 1 && code <= 5) labelLayer(l, kXName[code], j);
   });
-  switches(l, SPLTFL, true);
+  switches(st, l, SPLTFL, true);
   ed::put(f, l);
 }
 
-void WRITE(std::FILE* f, int SPLTFL) {
+void WRITE(const State& st, std::FILE* f, int SPLTFL) {
   if (!f) return;
   ed::Line l;
-  eachZ(SPLTFL, [&](int code) { zValue(l, code); });
-  eachX(SPLTFL, [&](int code, int j) { xValue(l, code, j); });
-  switches(l, SPLTFL, false);
+  eachZ(st, SPLTFL, [&](int code) { zValue(st, l, code); });
+  eachX(st, SPLTFL, [&](int code, int j) { xValue(st, l, code, j); });
+  switches(st, l, SPLTFL, false);
   ed::put(f, l);
 }

@@ -7,12 +7,14 @@
 
 #include <cstdio>
 
+#include "fields/state.h"
+
 // The marker line "*" when CRICKET is 1, then the header line. Nothing when
 // f is null.
-void LABELS(std::FILE* f, int SPLTFL);
+void LABELS(const State& st, std::FILE* f, int SPLTFL);
 
 // One row in the column order of the header: swept values as they stand,
 // Re PHM(1), RA(MM, k) and MYCPXRAT(k) of the listed layers (MM the last
 // mode FLDINT handled), QZMR, QZMI, WZ and QZS of the kernel's last call,
 // FWHPN, FWHPF, KM(1), IT(1). Nothing when f is null.
-void WRITE(std::FILE* f, int SPLTFL);
+void WRITE(const State& st, std::FILE* f, int SPLTFL);

@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "common/console.h"
 #include "common/fmt.h"
-#include "common/units.h"
 
 namespace {
 
@@ -27,44 +25,48 @@ bool coincide(Complex z, Complex w, double EPSZ) {
   return absq(z - w) <= EPSZ * EPSZ * (absq(z) + 1.0) * (absq(w) + 1.0);
 }
 
-// The function value at z for root N. Without a function the fault text is
-// written to the console and the last value is used again.
-Complex value(RootFunction F, Complex z, int N, const char* fault) {
-  auto& R = CZECOM_MOD;
-  if (F)
-    R.FLAST = F(z, N);
-  else
-    con::put(fault);
-  return R.FLAST;
-}
+// One call: the record, the function, the trace stream (null: no trace)
+// and the notes for the console.
+struct Run {
+  CzecomRecord& R;
+  RootFunction F;
+  std::FILE* trace;
+  Notes& notes;
 
-// The trace goes to the main report of a one-dimensional problem, when
-// the report is wanted and open.
-bool tracing(int level) {
-  return CZECOM_MOD.KTUO >= level && QEFFIR_MOD.LXYOPT < 1 && FILEFLAG_MOD.MODOUT > 0 &&
-         UNITS_MOD.OT != nullptr;
-}
+  // The function value at z for root N. Without a function the fault
+  // text is left for the console and the last value is used again.
+  Complex value(Complex z, int N, const char* fault) {
+    if (F)
+      R.FLAST = F(z, N);
+    else
+      notes.put(fault);
+    return R.FLAST;
+  }
+
+  bool tracing(int level) const { return trace != nullptr && R.KTUO >= level; }
+};
 
 // One trace line: root, status, iteration, four complex values, one real.
-void traceLine(int N, int KS, int I, Complex a, Complex b, Complex c, Complex d, double q) {
+void traceLine(std::FILE* f, int N, int KS, int I, Complex a, Complex b, Complex c, Complex d,
+               double q) {
   ed::Line l;
   l.I(N, 2).I(KS, 2).I(I, 3);
   for (Complex v : {a, b, c, d}) l.A(" (").E(v.real(), 10, 3).A(",").E(v.imag(), 10, 3).A(") ");
   l.G(q, 10, 3);
-  ed::put(UNITS_MOD.OT, l);
+  ed::put(f, l);
 }
 
 // Marks the deflated value at ZZ as not formed.
-void noDeflatedValue() {
-  CZECOM_MOD.FZ = Complex(-0.0, -0.0);
-  CZECOM_MOD.FQR = -0.0;
+void noDeflatedValue(CzecomRecord& R) {
+  R.FZ = Complex(-0.0, -0.0);
+  R.FQR = -0.0;
 }
 
 // The search for root N (entry status KS in 0..7): starting points and
 // Muller iterations. Leaves the result point in ZZ (with FCZ, FZ, FQR, DZ)
 // and IT(N) set, and returns the status.
-int seek(RootFunction F, int N, int KS) {
-  auto& R = CZECOM_MOD;
+int seek(Run& run, int N, int KS) {
+  auto& R = run.R;
   const int entry = KS;
   const double EPSF2 = R.EPSF * R.EPSF;
 
@@ -85,7 +87,7 @@ int seek(RootFunction F, int N, int KS) {
   for (int K = 1; K <= 4; ++K) {
     const std::size_t k = at(K);
     z[k] = (guess + R.DZ) / (1.0 - R.DZ * CZ);
-    f[k] = value(F, z[k], N, "2.BIG Error Selecting Function in CZEROM");
+    f[k] = run.value(z[k], N, "2.BIG Error Selecting Function in CZEROM");
     Complex D(1.0, 0.0);
     for (int L = 1; L <= R.NN; ++L) {
       if (L == N || R.KR[at(L)] <= 3) continue;
@@ -93,7 +95,7 @@ int seek(RootFunction F, int N, int KS) {
         R.ZZ = z[k];
         R.FCZ = f[k];
         R.FQZ = absq(f[k]);
-        noDeflatedValue();
+        noDeflatedValue(R);
         R.IT[at(N)] = 0;
         return R.KR[at(L)];
       }
@@ -101,7 +103,7 @@ int seek(RootFunction F, int N, int KS) {
     }
     g[k] = f[k] / D;
     q[k] = absq(g[k]);
-    if (tracing(4)) traceLine(N, entry, 0, Complex(0.0, 0.0), z[k], f[k], g[k], q[k]);
+    if (run.tracing(4)) traceLine(run.trace, N, entry, 0, Complex(0.0, 0.0), z[k], f[k], g[k], q[k]);
     R.DZ *= kTurn;
     if (K >= 3) R.DZ *= kInward;
   }
@@ -147,7 +149,7 @@ int seek(RootFunction F, int N, int KS) {
     }
     R.DZ = -R.FC / DFDZ;
     R.ZZ = R.ZC + R.DZ;
-    R.FCZ = value(F, R.ZZ, N, "3.BIG Error Selecting Function in CZEROM");
+    R.FCZ = run.value(R.ZZ, N, "3.BIG Error Selecting Function in CZEROM");
     R.FQZ = absq(R.FCZ);
 
     // Deflate; landing on a converged root ends the search with its status.
@@ -159,14 +161,14 @@ int seek(RootFunction F, int N, int KS) {
     for (int L = 1; L <= R.NN; ++L) {
       if (L == N || R.KR[at(L)] <= 3) continue;
       if (R.KR[at(L)] > 4 && coincide(R.ZZ, R.Z0[at(L)], R.EPSZ)) {
-        noDeflatedValue();
+        noDeflatedValue(R);
         R.IT[at(N)] = I;
         return R.KR[at(L)];
       }
       D *= R.ZZ - R.Z0[at(L)];
     }
     if (D == 0.0) {
-      noDeflatedValue();
+      noDeflatedValue(R);
       R.IT[at(N)] = I;
       return 4;
     }
@@ -194,7 +196,7 @@ int seek(RootFunction F, int N, int KS) {
         R.ZC = R.ZZ, R.FC = R.FZ, R.FQC = R.FQR;
       }
     }
-    if (tracing(4)) traceLine(N, KS, I, R.DZ, R.ZZ, R.FCZ, R.FZ, R.FQR);
+    if (run.tracing(4)) traceLine(run.trace, N, KS, I, R.DZ, R.ZZ, R.FCZ, R.FZ, R.FQR);
   }
   R.IT[at(N)] = R.II;
   ++R.KANT;
@@ -230,26 +232,25 @@ int seek(RootFunction F, int N, int KS) {
 // in addition drawn in by (-0.019,0.064). CG, (-0.6,0.8) at every call, is
 // turned by -(-0.6,0.8) after each root, so roots start in new directions.
 // The worst of the four is dropped.
-void CZEROM(RootFunction F) {
-  auto& R = CZECOM_MOD;
+Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes& notes) {
+  Run run{R, F, twoD ? nullptr : OT, notes};
   R.NN = std::min(R.NN, 10);
   R.NT = 0;
-  if (R.NN <= 0) return;
+  if (R.NN <= 0) return Outcome::GO;
   R.EPSZ = std::max(R.EPSZ, 1.0E-12);
   R.EPSF = std::max(R.EPSF, 1.0E-12);
   R.CG = kTurn;
   R.KANT = 0;
-  const bool twoD = QEFFIR_MOD.LXYOPT >= 1;
 
-  if (tracing(1)) {
-    ed::put(UNITS_MOD.OT, "");
-    ed::put(UNITS_MOD.OT, " SUBROUTINE CZEROM ITERATIONS.");
+  if (run.tracing(1)) {
+    ed::put(OT, "");
+    ed::put(OT, " SUBROUTINE CZEROM ITERATIONS.");
   }
-  if (tracing(3)) {
+  if (run.tracing(3)) {
     ed::Line l;
     l.X(1).A("N").X(1).A("KR").X(1).A("I");
     l.T(19).A("DZ(I)").T(45).A("Z(I)").T(70).A("F(Z)").T(91).A("F(Z)-REDUCED").T(111).A("F-SQD");
-    ed::put(UNITS_MOD.OT, l);
+    ed::put(OT, l);
   }
 
   for (int N = 1; N <= R.NN; ++N) {
@@ -261,25 +262,26 @@ void CZEROM(RootFunction F) {
       // Not searched: the guess is valued for the trace only.
       R.IT[n] = 0;
       R.DZ = Complex(0.0, 0.0);
-      R.FCZ = value(F, R.ZZ, N, "1.Big Error Selecting Function in CZEROM");
-      noDeflatedValue();
+      R.FCZ = run.value(R.ZZ, N, "1.Big Error Selecting Function in CZEROM");
+      noDeflatedValue(R);
     } else {
-      KS = seek(F, N, KS);
+      KS = seek(run, N, KS);
       R.Z0[n] = R.ZZ;
       R.KR[n] = KS;
       if (KS >= 5) R.KANT = 0;
     }
 
     if (!twoD) {
-      if (tracing(3)) traceLine(N, R.KR[n], R.IT[n], R.DZ, R.Z0[n], R.FCZ, R.FZ, R.FQR);
+      if (run.tracing(3)) traceLine(OT, N, R.KR[n], R.IT[n], R.DZ, R.Z0[n], R.FCZ, R.FZ, R.FQR);
       if (R.KANT > 1) break;  // two roots in a row failed: the rest keep their guesses
     } else if (R.KANT != 0) {
       ed::Line w;
       w.A(" *** WARNING ...  ROOT FAILED TO CONVERGE FOR MODE ").I(N, 2).A(",    Y(");
       w.I(R.IY, 2).A(") = NA").A("   IT = ").I(R.IT[n], 3).A("   KR = ").I(KS, 3);
-      ed::show(w);
-      if (FILEFLAG_MOD.MODOUT > 0 && UNITS_MOD.OT != nullptr) ed::put(UNITS_MOD.OT, w);
-      if (N == 1) con::stop(0);  // the first root of a 2-D slice failed: nothing to go on with
+      notes.show(w);
+      if (OT != nullptr) ed::put(OT, w);
+      if (N == 1) return Outcome::STOP;  // the first root of a 2-D slice failed: nothing to go on with
     }
   }
+  return Outcome::GO;
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 
-#include "deck/caserec.h"
+#include "common/complex.h"
+#include "common/funcref.h"
+#include "common/notes.h"
 
 // Root-finder record. The inputs (NN, EPSZ, EPSF, II, KTUO, Z0, KR) are
 // filled by SEARCH before each call; CZEROM writes back NN, EPSZ, EPSF and
@@ -49,14 +52,22 @@ struct CzecomRecord {
   Complex CG{-0.6, 0.8};         // direction of the first starting point of the next root
   Complex FLAST;                 // last function value, reused when no function is given
 };
-inline CzecomRecord CZECOM_MOD;
 
 // The function whose zeros are sought: value at QZ for root number NR
-// (1..NN), which lets the eigen-condition pull toward the mode sought.
-using RootFunction = Complex (*)(Complex QZ, int NR);
+// (1..NN), which lets the eigen-condition pull toward the mode sought. A
+// plain function, or a callable (a lambda holding the state it evaluates)
+// that outlives the call of CZEROM; a default-made one is no function.
+using RootFunction = FunctionRef<Complex(Complex QZ, int NR)>;
 
 // Seeks the roots 1..NN of F from the guesses in CZECOM_MOD and leaves the
 // roots, statuses and iteration counts there; traces to the main report.
 // The program passes EIGEQF. A null F is a selection fault: each evaluation
 // writes a console message and reuses the last function value.
-void CZEROM(RootFunction F);
+//
+// The trace (KTUO levels) goes to OT when it is not null and the problem
+// is one-dimensional. In a two-dimensional problem (twoD) a root that
+// fails to converge gets a warning, left in notes for the console and
+// written to OT; when the first root fails there is nothing to go on with
+// and the result is STOP. A missing function leaves a fault line in notes
+// at each evaluation and reuses the last function value.
+Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes& notes);

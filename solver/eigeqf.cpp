@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/console.h"
+#include "common/consts.h"
 #include "common/fmt.h"
 #include "common/units.h"
 #include "solver/matsys.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926535898;  // pi as the solver writes it
 
 // Two lines: the trial point, the result, the weight, the phase integral
 // and the mode index; then the four residuals.
-void trace(std::FILE* f, int nr, Complex fv) {
-  const EigeqfRecord& E = EIGEQF_MOD;
-  const MatsysRecord& M = MATSYS_MOD;
+void trace(SolverRecord& st, std::FILE* f, int nr, Complex fv) {
+  const EigeqfRecord& E = st.EIGEQF_MOD;
+  const MatsysRecord& M = st.MATSYS_MOD;
   ed::put(f, "");
   ed::Line l1;
   l1.A(" NR=").I(nr, 2).A("  QZ=(").F(E.QZ.real(), 10, 5).A(",").F(E.QZ.imag(), 10, 5)
@@ -43,16 +43,16 @@ void trace(std::FILE* f, int nr, Complex fv) {
 // multiplies by 1 + WFMP*AA**2, where AA is how far the phase integral
 // PHMM lies outside [MM, MM+1]: points whose phase integral belongs to
 // another mode number are pushed away.
-Complex EIGEQF(Complex QZ, int NR) {
-  EigeqfRecord& E = EIGEQF_MOD;
-  const KasetsRecord& K = KASETS_MOD;
-  const BdyconRecord& B = BDYCON_MOD;
+Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
+  EigeqfRecord& E = st.EIGEQF_MOD;
+  const KasetsRecord& K = st.KASETS_MOD;
+  const BdyconRecord& B = st.BDYCON_MOD;
   E.QZ = QZ;
-  E.KC = STRUCT_MOD.KCC;
+  E.KC = st.STRUCT_MOD.KCC;
   E.MM = double(NR + K.MO);
-  SYSMAT(E.QZ, E.KC, 4);
-  const MatsysRecord& M = MATSYS_MOD;
-  E.PHMM = M.PHR.real() / kPi;
+  SYSMAT(st, E.QZ, E.KC, 4);
+  const MatsysRecord& M = st.MATSYS_MOD;
+  E.PHMM = M.PHR.real() / k98::PI;
   E.K1 = std::clamp(B.KBD1, 1, 2);
   E.K2 = std::clamp(B.KBD2, 1, 2);
   Complex f = E.K2 == 1 ? (E.K1 == 1 ? M.SM1 : M.SM2) : (E.K1 == 1 ? M.SM3 : M.SM4);
@@ -72,10 +72,10 @@ Complex EIGEQF(Complex QZ, int NR) {
       }
     }
   }
-  if (QEFFIR_MOD.LXYOPT > 0) {
-    con::put("LEAVING EIGEQF");
+  if (st.QEFFIR_MOD.LXYOPT > 0) {
+    st.NOTES.put("LEAVING EIGEQF");
     return f;
   }
-  if (K.KOUE >= 4 && FILEFLAG_MOD.MODOUT > 0 && UNITS_MOD.OT) trace(UNITS_MOD.OT, NR, f);
+  if (K.KOUE >= 4 && st.FILEFLAG_MOD.MODOUT > 0 && st.UNITS_MOD.OT) trace(st, st.UNITS_MOD.OT, NR, f);
   return f;
 }

@@ -3,7 +3,9 @@
 // optionally normalised and weighted toward the mode number sought.
 #pragma once
 
-#include "deck/caserec.h"
+#include "common/complex.h"
+
+struct SolverRecord;
 
 // Values of the last evaluation, kept between calls (the trace shows them).
 // Written by EIGEQF only; read by its trace and by tests.
@@ -17,10 +19,11 @@ struct EigeqfRecord {
   double FLMM = 0.0;    // MM rounded to single precision
   double AA = 0.0;      // distance of PHMM outside [FLMM, FLMM+1]
 };
-inline EigeqfRecord EIGEQF_MOD;
 
 // The residual SM(K1, K2) at QZ for mode NR (1..MN): raw for KEIF = 1,
 // scaled to a mean square residual of 1 for KEIF = 2, and in addition
 // multiplied by 1 + WFMP*AA**2 for KEIF >= 3. Leaves the level-4 kernel
 // results of QZ in MATSYS_MOD.
-Complex EIGEQF(Complex QZ, int NR);
+// Its trace (KOUE >= 4) goes to the main report of st; in a Y pass
+// (LXYOPT > 0) it leaves a note for the console instead.
+Complex EIGEQF(SolverRecord& st, Complex QZ, int NR);

@@ -7,9 +7,10 @@
 #pragma once
 
 #include <array>
-#include <complex>
 
-#include "deck/caserec.h"
+#include "common/complex.h"
+
+struct SolverRecord;
 
 // Kernel results of the last call. Written by SYSMAT only (PUTSIN resets WZ
 // and QZS at the start of a case); read by EIGEQF, SEARCH, FIELDS, FTFELD,
@@ -41,12 +42,12 @@ struct MatsysRecord {
   double AQZ = 0.0;                 // argument of QZ, quarter turns (-0 when QZ ~ 0)
   double AQX1 = 0.0, AQX2 = 0.0;    // arguments of QX1, QX2, quarter turns
 };
-inline MatsysRecord MATSYS_MOD;
 
 // Runs the kernel up to level KDID (0 reset, 1 wave numbers, 2 phases,
 // 3 matrices, 4 boundaries, 5 longitudinal quantities) for trial value QZ
-// and complex frequency factor KC.
-void SYSMAT(Complex QZ, Complex KC, int KDID);
+// and complex frequency factor KC, on the structure STRUCT_MOD and the
+// boundary indices of BDYCON_MOD of st; the results go to st.MATSYS_MOD.
+void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID);
 
 // Layer matrix of a slab of normalised thickness X (already times KO) of a
 // layer with transverse wave number WX and admittance factor YN: C = CL(1,1)

@@ -13,26 +13,20 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
+#include "common/consts.h"
 #include "common/fmt.h"
 #include "common/units.h"
 #include "deck/caserec.h"
-#include "fields/fieldrec.h"
 #include "solver/matsys.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926535898;  // pi as the solver writes it
 constexpr int kLayers = 100;             // capacity of the per-layer arrays
 constexpr int kModes = 10;               // capacity of the per-mode arrays
 constexpr int kMaxTheta = 180;           // far-field angles per side the field arrays hold
 constexpr int kSlices = 8;               // Y-slices of the slice thickness table
-
-// Case number of the previous call, kept for the whole run: the sub-case
-// counter restarts whenever the case number changes.
-bool gHaveCase = false;
-int gLastCase = 0;
 
 // Products formed as (ac - bd, ad + bc), as the kernel forms them.
 Complex mul(Complex a, Complex b) {
@@ -48,49 +42,50 @@ ed::Line& cplx(ed::Line& l, Complex z) {
 }
 
 // Console: an empty line, then the message.
-void fault(const ed::Line& message) {
-  con::blank();
-  ed::show(message);
+void fault(SolverRecord& st, const ed::Line& message) {
+  st.NOTES.blank();
+  st.NOTES.show(message);
 }
 
-// Console: the closing lines of the faults found, then the end of the run.
-[[noreturn]] void fatalStop() {
-  con::blank();
-  con::blank();
-  con::put(" ***  FATAL ERROR IN PROBLEM DIMENSIONS.");
-  con::put("     ABORTING EXECUTION.  CHECK INPUT DATA AGAINST PROGRAM DIMENSIONS.");
-  con::blank();
-  con::blank();
-  con::stop(0);
+// Console: the closing lines of the faults found; the run ends.
+Outcome fatal(SolverRecord& st) {
+  Notes& n = st.NOTES;
+  n.blank();
+  n.blank();
+  n.put(" ***  FATAL ERROR IN PROBLEM DIMENSIONS.");
+  n.put("     ABORTING EXECUTION.  CHECK INPUT DATA AGAINST PROGRAM DIMENSIONS.");
+  n.blank();
+  n.blank();
+  return Outcome::STOP;
 }
 
 // KO = 2 pi/WVL needs a positive wavelength; a zero one would give an
 // infinite KO, a negative one a negative KO and gain for every lossy layer.
-bool wavelengthFault() {
-  const double wvl = LAYCOM_MOD.WVL;
+bool wavelengthFault(SolverRecord& st) {
+  const double wvl = st.LAYCOM_MOD.WVL;
   if (wvl > 0.0) return false;
-  fault(ed::Line().A(" WVL = WAVELENGTH = ").E(wvl, 12, 5).A("  .LE. 0  (KO = 2PI/WVL UNDEFINED)"));
+  fault(st, ed::Line().A(" WVL = WAVELENGTH = ").E(wvl, 12, 5).A("  .LE. 0  (KO = 2PI/WVL UNDEFINED)"));
   return true;
 }
 
 // YN is 1/(PM*KF) or 1/(PE(L)*KF): a zero denominator (some factor zero)
 // would leave an infinite admittance factor in every later computation.
-bool admittanceFault(int LM) {
-  const LaycomRecord& c = LAYCOM_MOD;
+bool admittanceFault(SolverRecord& st, int LM) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
   const Complex kf{c.KFR, c.KFI};
-  if (BDYCON_MOD.KPOL < 2) {
+  if (st.BDYCON_MOD.KPOL < 2) {
     if (mul(Complex{c.PMR, c.PMI}, kf) != Complex{}) return false;
-    fault(ed::Line().A(" PM*KF = 0  (TE ADMITTANCE FACTOR YN = 1/(PM*KF) UNDEFINED)"));
+    fault(st, ed::Line().A(" PM*KF = 0  (TE ADMITTANCE FACTOR YN = 1/(PM*KF) UNDEFINED)"));
     return true;
   }
   if (kf == Complex{}) {
-    fault(ed::Line().A(" KF = 0  (TM IMPEDANCE FACTOR YN = 1/(PE*KF) UNDEFINED)"));
+    fault(st, ed::Line().A(" KF = 0  (TM IMPEDANCE FACTOR YN = 1/(PE*KF) UNDEFINED)"));
     return true;
   }
   bool bad = false;
   for (int L = 1; L <= LM; ++L)
     if (mul(Complex{c.PER[L], c.PEI[L]}, kf) == Complex{}) {
-      fault(ed::Line().A(" PE*KF = 0 IN LAYER").I(L, 4).A(
+      fault(st, ed::Line().A(" PE*KF = 0 IN LAYER").I(L, 4).A(
           "  (TM IMPEDANCE FACTOR YN = 1/(PE*KF) UNDEFINED)"));
       bad = true;
     }
@@ -98,39 +93,39 @@ bool admittanceFault(int LM) {
 }
 
 // The problem dimensions; every failing check is shown.
-bool dimensionFault() {
-  const QeffirRecord& q = QEFFIR_MOD;
-  const int LN = LAYCOM_MOD.LN;
-  const int MN = KASETS_MOD.MN;
+bool dimensionFault(SolverRecord& st) {
+  const QeffirRecord& q = st.QEFFIR_MOD;
+  const int LN = st.LAYCOM_MOD.LN;
+  const int MN = st.KASETS_MOD.MN;
   bool bad = false;
   if (LN < 1 || LN > q.LMAX) {
-    fault(ed::Line().A(" LN =  NO. OF LAYERS = ").I(LN, 4).A("  .LE. 0  OR EXCEEDS")
+    fault(st, ed::Line().A(" LN =  NO. OF LAYERS = ").I(LN, 4).A("  .LE. 0  OR EXCEEDS")
               .A(" MAX. PROBLEM DIMENSIONS  (LMAX =").I(q.LMAX, 4).A(")"));
     bad = true;
   }
   if (MN < 1 || MN > kModes) {
-    fault(ed::Line().A(" MN = NO. OF X-MODES = ").I(MN, 3).A("  .LE. 0  OR EXCEEDS")
+    fault(st, ed::Line().A(" MN = NO. OF X-MODES = ").I(MN, 3).A("  .LE. 0  OR EXCEEDS")
               .A(" MAX. PROBLEM DIMENSIONS  (10 MODES MAX)"));
     bad = true;
   }
   if (q.LXYOPT != 0) {
     if (q.NY < 1 || q.NY > q.LMAX) {
-      fault(ed::Line().A(" NY = NO. OF Y-SLICES = ").I(q.NY, 4).A("  .LE. 0  OR EXCEEDS ")
+      fault(st, ed::Line().A(" NY = NO. OF Y-SLICES = ").I(q.NY, 4).A("  .LE. 0  OR EXCEEDS ")
                 .A("MAX. PROBLEM DIMENSIONS  (LMAX = ").I(q.LMAX, 4).A(")"));
       bad = true;
     }
     // MNY is kept and shown, never used: the check accepts up to 10 Y-modes
     // although the message names 3.
     if (q.MNY < 1 || q.MNY > kModes) {
-      fault(ed::Line().A(" MNY = NO. OF Y-MODES = ").I(q.MNY, 3).A("  MUST BE .LE. 3"));
+      fault(st, ed::Line().A(" MNY = NO. OF Y-MODES = ").I(q.MNY, 3).A("  MUST BE .LE. 3"));
       bad = true;
     }
   }
-  if (wavelengthFault()) bad = true;
+  if (wavelengthFault(st)) bad = true;
   return bad;
 }
 
-void banner(std::FILE* f) {
+void banner(SolverRecord& st, std::FILE* f) {
   const std::string ten(10, '*');
   ed::put(f, ed::Line().A("1").A("*********").A(ten).A(ten).A(ten).A("  PROGRAM   LUNTAR  ")
                  .A(ten).A(ten).A(ten).A(ten));
@@ -138,15 +133,15 @@ void banner(std::FILE* f) {
                  .A("   CALCULATION OF GENERAL COMPLEX*16 EIGEN-WAVES IN LAYERED STRUCTURES")
                  .X(3).A("* * * * ").A("* * * * "));
   ed::put(f, "");
-  const InfoRecord& i = INFO_MOD;
+  const InfoRecord& i = st.INFO_MOD;
   ed::put(f, ed::Line().X(40).A(i.PROGRAM.view(), 20).X(40).A(i.VERSION.view(), 20).X(30)
                  .A("Revised:  ").A(i.REVDATE.view(), 20));
   ed::put(f, "");
 }
 
 // First line of a layer block: PE(L) and PM.
-void peLine(std::FILE* f, int L) {
-  const LaycomRecord& c = LAYCOM_MOD;
+void peLine(SolverRecord& st, std::FILE* f, int L) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
   ed::Line l;
   l.X(25).A(" PE=");
   cplx(l, Complex{c.PER[L], c.PEI[L]}).X(2).A(" PM=");
@@ -154,9 +149,9 @@ void peLine(std::FILE* f, int L) {
   ed::put(f, l);
 }
 
-void semiInfiniteBlock(std::FILE* f, int L) {
-  const StructRecord& s = STRUCT_MOD;
-  peLine(f, L);
+void semiInfiniteBlock(SolverRecord& st, std::FILE* f, int L) {
+  const StructRecord& s = st.STRUCT_MOD;
+  peLine(st, f, L);
   ed::Line l;
   l.A("   L").I(L, 3).X(3).A("SEMI-INFINITE  ").A(" QN=");
   cplx(l, s.QN[L]).X(2).A(" YN=");
@@ -168,10 +163,10 @@ void semiInfiniteBlock(std::FILE* f, int L) {
   ed::put(f, r);
 }
 
-void finiteBlock(std::FILE* f, int L) {
-  const StructRecord& s = STRUCT_MOD;
-  const LaycomRecord& c = LAYCOM_MOD;
-  peLine(f, L);
+void finiteBlock(SolverRecord& st, std::FILE* f, int L) {
+  const StructRecord& s = st.STRUCT_MOD;
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  peLine(st, f, L);
   ed::Line l;
   l.A("   L").I(L, 3).X(3).A("TL=").F(c.TL[L], 10, 5).X(2).A(" QN=");
   cplx(l, s.QN[L]).X(2).A(" YN=");
@@ -212,10 +207,10 @@ void boundary(std::FILE* f, int KBC, int KBD, double APB, Complex VPB, Complex Y
                  .F(v.real(), 10, 5).A(",").F(v.imag(), 10, 5));
 }
 
-void summary(std::FILE* f) {
-  const LaycomRecord& c = LAYCOM_MOD;
-  const StructRecord& s = STRUCT_MOD;
-  const BdyconRecord& b = BDYCON_MOD;
+void summary(SolverRecord& st, std::FILE* f) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  const StructRecord& s = st.STRUCT_MOD;
+  const BdyconRecord& b = st.BDYCON_MOD;
   const Complex kc = s.KCC;
   const Complex kcko = kc * c.KO;
 
@@ -259,9 +254,9 @@ void summary(std::FILE* f) {
   ed::put(f, "");
 
   const std::string rule(40, '-');
-  semiInfiniteBlock(f, 1);
+  semiInfiniteBlock(st, f, 1);
   for (int L = 1; L <= s.LL; ++L) {
-    if (L > 1) finiteBlock(f, L);
+    if (L > 1) finiteBlock(st, f, L);
     if (L == b.L1)
       ed::put(f, ed::Line().A(" L1=").I(b.L1, 3).A("---BOUNDARY FOR  FIRST BOUNDARY CONDITION--")
                      .A(rule));
@@ -271,9 +266,9 @@ void summary(std::FILE* f) {
       ed::put(f, ed::Line().A(" L2=").I(b.L2, 3).A("---BOUNDARY FOR SECOND BOUNDARY CONDITION--")
                      .A(rule));
   }
-  semiInfiniteBlock(f, s.LM);
+  semiInfiniteBlock(st, f, s.LM);
 
-  if (QEFFIR_MOD.LXYOPT > 0)
+  if (st.QEFFIR_MOD.LXYOPT > 0)
     ed::put(f, "0 NOTE... SINCE THE PROBLEM BEING EXECUTED IS 2-D (X-Y)"
                ",  THE LAYER THICKNESSES MAY BE FUNCTIONS OF Y.");
 
@@ -289,40 +284,6 @@ void summary(std::FILE* f) {
   ed::put(f, " END STRUCTURE DESCRIPTION.");
 }
 
-// A real number typed on the console: the first item of the line (items
-// end at a blank or comma), written as [sign] digits [. digits] [exponent
-// E or D, sign, digits] with at least one mantissa digit, and finite.
-bool readReal(std::string_view line, double& v) {
-  const std::size_t b = line.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return false;
-  std::size_t e = line.find_first_of(" \t,", b);
-  if (e == std::string_view::npos) e = line.size();
-  std::string t(line.substr(b, e - b));
-  std::size_t i = 0;
-  auto digits = [&] {
-    const std::size_t s = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i - s;
-  };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  std::size_t n = digits();
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    n += digits();
-  }
-  if (n == 0) return false;
-  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-    t[i++] = 'E';
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  if (i != t.size()) return false;
-  const double x = std::strtod(t.c_str(), nullptr);
-  if (!std::isfinite(x)) return false;
-  v = x;
-  return true;
-}
-
 // THETAX/DTHETA + 0.001 truncated toward zero, held within the range of an
 // integer (a huge count shows as asterisks and is refused all the same).
 int thetaCount(double THETAX, double DTHETA) {
@@ -331,62 +292,32 @@ int thetaCount(double THETAX, double DTHETA) {
   return static_cast<int>(std::clamp(q, -1.0E9, 1.0E9));
 }
 
-// The far field is computed at NTHETA angles on each side of the axis:
-// asks for a new DTHETA until 0 <= NTHETA <= 180. A negative count (THETAX
-// and DTHETA of opposite signs) would index the far-field tables below
-// their start, so it is refused as well.
-void farFieldLimit() {
-  FourtrRecord& r = FOURTR_MOD;
-  r.NTHETA = 1000;
-  for (;;) {
-    if (r.DTHETA != 0.0) r.NTHETA = thetaCount(r.THETAX, r.DTHETA);
-    if (r.NTHETA >= 0 && r.NTHETA <= kMaxTheta) return;
-    const bool many = r.NTHETA > kMaxTheta;
-    con::blank();
-    ed::show(ed::Line()
-                 .A(many ? "TOO MANY POINTS FOR FAR FIELD.   NTHETA = "
-                         : "TOO FEW POINTS FOR FAR FIELD.    NTHETA = ")
-                 .I(r.NTHETA, 5).A("   DTHETA = ").E(r.DTHETA, 14, 6).A("   THETAX = ")
-                 .E(r.THETAX, 14, 6));
-    con::blank();
-    con::put(many ? " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED"
-                  : " THETAX/DTHETA MUST NOT BE NEGATIVE");
-    con::put(" ENTER NEW VALUE FOR DTHETA ...");
-    double v = 0.0;
-    while (!readReal(con::get(), v)) con::put(" ENTER NEW VALUE FOR DTHETA ...");
-    r.DTHETA = v;
-  }
-}
-
 }  // namespace
 
-void PUTSIN() {
-  LaycomRecord& c = LAYCOM_MOD;
-  QeffirRecord& q = QEFFIR_MOD;
-  KasetsRecord& k = KASETS_MOD;
-  BdyconRecord& b = BDYCON_MOD;
-  ModsetRecord& m = MODSET_MOD;
-  StructRecord& s = STRUCT_MOD;
-  std::FILE* ot = FILEFLAG_MOD.MODOUT > 0 ? UNITS_MOD.OT : nullptr;
+Outcome PUTSIN(SolverRecord& st) {
+  LaycomRecord& c = st.LAYCOM_MOD;
+  QeffirRecord& q = st.QEFFIR_MOD;
+  KasetsRecord& k = st.KASETS_MOD;
+  BdyconRecord& b = st.BDYCON_MOD;
+  ModsetRecord& m = st.MODSET_MOD;
+  StructRecord& s = st.STRUCT_MOD;
+  std::FILE* ot = st.FILEFLAG_MOD.MODOUT > 0 ? st.UNITS_MOD.OT : nullptr;
 
-  if (ot) banner(ot);
+  if (ot) banner(st, ot);
 
-  FIELD_MOD.FWHPN = 0.0;
-  FIELD_MOD.FWHPF = 0.0;
-  MATSYS_MOD.WZ = Complex{};
-  MATSYS_MOD.QZS = Complex{};
+  st.MATSYS_MOD.WZ = Complex{};
+  st.MATSYS_MOD.QZS = Complex{};
   for (int M = 1; M <= kModes; ++M) {
     m.PHM[M] = Complex{};
-    for (int L = 1; L <= kLayers; ++L) FIELD_MOD.RA[M][L] = 0.0;
   }
   b.L1 = 1;
   b.L2 = c.LN - 1;
 
   if (q.LXYOPT >= 0) {
-    if (!gHaveCase || k.KASE != gLastCase) {
+    if (!s.KHAVE || k.KASE != s.KLAST) {
       k.KSUB = 0;
-      gLastCase = k.KASE;
-      gHaveCase = true;
+      s.KLAST = k.KASE;
+      s.KHAVE = true;
     }
     ++k.KSUB;
     if (ot) {
@@ -398,9 +329,9 @@ void PUTSIN() {
                         .A("REFRACTION TECHNIQUE"));
       }
     }
-    if (dimensionFault()) fatalStop();
+    if (dimensionFault(st)) return fatal(st);
 
-    c.KO = 2.0 * kPi / c.WVL;
+    c.KO = 2.0 * k98::PI / c.WVL;
     for (int L = 1; L <= c.LN; ++L) {
       const double kappa = q.NLOSS[L] / c.KO;
       c.PER[L] = q.NREAL[L] * q.NREAL[L] - kappa * kappa;
@@ -410,11 +341,11 @@ void PUTSIN() {
       c.KXTL = 1;
       for (int L = 2; L <= std::min(b.L2, kSlices + 1); ++L) c.TL[L] = q.TLY[1][L - 1];
     }
-  } else if (wavelengthFault()) {
-    fatalStop();
+  } else if (wavelengthFault(st)) {
+    return fatal(st);
   }
 
-  c.KO = 2.0 * kPi / c.WVL;
+  c.KO = 2.0 * k98::PI / c.WVL;
   s.KS = c.KO;
   s.KCC = Complex{c.KCR, c.KCI};
   s.KF = Complex{c.KFR, c.KFI};
@@ -459,7 +390,7 @@ void PUTSIN() {
     phase(LM);
   }
 
-  if (admittanceFault(LM)) fatalStop();
+  if (admittanceFault(st, LM)) return fatal(st);
   s.KPLS = ComplexF(static_cast<float>(b.KPOL), 0.0f);
   const Complex pm{c.PMR, c.PMI};
   for (int L = 1; L <= LM; ++L) {
@@ -472,18 +403,18 @@ void PUTSIN() {
   b.L1 = std::max(1, std::min({L1, LL, L2}));
   b.L2 = std::min(LL, std::max({L2, 1, L1}));
   b.KBCO = (b.KBC1 > 0 ? 1 : 0) + (b.KBC2 > 0 ? 2 : 0);
-  b.VPB1 = Complex{std::cos(b.APB1 * kPi), std::sin(b.APB1 * kPi)};
-  b.VPB2 = Complex{std::cos(b.APB2 * kPi), std::sin(b.APB2 * kPi)};
+  b.VPB1 = Complex{std::cos(b.APB1 * k98::PI), std::sin(b.APB1 * k98::PI)};
+  b.VPB2 = Complex{std::cos(b.APB2 * k98::PI), std::sin(b.APB2 * k98::PI)};
 
-  SYSMAT(Complex{}, s.KCC, 0);
+  SYSMAT(st, Complex{}, s.KCC, 0);
 
-  if (ot) summary(ot);
+  if (ot) summary(st, ot);
 
   if (q.LXYOPT < 0) {
-    con::put("LEAVING PUTSIN");
-    return;
+    st.NOTES.put("LEAVING PUTSIN");
+    return Outcome::GO;
   }
-  if (PLOT_MOD.NFPLT != 0 || PLOT_MOD.IFFPLT != 0) {
+  if (st.PLOT_MOD.NFPLT != 0 || st.PLOT_MOD.IFFPLT != 0) {
     if (q.LXYOPT == 0) {
       k.KDOF = 2;
       k.KOUF = std::max(k.KOUF, 3);
@@ -491,6 +422,32 @@ void PUTSIN() {
       q.KDOFY = 2;
       q.KOUFY = std::max(q.KOUFY, 3);
     }
-    if (PLOT_MOD.IFFPLT != 0) farFieldLimit();
+    if (st.PLOT_MOD.IFFPLT != 0) {
+      st.FOURTR_MOD.NTHETA = 1000;
+      return FFLIMIT(st);
+    }
   }
+  return Outcome::GO;
+}
+
+// The far field is computed at NTHETA angles on each side of the axis,
+// 0 <= NTHETA <= 180. A negative count (THETAX and DTHETA of opposite
+// signs) would index the far-field tables below their start, so it is
+// refused as well. A zero DTHETA leaves the count as it stood.
+Outcome FFLIMIT(SolverRecord& st) {
+  FourtrRecord& r = st.FOURTR_MOD;
+  if (r.DTHETA != 0.0) r.NTHETA = thetaCount(r.THETAX, r.DTHETA);
+  if (r.NTHETA >= 0 && r.NTHETA <= kMaxTheta) return Outcome::GO;
+  const bool many = r.NTHETA > kMaxTheta;
+  Notes& n = st.NOTES;
+  n.blank();
+  n.show(ed::Line()
+             .A(many ? "TOO MANY POINTS FOR FAR FIELD.   NTHETA = "
+                     : "TOO FEW POINTS FOR FAR FIELD.    NTHETA = ")
+             .I(r.NTHETA, 5).A("   DTHETA = ").E(r.DTHETA, 14, 6).A("   THETAX = ")
+             .E(r.THETAX, 14, 6));
+  n.blank();
+  n.put(many ? " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED" : " THETAX/DTHETA MUST NOT BE NEGATIVE");
+  n.put(" ENTER NEW VALUE FOR DTHETA ...");
+  return Outcome::ASK;
 }

@@ -6,10 +6,19 @@
 // far-field angles to the arrays' capacity.
 #pragma once
 
-// Reads and writes the case record; writes STRUCT_MOD. The report lines go
-// to UNITS_MOD.OT while MODOUT > 0 and the stream is open. A dimension
-// fault, a wavelength that is not positive or a zero admittance
-// denominator is shown on the console and ends the program. Too many (or a
-// negative number of) far-field angles make it ask the console for a new
-// DTHETA until the count is within 0..180.
-void PUTSIN();
+#include "common/notes.h"
+
+struct SolverRecord;
+
+// Reads and writes the case record of st; writes STRUCT_MOD and resets the
+// kernel record. The report lines go to the main report of st while it is
+// wanted and open. A dimension fault, a wavelength that is not positive or
+// a zero admittance denominator leaves its messages in st.NOTES and gives
+// STOP. With the far field wanted, a number of far-field angles outside
+// 0..180 leaves its message there and gives ASK: the caller asks the user
+// for a new DTHETA and calls FFLIMIT until it gives GO.
+Outcome PUTSIN(SolverRecord& st);
+
+// NTHETA, the far-field angles on each side of the axis, from THETAX and
+// DTHETA: GO when within 0..180, otherwise ASK with the message in st.NOTES.
+Outcome FFLIMIT(SolverRecord& st);

@@ -12,25 +12,22 @@
 #include <cmath>
 #include <string>
 
-#include "common/console.h"
+#include "common/consts.h"
 #include "common/fmt.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "solver/subhead.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926535898;
-constexpr double kLn10 = 2.302585092294;
 
-// Report lines go to the main report only when it is wanted and open.
-bool reporting() { return FILEFLAG_MOD.MODOUT > 0 && UNITS_MOD.OT != nullptr; }
-void put(const ed::Line& l) {
-  if (reporting()) ed::put(UNITS_MOD.OT, l);
+void put(SolverRecord& st, const ed::Line& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
 }
 
 // "(" re "," im ")" with both parts in the same descriptor.
@@ -44,39 +41,39 @@ ed::Line& cF(ed::Line& l, Complex z, int w, int d) {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Phase integral of z: (Re PHR / pi, Im PHI / ln 10).
-Complex phase(Complex z, Complex kc) {
-  SYSMAT(z, kc, 2);
-  return Complex(MATSYS_MOD.PHR.real() / kPi, MATSYS_MOD.PHI.imag() / kLn10);
+Complex phase(SolverRecord& st, Complex z, Complex kc) {
+  SYSMAT(st, z, kc, 2);
+  return Complex(st.MATSYS_MOD.PHR.real() / k98::PI, st.MATSYS_MOD.PHI.imag() / k98::LN10);
 }
 
-double phaseRe(double qr, double qi, Complex kc) {
-  SYSMAT(Complex(qr, qi), kc, 2);
-  return MATSYS_MOD.PHR.real() / kPi;
+double phaseRe(SolverRecord& st, double qr, double qi, Complex kc) {
+  SYSMAT(st, Complex(qr, qi), kc, 2);
+  return st.MATSYS_MOD.PHR.real() / k98::PI;
 }
 
 // The initial guess z of mode M, with its phase integral and the
 // root finder's start code.
-void guess(int M, Complex z, Complex phm, int code) {
-  MODSET_MOD.QZM[at(M)] = z;
-  MODSET_MOD.PHM[at(M)] = phm;
-  MODSET_MOD.KM[at(M)] = code;
-  CZECOM_MOD.Z0[at(M)] = z;
-  CZECOM_MOD.KR[at(M)] = code;
-  CZECOM_MOD.IT[at(M)] = 0;
+void guess(SolverRecord& st, int M, Complex z, Complex phm, int code) {
+  st.MODSET_MOD.QZM[at(M)] = z;
+  st.MODSET_MOD.PHM[at(M)] = phm;
+  st.MODSET_MOD.KM[at(M)] = code;
+  st.CZECOM_MOD.Z0[at(M)] = z;
+  st.CZECOM_MOD.KR[at(M)] = code;
+  st.CZECOM_MOD.IT[at(M)] = 0;
 }
 
-void modeLine(int M) {
-  const auto& S = MODSET_MOD;
+void modeLine(SolverRecord& st, int M) {
+  const auto& S = st.MODSET_MOD;
   ed::Line l;
-  l.A(" ").I(M, 2).A(" MM=").I(M + KASETS_MOD.MO, 3).X(2).A("QZ=");
+  l.A(" ").I(M, 2).A(" MM=").I(M + st.KASETS_MOD.MO, 3).X(2).A("QZ=");
   cF(l, S.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(S.PHM[at(M)].real(), 8, 3).A("PI,");
   l.F(S.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(S.KM[at(M)], 2);
-  l.X(13).A("IT=").I(CZECOM_MOD.IT[at(M)], 2).X(15);
-  put(l);
+  l.X(13).A("IT=").I(st.CZECOM_MOD.IT[at(M)], 2).X(15);
+  put(st, l);
 }
 
 // Two lines of a 2x2 matrix: "<name>= (a) (c)     <det>" / "(b) (d).<tail>".
-void matrixLines(const char* name, Complex a, Complex c, Complex b, Complex d,
+void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Complex b, Complex d,
                  const char* detLabel, Complex det, const char* detTail,
                  const char* tail2, Complex extra, const char* extraTail) {
   ed::Line l1;
@@ -84,7 +81,7 @@ void matrixLines(const char* name, Complex a, Complex c, Complex b, Complex d,
   cE(l1, a, 11, 4).A(" ");
   cE(l1, c, 11, 4).X(5).A(detLabel);
   cE(l1, det, 11, 4).A(detTail);
-  put(l1);
+  put(st, l1);
   ed::Line l2;
   l2.X(15).A(" ");
   cE(l2, b, 11, 4).A(" ");
@@ -93,35 +90,35 @@ void matrixLines(const char* name, Complex a, Complex c, Complex b, Complex d,
     l2.X(4).A(tail2);
     cE(l2, extra, 11, 4).A(extraTail);
   }
-  put(l2);
+  put(st, l2);
 }
 
-void boundaryLine(int L, Complex qx, double aqx) {
-  const auto& K = MATSYS_MOD;
+void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
+  const auto& K = st.MATSYS_MOD;
   ed::Line l;
   l.X(5).A("L=").I(L, 2).X(2).A("WX=");
   cE(l, K.WX[at(L)], 11, 4).A(" YX=");
   cE(l, K.YX[at(L)], 11, 4).A(" QX=");
   cE(l, qx, 11, 4).A(" ATQX=").F(aqx, 11, 8).A("PI/2.");
-  put(l);
+  put(st, l);
 }
 
 // The level-5 detail of one mode (step 10.7 of the search).
-void detail(int LO) {
-  const auto& K = MATSYS_MOD;
-  const auto& B = BDYCON_MOD;
-  const int KOUS = KASETS_MOD.KOUS;
+void detail(SolverRecord& st, int LO) {
+  const auto& K = st.MATSYS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const int KOUS = st.KASETS_MOD.KOUS;
   ed::Line l;
   l.X(12).A("WZ=");
   cF(l, K.WZ, 13, 8).X(2).A("PHR=");
   cF(l, K.PHR, 8, 3).X(2).A("PHI=");
   cF(l, K.PHI, 8, 3).X(3).A("ATQZ=").E(K.AQZ, 11, 4).A("PI/2.");
-  put(l);
-  matrixLines("SM=", K.SM1, K.SM3, K.SM2, K.SM4, "DET(SM)= ", K.DETS, "", nullptr, {}, "");
+  put(st, l);
+  matrixLines(st, "SM=", K.SM1, K.SM3, K.SM2, K.SM4, "DET(SM)= ", K.DETS, "", nullptr, {}, "");
   if (KOUS > 2)
-    matrixLines("CM=", K.CM1, K.CM3, K.CM2, K.CM4, "DET(CM)= ", K.DETC - Complex(1.0, 0.0),
+    matrixLines(st, "CM=", K.CM1, K.CM3, K.CM2, K.CM4, "DET(CM)= ", K.DETC - Complex(1.0, 0.0),
                 " + (1.0,0.0)", "DETNORM= ", K.DETNORM, ".");
-  if (B.KBC1 <= 1) boundaryLine(B.L1, K.QX1, K.AQX1);
+  if (B.KBC1 <= 1) boundaryLine(st, B.L1, K.QX1, K.AQX1);
   if (KOUS > 3 && B.L2 - B.L1 > 0) {
     for (int L = LO; L <= B.L2; ++L) {
       ed::Line a;
@@ -129,43 +126,44 @@ void detail(int LO) {
       cE(a, K.WX[at(L)], 11, 4).A(" YX=");
       cE(a, K.YX[at(L)], 11, 4).A("  PH=");
       cE(a, K.PH[at(L)], 11, 4);
-      put(a);
+      put(st, a);
       ed::Line c;
       c.X(15).A("CL=");
       for (Complex v : {K.CL1[at(L)], K.CL2[at(L)], K.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
       c.A(" CL4=CL1");
-      put(c);
+      put(st, c);
     }
   }
-  if (B.KBC2 <= 1) boundaryLine(B.L2 + 1, K.QX2, K.AQX2);
+  if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, K.QX2, K.AQX2);
 }
 
 }  // namespace
 
-void SEARCH() {
-  auto& K = KASETS_MOD;
-  auto& B = BDYCON_MOD;
-  auto& S = MODSET_MOD;
-  auto& Z = CZECOM_MOD;
-  const auto& ST = STRUCT_MOD;
-  const int LXYOPT = QEFFIR_MOD.LXYOPT;
+Outcome SEARCH(SolverRecord& st) {
+  auto& K = st.KASETS_MOD;
+  auto& B = st.BDYCON_MOD;
+  auto& S = st.MODSET_MOD;
+  auto& Z = st.CZECOM_MOD;
+  const auto& ST = st.STRUCT_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
 
   if (LXYOPT < 1)
-    put(SUBHEAD("SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
+    put(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
-    put(ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
-    if (LXYOPT == 0) return;
-    con::blank();
-    con::blank();
-    con::put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
-    con::blank();
-    con::put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
-    con::stop(0);
+    put(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
+    if (LXYOPT == 0) return Outcome::GO;
+    Notes& n = st.NOTES;
+    n.blank();
+    n.blank();
+    n.put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
+    n.blank();
+    n.put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
+    return Outcome::STOP;
   }
 
   if (LXYOPT < 1)
-    put(ed::Line()
+    put(st, ed::Line()
             .A(" SEARCHING FOR MN=")
             .I(K.MN, 2)
             .A(" EIGENVALUES.  FOR INTENDED MODE ")
@@ -174,7 +172,7 @@ void SEARCH() {
             .A(" TO MM=ML=")
             .I(K.ML, 5)
             .A("."));
-  if (LXYOPT < 0) put(ed::Line().X(5).A("(Y-MODES)").slash());
+  if (LXYOPT < 0) put(st, ed::Line().X(5).A("(Y-MODES)").slash());
 
   const Complex KC = ST.KCC;
   S.NM = K.MN;
@@ -189,8 +187,8 @@ void SEARCH() {
 
   if (LP <= 0) {
     if (B.KBC1 >= 2 && B.KBC2 >= 2) {
-      put(ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
-      con::stop(0);
+      put(st, ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
+      return Outcome::STOP;
     }
     double QR = 0.0;
     if (B.KBC1 <= 1) QR += 1.0 / ST.QN[at(B.L1)].real();
@@ -205,25 +203,25 @@ void SEARCH() {
       PR += double(ST.TR[at(L)].real());
     }
     QR1 = K.QZNR;
-    PM0 = phaseRe(QR0, 0.0, KC);
-    PM1 = phaseRe(QR1, 0.0, KC);
-    const Complex phr = MATSYS_MOD.PHR;
+    PM0 = phaseRe(st, QR0, 0.0, KC);
+    PM1 = phaseRe(st, QR1, 0.0, KC);
+    const Complex phr = st.MATSYS_MOD.PHR;
     QR2 = (QR1 + QR3) / 2.0;
     const double P = (phr * phr).real();
     const double QT = ABSQ(PR * KC);
     if (P >= 0.001 && QT >= 0.001) QR2 = QR1 + P / QT;
     QR2 = (QR1 + QR2 + QR3) / 3.0;
-    PM2 = phaseRe(QR2, 0.0, KC);
-    PM3 = phaseRe(QR3, 0.0, KC);
+    PM2 = phaseRe(st, QR2, 0.0, KC);
+    PM3 = phaseRe(st, QR3, 0.0, KC);
     if (K.KOUS > 1 && LXYOPT <= 0) {
-      put(ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
+      put(st, ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
       q.A(" QZR= ");
       p.A(" PHM= ");
       for (double v : {QR0, QR1, QR2, QR3}) q.F(v, 10, 5).A(",    ");
       for (double v : {PM0, PM1, PM2, PM3}) p.F(v, 10, 5).A("PI,  ");
-      put(q);
-      put(p);
+      put(st, q);
+      put(st, p);
     }
   }
 
@@ -234,12 +232,12 @@ void SEARCH() {
   if (K.KGSS <= 1) {
     for (int M = 1; M <= K.MN; ++M) {
       Z.Z0[at(M)] = S.QZM[at(M)];
-      S.PHM[at(M)] = phase(S.QZM[at(M)], KC);
+      S.PHM[at(M)] = phase(st, S.QZM[at(M)], KC);
       Z.KR[at(M)] = S.KM[at(M)];
       Z.IT[at(M)] = 0;
     }
     if (LXYOPT <= 0)
-      put(ed::Line()
+      put(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A("..  INITIAL GUESSES FROM QZM OF MODSET, EITHER ")
@@ -249,11 +247,11 @@ void SEARCH() {
               .I(K.KGCZ, 2));
   } else if (K.KGSS == 2 || !fit) {
     const Complex z(QR3, K.QZNI);
-    const Complex Bp = phase(z, KC);
+    const Complex Bp = phase(st, z, KC);
     K.KGCZ = std::min(K.KGCZ, 3);
-    for (int M = 1; M <= K.MN; ++M) guess(M, z, Bp, K.KGCZ);
+    for (int M = 1; M <= K.MN; ++M) guess(st, M, z, Bp, K.KGCZ);
     if (LXYOPT <= 0)
-      put(ed::Line()
+      put(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".  ALL INITIAL GUESSES THE SAME.  QZ=(")
@@ -279,9 +277,9 @@ void SEARCH() {
     double A1 = D1 - A2 * PM1;
     double PM = (S.NL + S.NK) / 2.0 + K.PMFR;
     QR2 = (A2 * PM + A1) * PM + QR3;
-    PM2 = phaseRe(QR2, K.QZNI, KC);
+    PM2 = phaseRe(st, QR2, K.QZNI, KC);
     if (LXYOPT == 0)
-      put(ed::Line().A(" QZR= ").F(QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(PM2, 10, 5).A("PI"));
+      put(st, ed::Line().A(" QZR= ").F(QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(PM2, 10, 5).A("PI"));
     if (PM2 != 0.0 && PM1 != PM2) {
       D2 = (QR2 - QR3) / PM2;
       A2 = std::min((D1 - D2) / (PM1 - PM2), 0.0);
@@ -290,10 +288,10 @@ void SEARCH() {
     for (int M = 1; M <= K.MN; ++M) {
       PM = (M + K.MO) * K.PMDM + K.PMFR;
       const Complex z((A2 * PM + A1) * PM + QR3, K.QZNI);
-      guess(M, z, phase(z, KC), K.KGCZ);
+      guess(st, M, z, phase(st, z, KC), K.KGCZ);
     }
     if (LXYOPT <= 0)
-      put(ed::Line()
+      put(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".")
@@ -306,7 +304,7 @@ void SEARCH() {
   }
 
   if (K.KOUS > 2 && LXYOPT <= 0)
-    for (int M = 1; M <= K.MN; ++M) modeLine(M);
+    for (int M = 1; M <= K.MN; ++M) modeLine(st, M);
 
   Z.NN = K.MN;
   Z.EPSZ = K.EPS1;
@@ -314,7 +312,7 @@ void SEARCH() {
   Z.II = K.IL;
   Z.KTUO = K.KOUZ;
   if (LXYOPT <= 0 && K.KOUS > 0)
-    put(ed::Line()
+    put(st, ed::Line()
             .A(" CALLING CZEROM FOR COMPLEX ROOT SEARCH. NN=")
             .I(Z.NN, 3)
             .A(" ROOTS, EPSZ=")
@@ -328,19 +326,20 @@ void SEARCH() {
             .A(",  KEIF=")
             .I(K.KEIF, 2)
             .A("."));
-  CZEROM(EIGEQF);
+  auto eigen = [&st](Complex QZ, int NR) { return EIGEQF(st, QZ, NR); };
+  if (CZEROM(Z, eigen, REPORT(st), LXYOPT >= 1, st.NOTES) == Outcome::STOP) return Outcome::STOP;
 
-  if (LXYOPT <= 0) put(ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
-  if (LXYOPT < 0) put(ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
+  if (LXYOPT <= 0) put(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
+  if (LXYOPT < 0) put(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
   int MI = 2 * K.ML;
   for (int M = 1; M <= K.MN; ++M) {
     const Complex z = Z.Z0[at(M)];
     S.QZM[at(M)] = z;
     S.KM[at(M)] = Z.KR[at(M)];
-    SYSMAT(z, KC, 5);
-    QEFFIR_MOD.WZM[at(M)] = MATSYS_MOD.WZ;
-    S.PHM[at(M)] = Complex(MATSYS_MOD.PHR.real() / kPi, MATSYS_MOD.PHI.imag() / kLn10);
+    SYSMAT(st, z, KC, 5);
+    st.QEFFIR_MOD.WZM[at(M)] = st.MATSYS_MOD.WZ;
+    S.PHM[at(M)] = Complex(st.MATSYS_MOD.PHR.real() / k98::PI, st.MATSYS_MOD.PHI.imag() / k98::LN10);
     // A phase integral that is no number (a root in overflowed arithmetic)
     // names no mode; one beyond the integer range is held within +-1E9, so
     // that the truncation and the re-stated indices below stay defined.
@@ -352,12 +351,12 @@ void SEARCH() {
     sep.slash().A(" ");
     for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
     sep.A(" ---").I(M, 2).A(" -");
-    put(sep);
-    modeLine(M);
-    if (Z.IT[at(M)] <= 0) put(ed::Line().X(100).A("INITIAL GUESS."));
-    if (Z.IT[at(M)] >= K.IL) put(ed::Line().X(100).A("ITERATION LIMIT."));
-    put(ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
-    if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(LO);
+    put(st, sep);
+    modeLine(st, M);
+    if (Z.IT[at(M)] <= 0) put(st, ed::Line().X(100).A("INITIAL GUESS."));
+    if (Z.IT[at(M)] >= K.IL) put(st, ed::Line().X(100).A("ITERATION LIMIT."));
+    put(st, ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+    if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(st, LO);
   }
 
   S.NM = Z.NT;
@@ -365,7 +364,7 @@ void SEARCH() {
   S.NO = S.NK - 1;
   S.NL = S.NM + S.NO;
   if (LXYOPT <= 0) {
-    put(ed::Line()
+    put(st, ed::Line()
             .slash()
             .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
             .A("ACTUALLY FOUND. NO. TRIED=")
@@ -373,7 +372,7 @@ void SEARCH() {
             .A(".  LOWEST FOUND=")
             .I(S.NK, 2)
             .A("."));
-    put(ed::Line()
+    put(st, ed::Line()
             .A(" NOW MM= ")
             .I(S.NK, 3)
             .A(",")
@@ -386,5 +385,6 @@ void SEARCH() {
     if (P + 0.5 < K.MK) --S.KM[at(M)];
     if (P - 1.5 > K.ML) --S.KM[at(M)];
   }
-  if (LXYOPT <= 0) put(ed::Line().A(" ****END SEARCH.  RETURN."));
+  if (LXYOPT <= 0) put(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+  return Outcome::GO;
 }

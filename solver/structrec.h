@@ -4,11 +4,8 @@
 #pragma once
 
 #include <array>
-#include <complex>
 
-#include "deck/caserec.h"
-
-using ComplexF = std::complex<float>;
+#include "common/complex.h"
 
 struct StructRecord {
   double KS = 0.0;                 // free-space wave number KO = 2*pi/WVL, rad/um
@@ -21,5 +18,8 @@ struct StructRecord {
   int LK = 0;                      // LM - 2: finite layers
   std::array<Complex, 101> QN{};   // material constant PE(L)*PM: square of the complex index
   std::array<Complex, 101> YN{};   // admittance factor: 1/(PM*KF) TE, 1/(PE(L)*KF) TM
+  // Case number of the previous case set up: the sub-case count KSUB
+  // restarts whenever KASE changes. Kept for the whole run.
+  bool KHAVE = false;              // a case has been set up
+  int KLAST = 0;                   // its KASE
 };
-inline StructRecord STRUCT_MOD;

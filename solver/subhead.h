@@ -9,14 +9,14 @@
 #include "common/fmt.h"
 #include "deck/caserec.h"
 
-inline ed::Line SUBHEAD(const std::string& NAME, const std::string& DON, int DO,
+inline ed::Line SUBHEAD(const CaseRecord& st, const std::string& NAME, const std::string& DON, int DO,
                         const std::string& OUN, int OU) {
   ed::Line l;
   l.slash()
       .A(" ****SUBROUTINE " + NAME + ".  KASE NO.=")
-      .I(KASETS_MOD.KASE, 6)
+      .I(st.KASETS_MOD.KASE, 6)
       .A(".")
-      .I(KASETS_MOD.KSUB, 2)
+      .I(st.KASETS_MOD.KSUB, 2)
       .A(",  " + DON + "=")
       .I(DO, 2)
       .A(",  " + OUN + "=")

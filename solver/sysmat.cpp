@@ -2,13 +2,15 @@
 // the complex helpers ABSQ and AQ (declared in matsys.h).
 #include <cmath>
 
+#include "common/consts.h"
 #include "solver/matsys.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 
 namespace {
 
 constexpr Complex kI{0.0, 1.0};
-constexpr double kHalfPi = 1.5707963267949;  // pi/2 as the solver writes it
+constexpr double kHalfPi = k98::PI / 2.0;
 constexpr double kAqFloor = 1.0E-12;         // below |Re|+|Im| of this the argument is not taken
 
 // The Taylor coefficients of sin(p)/p = 1 - p**2/3! + p**4/5! - ...
@@ -65,10 +67,10 @@ inline Complex branchRoot(Complex qx, Complex vpb) {
 // bounding side. Open: the bounding layer's own wave, U = 1, Y = YX;
 // KBC = 2: fixed admittance (TE) / impedance (TM) YB; KBC >= 3: fixed
 // impedance (TE) / admittance (TM) ZB.
-void boundaryPair(int kbc, int layer, Complex qz, Complex vpb, Complex yb, Complex zb,
+void boundaryPair(SolverRecord& st, int kbc, int layer, Complex qz, Complex vpb, Complex yb, Complex zb,
                   Complex& qx, Complex& u, Complex& y) {
-  MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+  MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   if (kbc <= 1) {
     qx = S.QN[layer] - qz;
     Complex w = branchRoot(qx, vpb);
@@ -87,9 +89,9 @@ void boundaryPair(int kbc, int layer, Complex qz, Complex vpb, Complex yb, Compl
   }
 }
 
-void reset() {
-  MatsysRecord& M = MATSYS_MOD;
-  const BdyconRecord& B = BDYCON_MOD;
+void reset(SolverRecord& st) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const BdyconRecord& B = st.BDYCON_MOD;
   M.LO = B.L1 + 1;
   M.LP = B.L2 - B.L1;
   M.PBV1 = B.VPB1;
@@ -113,9 +115,9 @@ void reset() {
 
 // Level 1: WX = sqrt(QN - QZ), YX = YN*WX of the finite layers. Only even
 // functions of WX are built from them, so the principal root serves.
-void waveNumbers(Complex qz, int lo, int l2) {
-  MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+void waveNumbers(SolverRecord& st, Complex qz, int lo, int l2) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   for (int l = lo; l <= l2; ++l) {
     M.WX[l] = psqrt(S.QN[l] - qz);
     M.YX[l] = mul(S.YN[l], M.WX[l]);
@@ -124,9 +126,9 @@ void waveNumbers(Complex qz, int lo, int l2) {
 
 // Level 2: PH = TR*WX*KC and the phase sums PHR (as is) and PHI (every
 // term turned to Im >= 0).
-void phases(Complex kc, int lo, int l2) {
-  MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+void phases(SolverRecord& st, Complex kc, int lo, int l2) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   M.PHR = M.PHI = Complex{};
   for (int l = lo; l <= l2; ++l) {
     Complex tr{double(S.TR[l].real()), double(S.TR[l].imag())};
@@ -137,9 +139,9 @@ void phases(Complex kc, int lo, int l2) {
 }
 
 // Level 3: the layer matrices and CM = CL(L2)*...*CL(LO).
-void matrices(Complex kc, int lo, int l2) {
-  MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+void matrices(SolverRecord& st, Complex kc, int lo, int l2) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   M.CM1 = M.CM4 = Complex{1.0, 0.0};
   M.CM2 = M.CM3 = Complex{};
   for (int l = lo; l <= l2; ++l) {
@@ -164,11 +166,11 @@ void matrices(Complex kc, int lo, int l2) {
 }
 
 // Level 4: boundary vectors and the residual matrix SM.
-void boundaries(Complex qz) {
-  MatsysRecord& M = MATSYS_MOD;
-  const BdyconRecord& B = BDYCON_MOD;
+void boundaries(SolverRecord& st, Complex qz) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const BdyconRecord& B = st.BDYCON_MOD;
   Complex u1, y1, u2, y2;
-  boundaryPair(B.KBC1, M.LO - 1, qz, M.PBV1, B.YB1, B.ZB1, M.QX1, u1, y1);
+  boundaryPair(st, B.KBC1, M.LO - 1, qz, M.PBV1, B.YB1, B.ZB1, M.QX1, u1, y1);
   M.FY1 = u1;
   M.FZ1 = B.KBD1 <= 1 ? y1 : -y1;
   // Both signs of the top vector carried to the bottom of the stack.
@@ -176,7 +178,7 @@ void boundaries(Complex qz) {
   Complex a3 = mul(M.CM1, u1) - mul(M.CM3, y1);
   Complex a2 = mul(M.CM2, u1) + mul(M.CM4, y1);
   Complex a4 = mul(M.CM2, u1) - mul(M.CM4, y1);
-  boundaryPair(B.KBC2, M.LO + M.LP, qz, M.PBV2, B.YB2, B.ZB2, M.QX2, u2, y2);
+  boundaryPair(st, B.KBC2, M.LO + M.LP, qz, M.PBV2, B.YB2, B.ZB2, M.QX2, u2, y2);
   M.FY2 = u2;
   M.FZ2 = B.KBD2 <= 1 ? -y2 : y2;
   M.SM1 = mul(y2, a1) + mul(u2, a2);
@@ -191,9 +193,9 @@ double guardedAq(Complex z) {
 }
 
 // Level 5: WZ = sqrt(QZ), YZ = YN*WZ of every layer, and the arguments.
-void longitudinal(Complex qz) {
-  MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+void longitudinal(SolverRecord& st, Complex qz) {
+  MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   M.WZ = psqrt(qz);
   for (int l = 1; l <= S.LM; ++l) M.YZ[l] = mul(S.YN[l], M.WZ);
   M.AQZ = guardedAq(qz);
@@ -237,27 +239,27 @@ void longitudinal(Complex qz) {
 // 5 WZ, YZ and the arguments. Each level includes the lower ones and
 // overwrites only its own results. Without finite layers (LP <= 0) levels
 // 1..3 reduce to CM = identity and the boundary level runs from level 1.
-void SYSMAT(Complex QZ, Complex KC, int KDID) {
-  MatsysRecord& M = MATSYS_MOD;
+void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID) {
+  MatsysRecord& M = st.MATSYS_MOD;
   M.QZS = QZ;
   M.KCS = KC;
   M.KDID = KDID;
   if (KDID <= 0) {
-    reset();
+    reset(st);
     return;
   }
   int lo = M.LO, l2 = M.LO + M.LP - 1;
   if (M.LP > 0) {
-    waveNumbers(QZ, lo, l2);
-    if (KDID >= 2) phases(KC, lo, l2);
-    if (KDID >= 3) matrices(KC, lo, l2);
-    if (KDID >= 4) boundaries(QZ);
+    waveNumbers(st, QZ, lo, l2);
+    if (KDID >= 2) phases(st, KC, lo, l2);
+    if (KDID >= 3) matrices(st, KC, lo, l2);
+    if (KDID >= 4) boundaries(st, QZ);
   } else {
     M.CM1 = M.CM4 = Complex{1.0, 0.0};
     M.CM2 = M.CM3 = Complex{};
-    boundaries(QZ);
+    boundaries(st, QZ);
   }
-  if (KDID >= 5) longitudinal(QZ);
+  if (KDID >= 5) longitudinal(st, QZ);
 }
 
 // LAYMAT is the layer matrix above for a slab of normalised thickness X:

@@ -1,0 +1,31 @@
+// Tests that own a fresh computation state, named st as in the program's
+// procedures: Record is the part of the state the tested layer works on
+// (CaseRecord for the deck, SolverRecord for the solver, State above).
+// Every test starts from the start-up values and shares nothing with
+// another test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/inproc.h"
+
+namespace t98 {
+
+template <typename Record>
+class WithState : public ::testing::Test {
+ protected:
+  std::unique_ptr<Record> owned_ = std::make_unique<Record>();
+  Record& st = *owned_;
+};
+
+// The same in a temporary folder with the console captured.
+template <typename Record>
+class InProcessWith : public InProcess {
+ protected:
+  std::unique_ptr<Record> owned_ = std::make_unique<Record>();
+  Record& st = *owned_;
+};
+
+}  // namespace t98
