@@ -12,6 +12,7 @@
 
 #include "deck/caserec.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ using Lines = std::vector<std::string>;
 const std::string kStars(74, '*');
 
 // The summary as the file holds it, one string per line.
-Lines summary(int n, bool scratch) {
+Lines summary(CaseRecord& st, int n, bool scratch) {
   std::FILE* f = std::tmpfile();
   EXPECT_NE(f, nullptr);
   if (!f) return {};
-  OUTLAY(f, n, scratch);
+  OUTLAY(st, f, n, scratch);
   std::rewind(f);
   std::string text;
   int ch;
@@ -40,20 +41,20 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-void layer(int i, double nloss, double nreal, double tl) {
-  QEFFIR_MOD.NLOSS[i] = nloss;
-  QEFFIR_MOD.NREAL[i] = nreal;
-  LAYCOM_MOD.TL[i] = tl;
+void layer(CaseRecord& st, int i, double nloss, double nreal, double tl) {
+  st.QEFFIR_MOD.NLOSS[i] = nloss;
+  st.QEFFIR_MOD.NREAL[i] = nreal;
+  st.LAYCOM_MOD.TL[i] = tl;
 }
 
 // Six layers, the third one as in the usual well example.
-void sixLayers() {
-  layer(1, 0.0, 3.2, 1.5);
-  layer(2, 0.001, 3.4, 0.1);
-  layer(3, 0.0, 3.64, 0.0025);
-  layer(4, 0.001, 3.4, 0.1);
-  layer(5, -0.0005, 3.2, 1.5);
-  layer(6, 0.0, 1.0, 0.0);
+void sixLayers(CaseRecord& st) {
+  layer(st, 1, 0.0, 3.2, 1.5);
+  layer(st, 2, 0.001, 3.4, 0.1);
+  layer(st, 3, 0.0, 3.64, 0.0025);
+  layer(st, 4, 0.001, 3.4, 0.1);
+  layer(st, 5, -0.0005, 3.2, 1.5);
+  layer(st, 6, 0.0, 1.0, 0.0);
 }
 
 const Lines kSixLayerLines = {
@@ -66,51 +67,51 @@ const Lines kSixLayerLines = {
 };
 
 // One X entry, the only one of its level.
-void xEntry(int level, int code, int laych) {
-  LOOP_MOD.LCNT[level] = 1;
-  LOOP_MOD.ILX[level][1] = code;
-  LOOP_MOD.LAYCH[level][1] = laych;
+void xEntry(CaseRecord& st, int level, int code, int laych) {
+  st.LOOP_MOD.LCNT[level] = 1;
+  st.LOOP_MOD.ILX[level][1] = code;
+  st.LOOP_MOD.LAYCH[level][1] = laych;
 }
 
-class Outlay : public ::testing::Test {
+class Outlay : public t98::WithState<CaseRecord> {
  protected:
-  void SetUp() override { INITIALV(); }
-  void TearDown() override { INITIALV(); }
+  void SetUp() override { INITIALV(st); }
+  void TearDown() override { INITIALV(st); }
 };
 
 TEST_F(Outlay, ScratchFormHasNoSweepLinesAndNoAsterisks) {
-  sixLayers();
+  sixLayers(st);
   // Sweep tables in force must not show in the scratch form.
-  NLOOP_MOD.NLOOPZ = 1;
-  LOOPZ_MOD.LZCNT[1] = 1;
-  LOOPZ_MOD.ILZ[1][1] = 1;
-  NLOOP_MOD.LOOPN = 1;
-  LOOP_MOD.LCNT[1] = 1;
-  LOOP_MOD.ILX[1][1] = 1;
-  LOOP_MOD.LAYCH[1][1] = 3;
+  st.NLOOP_MOD.NLOOPZ = 1;
+  st.LOOPZ_MOD.LZCNT[1] = 1;
+  st.LOOPZ_MOD.ILZ[1][1] = 1;
+  st.NLOOP_MOD.LOOPN = 1;
+  st.LOOP_MOD.LCNT[1] = 1;
+  st.LOOP_MOD.ILX[1][1] = 1;
+  st.LOOP_MOD.LAYCH[1][1] = 3;
 
   const Lines expected =
       Lines{"", "", "# of layers =           6"} + kSixLayerLines + Lines{"", ""};
-  EXPECT_EQ(summary(6, true), expected);
+  EXPECT_EQ(summary(st, 6, true), expected);
 }
 
 TEST_F(Outlay, SweepFormShowsZAndXValuesThenLayersAndAsterisks) {
-  layer(1, 0.001, 3.2, 0.5);
-  layer(2, 0.0, 3.5, 0.025);
-  QEFFIR_MOD.NREAL[12] = 3.5;
-  LAYCOM_MOD.PER[2] = 12.25;
-  LAYCOM_MOD.PEI[1] = -0.02;
-  QEFFIR_MOD.JE = 2.5;
-  OUTFLAG_MOD.JEO = 1;
-  LAYCOM_MOD.WVL = 0.85;
-  GRIN_MOD.NSLC1 = 10;
-  GRIN_MOD.XPERC[1] = 0.3;
-  GRIN_MOD.NUMQW = 3;
-  GRIN_MOD.BW = 0.0015;
-  MODSET_MOD.QZMR = 11.7;
+  layer(st, 1, 0.001, 3.2, 0.5);
+  layer(st, 2, 0.0, 3.5, 0.025);
+  st.QEFFIR_MOD.NREAL[12] = 3.5;
+  st.LAYCOM_MOD.PER[2] = 12.25;
+  st.LAYCOM_MOD.PEI[1] = -0.02;
+  st.QEFFIR_MOD.JE = 2.5;
+  st.OUTFLAG_MOD.JEO = 1;
+  st.LAYCOM_MOD.WVL = 0.85;
+  st.GRIN_MOD.NSLC1 = 10;
+  st.GRIN_MOD.XPERC[1] = 0.3;
+  st.GRIN_MOD.NUMQW = 3;
+  st.GRIN_MOD.BW = 0.0015;
+  st.MODSET_MOD.QZMR = 11.7;
 
-  NLOOP_MOD.NLOOPZ = 1;
-  LoopzRecord& z = LOOPZ_MOD;
+  st.NLOOP_MOD.NLOOPZ = 1;
+  LoopzRecord& z = st.LOOPZ_MOD;
   const int zCodes[] = {1, 12, 5, 0, 16, 14, 17};
   z.LZCNT[1] = 7;
   for (int k = 1; k <= 7; ++k) z.ILZ[1][k] = zCodes[k - 1];
@@ -123,11 +124,11 @@ TEST_F(Outlay, SweepFormShowsZAndXValuesThenLayersAndAsterisks) {
   const XEntry xs[] = {{1, 1, 2},  {2, 2, 12}, {2, 6, 0}, {2, 3, 1},
                        {3, 4, 2},  {3, 5, 1},  {4, 1, 1}};  // level 4 is beyond LOOPN
   for (const XEntry& e : xs) {
-    int k = ++LOOP_MOD.LCNT[e.level];
-    LOOP_MOD.ILX[e.level][k] = e.code;
-    LOOP_MOD.LAYCH[e.level][k] = e.laych;
+    int k = ++st.LOOP_MOD.LCNT[e.level];
+    st.LOOP_MOD.ILX[e.level][k] = e.code;
+    st.LOOP_MOD.LAYCH[e.level][k] = e.laych;
   }
-  NLOOP_MOD.LOOPN = 3;
+  st.NLOOP_MOD.LOOPN = 3;
 
   const Lines expected = {
       "      WVL=0.8500    ",
@@ -147,7 +148,7 @@ TEST_F(Outlay, SweepFormShowsZAndXValuesThenLayersAndAsterisks) {
       "LAYER01  NLOSS= 0.00100     NREAL= 3.20000     TL= 0.50000",
       "LAYER02  NLOSS= 0.00000     NREAL= 3.50000     TL= 0.02500",
       "", kStars, ""};
-  EXPECT_EQ(summary(2, false), expected);
+  EXPECT_EQ(summary(st, 2, false), expected);
 }
 
 // Single X entries, some of which write nothing; the summary is for no
@@ -155,55 +156,55 @@ TEST_F(Outlay, SweepFormShowsZAndXValuesThenLayersAndAsterisks) {
 TEST_F(Outlay, SweepEntriesThatWriteNothingOrTheOneDimensionalLine) {
   struct Case {
     const char* what;
-    void (*setup)();
+    void (*setup)(CaseRecord& st);
     Lines sweep;
   };
   const Case cases[] = {
-      {"no sweep at all", [] {}, {}},
-      {"JE while JEO is off", [] { NLOOP_MOD.LOOPN = 1; xEntry(1, 6, 0); }, {}},
-      {"withdrawn entry (code 0)", [] { NLOOP_MOD.LOOPN = 1; xEntry(1, 0, 3); }, {}},
-      {"code beyond the X codes", [] { NLOOP_MOD.LOOPN = 1; xEntry(1, 7, 3); }, {}},
+      {"no sweep at all", [](CaseRecord&) {}, {}},
+      {"JE while JEO is off", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 6, 0); }, {}},
+      {"withdrawn entry (code 0)", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 0, 3); }, {}},
+      {"code beyond the X codes", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 7, 3); }, {}},
       {"Z code beyond the Z codes",
-       [] {
-         NLOOP_MOD.NLOOPZ = 1;
-         LOOPZ_MOD.LZCNT[1] = 1;
-         LOOPZ_MOD.ILZ[1][1] = 23;
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.NLOOPZ = 1;
+         st.LOOPZ_MOD.LZCNT[1] = 1;
+         st.LOOPZ_MOD.ILZ[1][1] = 23;
        },
        {}},
-      {"layer 0", [] { NLOOP_MOD.LOOPN = 1; xEntry(1, 1, 0); }, {}},
-      {"layer 101", [] { NLOOP_MOD.LOOPN = 1; xEntry(1, 2, 101); }, {}},
+      {"layer 0", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 1, 0); }, {}},
+      {"layer 101", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 2, 101); }, {}},
       {"LOOPN beyond the 100 levels",
-       [] {
-         NLOOP_MOD.LOOPN = 150;
-         LAYCOM_MOD.TL[100] = 2.0;
-         xEntry(100, 1, 100);
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 150;
+         st.LAYCOM_MOD.TL[100] = 2.0;
+         xEntry(st, 100, 1, 100);
        },
        {"   TL(**)= 2.000    "}},
       {"TL in the two-dimensional option",
-       [] {
-         QEFFIR_MOD.LXYOPT = 1;
-         QEFFIR_MOD.NY = 2;
-         LAYCOM_MOD.TL[7] = 0.5;
-         NLOOP_MOD.LOOPN = 1;
-         xEntry(1, 1, 7);
+       [](CaseRecord& st) {
+         st.QEFFIR_MOD.LXYOPT = 1;
+         st.QEFFIR_MOD.NY = 2;
+         st.LAYCOM_MOD.TL[7] = 0.5;
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 1, 7);
        },
        {"   TL( 7)=0.5000    "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    INITIALV();
-    c.setup();
+    INITIALV(st);
+    c.setup(st);
     const Lines tail = {"", "", "# of layers =           0", "", kStars, ""};
-    EXPECT_EQ(summary(0, false), c.sweep + tail);
+    EXPECT_EQ(summary(st, 0, false), c.sweep + tail);
   }
 }
 
 TEST_F(Outlay, OverflowingFieldsShowAsterisks) {
-  layer(9, 0.0, 3.0, 0.1);
-  layer(10, 0.0, 3.0, 0.1);
-  layer(99, -0.5, 99.999996, 99.99999);  // the index rounds up to 100.00000
-  layer(100, 0.5, 100.0, 100.0);
-  const Lines all = summary(100, true);
+  layer(st, 9, 0.0, 3.0, 0.1);
+  layer(st, 10, 0.0, 3.0, 0.1);
+  layer(st, 99, -0.5, 99.999996, 99.99999);  // the index rounds up to 100.00000
+  layer(st, 100, 0.5, 100.0, 100.0);
+  const Lines all = summary(st, 100, true);
   ASSERT_EQ(all.size(), 3u + 100u + 2u);
   EXPECT_EQ(all[2], "# of layers =         100");
   const struct {
@@ -218,7 +219,7 @@ TEST_F(Outlay, OverflowingFieldsShowAsterisks) {
   for (const auto& c : cases) EXPECT_EQ(all[2 + c.layer], c.line);
 
   // A count beyond the stack writes the 100 layers there are.
-  const Lines over = summary(101, true);
+  const Lines over = summary(st, 101, true);
   ASSERT_EQ(over.size(), 3u + 100u + 2u);
   EXPECT_EQ(over[2], "# of layers =         101");
   EXPECT_EQ(over[102], cases[3].line);

@@ -10,6 +10,7 @@
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -18,17 +19,17 @@ namespace {
 bool near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::abs(b); }
 bool near(Complex a, Complex b) { return near(a.real(), b.real()) && near(a.imag(), b.imag()); }
 
-class Rdnpt : public t98::InProcess {
+class Rdnpt : public t98::InProcessWith<CaseRecord> {
  protected:
   void SetUp() override {
     InProcess::SetUp();
-    INITIALV();
+    INITIALV(st);
   }
   // Reads `deck` as the active deck.
   void readDeck(const std::string& deck) {
     write("d.l98", deck);
-    FILESM_MOD.TFILE = "d.l98";
-    RDNPT(FILESM_MOD.TFILE);
+    st.FILESM_MOD.TFILE = "d.l98";
+    RDNPT(st, st.FILESM_MOD.TFILE);
   }
 };
 
@@ -38,84 +39,84 @@ TEST_F(Rdnpt, KeywordsReachTheirFields) {
     std::function<bool()> holds;
   };
   const Case cases[] = {
-      {"MODCON KPOL=2.9", [] { return BDYCON_MOD.KPOL == 2; }},
-      {"CASE MN=-1.5", [] { return KASETS_MOD.MN == -1; }},
+      {"MODCON KPOL=2.9", [&] { return st.BDYCON_MOD.KPOL == 2; }},
+      {"CASE MN=-1.5", [&] { return st.KASETS_MOD.MN == -1; }},
       {"STRUCT MATSYS1=1.1",
-       [] { return GRIN_MOD.MATSYS[1] == 11 && INTZ_MOD.INTMATSYS[1] == 110; }},
+       [&] { return st.GRIN_MOD.MATSYS[1] == 11 && st.INTZ_MOD.INTMATSYS[1] == 110; }},
       {"CASE M0=3 NEFF=2 GAMALL=1",  // GAMALL belongs to GAMOUT
-       [] { return KASETS_MOD.MO == 3 && ERR_MOD.NERR == -2; }},
-      {"CASE JE=2.5", [] { return near(QEFFIR_MOD.JE, 2.5) && INPUT_MOD.INJE == QEFFIR_MOD.JE; }},
+       [&] { return st.KASETS_MOD.MO == 3 && st.ERR_MOD.NERR == -2; }},
+      {"CASE JE=2.5", [&] { return near(st.QEFFIR_MOD.JE, 2.5) && st.INPUT_MOD.INJE == st.QEFFIR_MOD.JE; }},
       {"CASE FFPLT=1",
-       [] {
-         return PLOT_MOD.IFFPLT == 1 && PLOT_MOD.NFPLT == 1 &&
-                OUTFLAG_MOD.FWHPNO == 1 && OUTFLAG_MOD.FWHPFO == 1;
+       [&] {
+         return st.PLOT_MOD.IFFPLT == 1 && st.PLOT_MOD.NFPLT == 1 &&
+                st.OUTFLAG_MOD.FWHPNO == 1 && st.OUTFLAG_MOD.FWHPFO == 1;
        }},
       {"CASE FFPLT=1 NFPLT=0",
-       [] {
-         return PLOT_MOD.IFFPLT == 0 && PLOT_MOD.NFPLT == 0 &&
-                OUTFLAG_MOD.FWHPNO == 0 && OUTFLAG_MOD.FWHPFO == 0;
+       [&] {
+         return st.PLOT_MOD.IFFPLT == 0 && st.PLOT_MOD.NFPLT == 0 &&
+                st.OUTFLAG_MOD.FWHPNO == 0 && st.OUTFLAG_MOD.FWHPFO == 0;
        }},
       {"CASE QCNT=2 QZMR=11.5 QZMI=0.001\nCASE QZMR=12",
-       [] {
-         return near(MODSET_MOD.QZM[2], Complex(12.0, 0.001)) &&
-                MODSET_MOD.QZM[1] == Complex(double(11.7f), 0.0) &&
-                INTZ_MOD.INTQZMR == 12.0;
+       [&] {
+         return near(st.MODSET_MOD.QZM[2], Complex(12.0, 0.001)) &&
+                st.MODSET_MOD.QZM[1] == Complex(double(11.7f), 0.0) &&
+                st.INTZ_MOD.INTQZMR == 12.0;
        }},
       {"CASE KM=1 KM=2 LCUTOF=-3 XCUTOF=4",
-       [] {
-         return MODSET_MOD.KM[1] == 1 && MODSET_MOD.KM[2] == 2 &&
-                MODSET_MOD.KM[3] == 5 && CUTOFF_MOD.LCUTOF[1] == -3.0 &&
-                CUTOFF_MOD.XCUTOF[1] == 4.0;
+       [&] {
+         return st.MODSET_MOD.KM[1] == 1 && st.MODSET_MOD.KM[2] == 2 &&
+                st.MODSET_MOD.KM[3] == 5 && st.CUTOFF_MOD.LCUTOF[1] == -3.0 &&
+                st.CUTOFF_MOD.XCUTOF[1] == 4.0;
        }},
       {"CASE SPREAD=4 WC=1 DTHETA=0.5",  // accepted and dropped
-       [] { return ERR_MOD.NERR == 0 && near(FOURTR_MOD.DTHETA, 0.5); }},
+       [&] { return st.ERR_MOD.NERR == 0 && near(st.FOURTR_MOD.DTHETA, 0.5); }},
       {"MODCON YB1R=0.5 YB1I=0.25 ZB2R=2\nMODCON ZB2I=-1",
-       [] {
-         return near(BDYCON_MOD.YB1, Complex(0.5, 0.25)) &&
-                BDYCON_MOD.ZB2 == Complex(2.0, -1.0);
+       [&] {
+         return near(st.BDYCON_MOD.YB1, Complex(0.5, 0.25)) &&
+                st.BDYCON_MOD.ZB2 == Complex(2.0, -1.0);
        }},
       {"MODCON YB1R=0.25 YB1I=0.5\nMODCON YB1I=0.3 YB1R=0.5",
-       [] { return near(BDYCON_MOD.YB1, Complex(0.25, 0.3)); }},
+       [&] { return near(st.BDYCON_MOD.YB1, Complex(0.25, 0.3)); }},
       {"OUTPUT GAMMAO=1 SFXFL=2 QZIO=1",
-       [] {
-         return OUTFLAG_MOD.RAO == 1 && FILEFLAG_MOD.SPLTFL == 2 &&
-                OUTFLAG_MOD.QZIO == 1 && OUTFLAG_MOD.QZRO == 0;
+       [&] {
+         return st.OUTFLAG_MOD.RAO == 1 && st.FILEFLAG_MOD.SPLTFL == 2 &&
+                st.OUTFLAG_MOD.QZIO == 1 && st.OUTFLAG_MOD.QZRO == 0;
        }},
       {"STRUCT WVL=0.98 GRW=0.2 NUMQWS=3 NSLC2=7",
-       [] {
-         return LAYCOM_MOD.WVL == INTZ_MOD.INTWVL && GRIN_MOD.GRW[1] == INTZ_MOD.INTGRW[1] &&
-                GRIN_MOD.NUMQW == 3 && INTZ_MOD.INTNUMQW == 3 &&
-                GRIN_MOD.NSLC2 == 7 && INTZ_MOD.INTNSLC[2] == 7;
+       [&] {
+         return st.LAYCOM_MOD.WVL == st.INTZ_MOD.INTWVL && st.GRIN_MOD.GRW[1] == st.INTZ_MOD.INTGRW[1] &&
+                st.GRIN_MOD.NUMQW == 3 && st.INTZ_MOD.INTNUMQW == 3 &&
+                st.GRIN_MOD.NSLC2 == 7 && st.INTZ_MOD.INTNSLC[2] == 7;
        }},
       // NBAR follows the wavelength in force when BALPERC is read: 0.85 um
       // here, where Al(0.3)Ga(0.7)As has n = 3.4263.
       {"STRUCT WVL=0.85\nSTRUCT BALPERC=0.3 WVL=0.98",
-       [] {
-         return std::abs(GRIN_MOD.NBAR - 3.4263) < 5e-5 &&
-                INTZ_MOD.INTNBAR == double(3.42f);
+       [&] {
+         return std::abs(st.GRIN_MOD.NBAR - 3.4263) < 5e-5 &&
+                st.INTZ_MOD.INTNBAR == double(3.42f);
        }},
       {"GAMOUT LAYGAM=7,2-4 12 COMPGAM=1",
-       [] {
-         const auto& L = LOOP_MOD;
+       [&] {
+         const auto& L = st.LOOP_MOD;
          return L.LAYCNT == 5 && L.LAYOUT[1] == 2 && L.LAYOUT[2] == 3 &&
                 L.LAYOUT[3] == 4 && L.LAYOUT[4] == 7 && L.LAYOUT[5] == 12 &&
-                GAMSEL_MOD.COMPGAM == 1;
+                st.GAMSEL_MOD.COMPGAM == 1;
        }},
-      {"GAMOUT LAYGAM=3-1", [] { return LOOP_MOD.LAYCNT == 0 && ERR_MOD.NERR == 0; }},
+      {"GAMOUT LAYGAM=3-1", [&] { return st.LOOP_MOD.LAYCNT == 0 && st.ERR_MOD.NERR == 0; }},
       {"GAMOUT LAYGAM=5 3\nGAMOUT LAYGAM=3,1",
-       [] {
-         const auto& L = LOOP_MOD;
+       [&] {
+         const auto& L = st.LOOP_MOD;
          return L.LAYCNT == 4 && L.LAYOUT[1] == 1 && L.LAYOUT[2] == 3 &&
                 L.LAYOUT[3] == 3 && L.LAYOUT[4] == 5;
        }},
       {"case kpol=1 ! lower case, and KPOL is not a CASE keyword",
-       [] { return ERR_MOD.NERR == -2; }},
-      {"MODCON KPOL=2 ! TM\n* a comment\n 2 another", [] { return BDYCON_MOD.KPOL == 2; }},
+       [&] { return st.ERR_MOD.NERR == -2; }},
+      {"MODCON KPOL=2 ! TM\n* a comment\n 2 another", [&] { return st.BDYCON_MOD.KPOL == 2; }},
   };
   for (const Case& c : cases) {
-    INITIALV();
+    INITIALV(st);
     readDeck(std::string(c.deck) + "\nEND\n");
-    EXPECT_TRUE(c.holds()) << c.deck << "\nERRMES=" << ERR_MOD.ERRMES.trim();
+    EXPECT_TRUE(c.holds()) << c.deck << "\nERRMES=" << st.ERR_MOD.ERRMES.trim();
   }
 }
 
@@ -150,10 +151,10 @@ TEST_F(Rdnpt, FaultsComeBackInTheErrorPair) {
       {"GAMOUT LAYGAM=1-101", -2, "INPUT ERROR:  LAYOUT LAYGAM"},
   };
   for (const Case& c : cases) {
-    INITIALV();
+    INITIALV(st);
     readDeck(std::string(c.deck) + "\nEND\n");
-    EXPECT_EQ(ERR_MOD.NERR, c.nerr) << c.deck;
-    EXPECT_EQ(ERR_MOD.ERRMES.trim(), c.errmes) << c.deck;
+    EXPECT_EQ(st.ERR_MOD.NERR, c.nerr) << c.deck;
+    EXPECT_EQ(st.ERR_MOD.ERRMES.trim(), c.errmes) << c.deck;
   }
 }
 
@@ -167,9 +168,9 @@ TEST_F(Rdnpt, SweepCardsFillTheirTables) {
       "LOOPX5 ILX='OFF' LAYCH=4\n"
       "LOOPX12 ILX=6 XINC=1 FINV=3\n"
       "END\n");
-  ASSERT_EQ(ERR_MOD.NERR, 0) << ERR_MOD.ERRMES.trim();
-  const auto& X = LOOP_MOD;
-  const auto& Z = LOOPZ_MOD;
+  ASSERT_EQ(st.ERR_MOD.NERR, 0) << st.ERR_MOD.ERRMES.trim();
+  const auto& X = st.LOOP_MOD;
+  const auto& Z = st.LOOPZ_MOD;
   EXPECT_EQ(Z.LZCNT[1], 2);
   EXPECT_EQ(Z.ILZ[1][1], 1);
   EXPECT_TRUE(near(Z.ZINC[1][1], 0.01));
@@ -189,31 +190,31 @@ TEST_F(Rdnpt, EachReadResetsOnlyWhatItMust) {
   readDeck(
       "STRUCT QW=0.008 LN=3\nOUTPUT QZRO=1\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.2\n"
       "LAYER NREAL=3.4\nLOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=0.4\nEND\n");
-  ASSERT_EQ(ERR_MOD.NERR, 0);
-  ASSERT_EQ(LAYCOM_MOD.LN, 3);
-  EXPECT_EQ(INPUT_MOD.INTL[2], LAYCOM_MOD.TL[2]);
-  EXPECT_EQ(INPUT_MOD.INNREAL[2], QEFFIR_MOD.NREAL[2]);
-  LAYCOM_MOD.LN = 4;
+  ASSERT_EQ(st.ERR_MOD.NERR, 0);
+  ASSERT_EQ(st.LAYCOM_MOD.LN, 3);
+  EXPECT_EQ(st.INPUT_MOD.INTL[2], st.LAYCOM_MOD.TL[2]);
+  EXPECT_EQ(st.INPUT_MOD.INNREAL[2], st.QEFFIR_MOD.NREAL[2]);
+  st.LAYCOM_MOD.LN = 4;
   readDeck("STRUCT WVL=0.9\nEND\n");
-  EXPECT_TRUE(near(GRIN_MOD.QW, 0.008));  // kept from the first deck
-  EXPECT_EQ(LAYCOM_MOD.LN, 4);             // no layer cards: unchanged
-  EXPECT_EQ(QEFFIR_MOD.NREAL[2], 0.0);     // layer arrays cleared
-  EXPECT_EQ(LOOP_MOD.LCNT[1], 0);
-  EXPECT_EQ(OUTFLAG_MOD.QZRO, 0);
+  EXPECT_TRUE(near(st.GRIN_MOD.QW, 0.008));  // kept from the first deck
+  EXPECT_EQ(st.LAYCOM_MOD.LN, 4);             // no layer cards: unchanged
+  EXPECT_EQ(st.QEFFIR_MOD.NREAL[2], 0.0);     // layer arrays cleared
+  EXPECT_EQ(st.LOOP_MOD.LCNT[1], 0);
+  EXPECT_EQ(st.OUTFLAG_MOD.QZRO, 0);
 }
 
 TEST_F(Rdnpt, ContinuationDeckIsReadOnceAfterTheDeck) {
   write("TEMP_LUNII", "MODCON KPOL=2\nLAYER NREAL=3.5 TL=0.1\n");
-  EDFL_MOD.MYEDITFILE = 1;
+  st.EDFL_MOD.MYEDITFILE = 1;
   readDeck("LAYER NREAL=3.3\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.3\nEND\n");
-  ASSERT_EQ(ERR_MOD.NERR, 0) << ERR_MOD.ERRMES.trim();
-  EXPECT_EQ(EDFL_MOD.MYEDITFILE, 0);
-  EXPECT_EQ(BDYCON_MOD.KPOL, 2);
+  ASSERT_EQ(st.ERR_MOD.NERR, 0) << st.ERR_MOD.ERRMES.trim();
+  EXPECT_EQ(st.EDFL_MOD.MYEDITFILE, 0);
+  EXPECT_EQ(st.BDYCON_MOD.KPOL, 2);
   // The continuation's first layer card describes layer N = 3.
-  EXPECT_EQ(LAYCOM_MOD.LN, 3);
-  EXPECT_TRUE(near(QEFFIR_MOD.NREAL[3], 3.5));
+  EXPECT_EQ(st.LAYCOM_MOD.LN, 3);
+  EXPECT_TRUE(near(st.QEFFIR_MOD.NREAL[3], 3.5));
   readDeck("LAYER NREAL=3.3\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.3\nEND\n");
-  EXPECT_TRUE(near(QEFFIR_MOD.NREAL[3], 3.3));
+  EXPECT_TRUE(near(st.QEFFIR_MOD.NREAL[3], 3.3));
 }
 
 TEST_F(Rdnpt, OutdatedCardsAndUnopenableDecksStopTheProgram) {
@@ -244,7 +245,7 @@ TEST_F(Rdnpt, OutdatedCardsAndUnopenableDecksStopTheProgram) {
       if (c.deck) {
         readDeck(c.deck);
       } else {
-        RDNPT(Text72("gone.l98"));
+        RDNPT(st, Text72("gone.l98"));
       }
       ADD_FAILURE() << "no stop for " << (c.deck ? c.deck : "missing deck");
     } catch (const t98::Stopped& s) {
@@ -278,12 +279,12 @@ TEST_F(Rdnpt, RandomBytesEndInADefinedState) {
       }
       text += '\n';
     }
-    INITIALV();
+    INITIALV(st);
     try {
       readDeck(text);
-      if (ERR_MOD.NERR != 0) ++faults;
-      EXPECT_GE(ERR_MOD.NERR, -3);
-      EXPECT_LE(ERR_MOD.NERR, 0);
+      if (st.ERR_MOD.NERR != 0) ++faults;
+      EXPECT_GE(st.ERR_MOD.NERR, -3);
+      EXPECT_LE(st.ERR_MOD.NERR, 0);
     } catch (const t98::Stopped& s) {
       EXPECT_EQ(s.status, 0);
       ++stopped;

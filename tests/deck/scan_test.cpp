@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "deck/caserec.h"
+#include "deck/report.h"
 #include "deck/scan.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -209,14 +211,15 @@ TEST(ScanNumber, NoEqualsLeftIsABadValue) {
 // ---------------------------------------------------------- fatal reports
 
 // The console captured with an empty input (HITKEY meets end of input).
-class ScanFatal : public t98::InProcess {
+class ScanFatal : public t98::InProcessWith<CaseRecord> {
  protected:
   void SetUp() override {
     t98::InProcess::SetUp();
-    FILESM_MOD.TFILE = "deck.l98";
+    st.FILESM_MOD.TFILE = "deck.l98";
   }
-  // Scans every pair of the card; true when the program stopped (with
-  // status 0, as HITKEY ends it).
+  // Scans every pair of the card as the deck readers do (a number cut at
+  // column 72 is reported by LINELONG); true when the program stopped
+  // (with status 0, as HITKEY ends it).
   bool scanStops(const std::string& raw) {
     const Text72 line = cleaned(raw, true);
     int pos = 0;
@@ -227,7 +230,7 @@ class ScanFatal : public t98::InProcess {
         Text<10> key, text;
         FNAME(line, pos, key);
         if (pos > 71) break;
-        VALU(line, pos, number, text);
+        if (VALU(line, pos, number, text) == VALU_LONG) LINELONG(st.FILESM_MOD.TFILE);
       }
     } catch (const t98::Stopped& s) {
       EXPECT_EQ(s.status, 0);

@@ -13,6 +13,7 @@
 #include "deck/struct.h"
 #include "materials/neffsub.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ namespace {
 // 3.6000002548..., an error of a few 1e-7 on indices near 3.5.
 constexpr double kDeck = 1e-6;
 
-double& NR(int i) { return QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
-double& NL(int i) { return QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
-double& TL(int i) { return LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
+double& NR(CaseRecord& st, int i) { return st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
+double& NL(CaseRecord& st, int i) { return st.QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
+double& TL(CaseRecord& st, int i) { return st.LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
 
-double index(int code, double x, double y) {
+double index(CaseRecord& st, int code, double x, double y) {
   double n = 0.0;
-  NEFFSUB(code, x, y, LAYCOM_MOD.WVL, n);
+  NEFFSUB(code, x, y, st.LAYCOM_MOD.WVL, n);
   return n;
 }
 
@@ -37,17 +38,17 @@ std::string cards(int n) {
   return s;
 }
 
-class StructTest : public t98::InProcess {
+class StructTest : public t98::InProcessWith<CaseRecord> {
  protected:
   void SetUp() override {
     t98::InProcess::SetUp();
-    INITIALV();
-    RDRESET();
+    INITIALV(st);
+    RDRESET(st);
   }
   // Writes the deck and runs one pass with the counter starting at lc.
   int pass(const std::string& deck, int lc = 1, int first = 1) {
     write("deck.l98", deck);
-    STRUCT(lc, first, Text72("deck.l98"));
+    STRUCT(st, lc, first, Text72("deck.l98"));
     return lc;
   }
 };
@@ -71,15 +72,15 @@ const AirCase kAir[] = {
 TEST_F(StructTest, AirAboveAMaterialLayerMakesItOneUnitThick) {
   for (const AirCase& c : kAir) {
     SCOPED_TRACE(c.deck);
-    RDRESET();
-    LAYCOM_MOD.WVL = 1.55;
-    const double inp = index(10, 0.3, 0.0);
+    RDRESET(st);
+    st.LAYCOM_MOD.WVL = 1.55;
+    const double inp = index(st, 10, 0.3, 0.0);
     ASSERT_GT(inp, 3.0);
     EXPECT_EQ(pass(c.deck), 2);
-    EXPECT_EQ(NR(1), c.nreal1);
-    EXPECT_EQ(TL(1), 0.0);
-    EXPECT_EQ(NR(2), inp);
-    EXPECT_NEAR(TL(2), c.tl2, kDeck);
+    EXPECT_EQ(NR(st, 1), c.nreal1);
+    EXPECT_EQ(TL(st, 1), 0.0);
+    EXPECT_EQ(NR(st, 2), inp);
+    EXPECT_NEAR(TL(st, 2), c.tl2, kDeck);
   }
 }
 
@@ -87,10 +88,10 @@ TEST_F(StructTest, MaterialCarriesOverToTheNextCard) {
   // MATSYS=0 is AlGaAs without a second composition; the second card
   // recomputes its layer with the first card's code.
   EXPECT_EQ(pass("LAYER MATSYS=0 XPERC=0.3\nLAYER XPERC=0.2\nLAYER NREAL=3.0\n"), 3);
-  ASSERT_GT(index(0, 0.2, 0.0), 3.0);
-  EXPECT_NEAR(NR(1), index(0, 0.3, 0.0), kDeck);
-  EXPECT_NEAR(NR(2), index(0, 0.2, 0.0), kDeck);
-  EXPECT_EQ(TL(2), 0.0);  // layer 1 is no air
+  ASSERT_GT(index(st, 0, 0.2, 0.0), 3.0);
+  EXPECT_NEAR(NR(st, 1), index(st, 0, 0.3, 0.0), kDeck);
+  EXPECT_NEAR(NR(st, 2), index(st, 0, 0.2, 0.0), kDeck);
+  EXPECT_EQ(TL(st, 2), 0.0);  // layer 1 is no air
 }
 
 // ^k names the STRUCT card's parameters; MATSYS(k) already holds ten
@@ -101,52 +102,52 @@ struct RefCase {
 };
 
 TEST_F(StructTest, ReferencesNameStructureParameters) {
-  auto& G = GRIN_MOD;
+  auto& G = st.GRIN_MOD;
   G.XPERC = {0.0, 0.1, 0.2, 0.3, 0.15};
   G.YPERC = {0.0, 0.3, 0.4, 0.5, 0.45};
   G.MATSYS = {0, 10, 2, 0, 0};
   const std::vector<RefCase> cases = {
-      {"LAYER BALPERC=^2", [&] { return index(0, G.XPERC[2], 0.0); }},
-      {"LAYER BALPERC=^4", [&] { return index(0, G.XPERC[4], 0.0); }},
-      {"LAYER QWALPERC=^3", [&] { return index(0, G.XPERC[3], 0.0); }},
-      {"LAYER BALPERC=^7", [&] { return index(0, G.XPERC[1], 0.0); }},
-      {"LAYER BALPERC=^1.5", [&] { return index(0, G.XPERC[1], 0.0); }},
-      {"LAYER MATSYS=^1 XPERC=^2", [&] { return index(100, G.XPERC[2], 0.0); }},
+      {"LAYER BALPERC=^2", [&] { return index(st, 0, G.XPERC[2], 0.0); }},
+      {"LAYER BALPERC=^4", [&] { return index(st, 0, G.XPERC[4], 0.0); }},
+      {"LAYER QWALPERC=^3", [&] { return index(st, 0, G.XPERC[3], 0.0); }},
+      {"LAYER BALPERC=^7", [&] { return index(st, 0, G.XPERC[1], 0.0); }},
+      {"LAYER BALPERC=^1.5", [&] { return index(st, 0, G.XPERC[1], 0.0); }},
+      {"LAYER MATSYS=^1 XPERC=^2", [&] { return index(st, 100, G.XPERC[2], 0.0); }},
       {"LAYER MATSYS=1 XPERC=^3 YPERC=^3",
-       [&] { return index(10, G.XPERC[3], G.YPERC[3]); }},
+       [&] { return index(st, 10, G.XPERC[3], G.YPERC[3]); }},
       {"LAYER MATSYS=^2 XPERC=^3 YPERC=^4",
-       [&] { return index(20, G.XPERC[3], G.YPERC[4]); }},
+       [&] { return index(st, 20, G.XPERC[3], G.YPERC[4]); }},
   };
-  LAYCOM_MOD.WVL = 1.55;
+  st.LAYCOM_MOD.WVL = 1.55;
   for (const RefCase& c : cases) {
     SCOPED_TRACE(c.deck);
-    NR(1) = 0.0;
+    NR(st, 1) = 0.0;
     const double expected = c.expected();
     ASSERT_GT(expected, 2.5);
     EXPECT_EQ(pass(c.deck), 1);
-    EXPECT_EQ(NR(1), expected);
+    EXPECT_EQ(NR(st, 1), expected);
   }
 }
 
 // ----------------------------------------------------------- well groups
 
 TEST_F(StructTest, WellGroupWritesWellsAndBarriers) {
-  const auto& G = GRIN_MOD;
+  const auto& G = st.GRIN_MOD;
   for (const char* key : {"NUMQW", "NUMQWS", "QWS"}) {
     SCOPED_TRACE(key);
-    RDRESET();
+    RDRESET(st);
     const std::string deck = cards(3) + "LAYER " + key + "=3\nLAYER NREAL=3.1\n";
     EXPECT_EQ(pass(deck), 9);
     for (int i : {4, 6, 8}) {
-      EXPECT_EQ(NR(i), G.NQW) << i;
-      EXPECT_EQ(TL(i), G.QW) << i;
+      EXPECT_EQ(NR(st, i), G.NQW) << i;
+      EXPECT_EQ(TL(st, i), G.QW) << i;
     }
     for (int i : {5, 7}) {
-      EXPECT_EQ(NR(i), G.NBAR) << i;
-      EXPECT_EQ(TL(i), G.BW) << i;
+      EXPECT_EQ(NR(st, i), G.NBAR) << i;
+      EXPECT_EQ(TL(st, i), G.BW) << i;
     }
-    EXPECT_NEAR(NR(9), 3.1, kDeck);  // the next card overwrites the last barrier
-    EXPECT_EQ(TL(9), G.BW);
+    EXPECT_NEAR(NR(st, 9), 3.1, kDeck);  // the next card overwrites the last barrier
+    EXPECT_EQ(TL(st, 9), G.BW);
     EXPECT_EQ(G.LBQW, 3);
     EXPECT_EQ(G.NUMQW, 3);
   }
@@ -167,9 +168,9 @@ const LbqwCase kLbqw[] = {
 TEST_F(StructTest, LbqwNamesTheLayerBeforeTheFirstWellOfThePass) {
   for (const LbqwCase& c : kLbqw) {
     SCOPED_TRACE(c.deck);
-    GRIN_MOD.LBQW = 7;  // from an earlier pass
+    st.GRIN_MOD.LBQW = 7;  // from an earlier pass
     pass(c.deck);
-    EXPECT_EQ(GRIN_MOD.LBQW, c.lbqw);
+    EXPECT_EQ(st.GRIN_MOD.LBQW, c.lbqw);
   }
 }
 
@@ -185,12 +186,12 @@ TEST_F(StructTest, GradedRegionFromTheLayerBeforeToTheEndCard) {
   const double n[] = {3.6, 3.55, 3.5, 3.45, 3.4};
   const double t[] = {0.025, 0.05, 0.05, 0.05, 0.025};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_NEAR(NR(4 + i), n[i], kDeck) << 4 + i;
-    EXPECT_NEAR(TL(4 + i), t[i], kDeck) << 4 + i;
+    EXPECT_NEAR(NR(st, 4 + i), n[i], kDeck) << 4 + i;
+    EXPECT_NEAR(TL(st, 4 + i), t[i], kDeck) << 4 + i;
   }
-  EXPECT_NEAR(NR(9), 3.0, kDeck);
-  EXPECT_EQ(GRIN_MOD.LGRAD, 4);
-  EXPECT_EQ(GRIN_MOD.SYMFLAG, 0);
+  EXPECT_NEAR(NR(st, 9), 3.0, kDeck);
+  EXPECT_EQ(st.GRIN_MOD.LGRAD, 4);
+  EXPECT_EQ(st.GRIN_MOD.SYMFLAG, 0);
 }
 
 struct GradedCase {
@@ -215,28 +216,28 @@ const GradedCase kGraded[] = {
 TEST_F(StructTest, GradedRegionTakesWidthAndSlicesInForce) {
   for (const GradedCase& c : kGraded) {
     SCOPED_TRACE(c.card);
-    RDRESET();
-    GRIN_MOD.LGRAD = 0;
-    GRIN_MOD.GRW = {0.0, 0.2, 0.5, 0.3, 0.0};
-    GRIN_MOD.NSLC1 = 3;
-    GRIN_MOD.NSLC2 = 2;
+    RDRESET(st);
+    st.GRIN_MOD.LGRAD = 0;
+    st.GRIN_MOD.GRW = {0.0, 0.2, 0.5, 0.3, 0.0};
+    st.GRIN_MOD.NSLC1 = 3;
+    st.GRIN_MOD.NSLC2 = 2;
     const std::string deck = cards(3) + "LAYER NREAL=3.6\n" + c.card + "\n" + c.end +
                              "\nLAYER NREAL=3.0\n";
     const int e = 5 + c.slices - 1;
     EXPECT_EQ(pass(deck, 1, c.first), e + 1);
     const double s = c.width / c.slices;
     for (int i = 4; i <= e; ++i) {
-      EXPECT_NEAR(NR(i), 3.6 - 0.2 * (i - 4) / c.slices, kDeck) << i;
-      EXPECT_NEAR(TL(i), i == 4 || i == e ? s / 2 : s, kDeck) << i;
+      EXPECT_NEAR(NR(st, i), 3.6 - 0.2 * (i - 4) / c.slices, kDeck) << i;
+      EXPECT_NEAR(TL(st, i), i == 4 || i == e ? s / 2 : s, kDeck) << i;
     }
-    EXPECT_NEAR(NR(e + 1), 3.0, kDeck);
-    EXPECT_EQ(GRIN_MOD.LGRAD, c.lgrad);
+    EXPECT_NEAR(NR(st, e + 1), 3.0, kDeck);
+    EXPECT_EQ(st.GRIN_MOD.LGRAD, c.lgrad);
   }
-  EXPECT_NEAR(NL(6), 0.1, kDeck);  // the last row's end card
+  EXPECT_NEAR(NL(st, 6), 0.1, kDeck);  // the last row's end card
 }
 
 TEST_F(StructTest, EndCardMaterialGivesTheLastIndex) {
-  LAYCOM_MOD.WVL = 1.55;
+  st.LAYCOM_MOD.WVL = 1.55;
   // The first card leaves the reader a complete material; the first end
   // card, lacking XPERC, still gives no index: its flags are its own.
   const std::string deck =
@@ -244,21 +245,21 @@ TEST_F(StructTest, EndCardMaterialGivesTheLastIndex) {
       "LAYER NREAL=3.0\nLAYER NREAL=3.6\n"
       "LAYER GRW=0.2 NSLC=2\nLAYER MATSYS=1 XPERC=0.1 YPERC=0\n";
   EXPECT_EQ(pass(deck), 7);
-  EXPECT_EQ(NR(3), 0.0);
-  EXPECT_NEAR(NR(2), 1.8, kDeck);
-  const double inp = index(10, 0.0, 0.0);
+  EXPECT_EQ(NR(st, 3), 0.0);
+  EXPECT_NEAR(NR(st, 2), 1.8, kDeck);
+  const double inp = index(st, 10, 0.0, 0.0);
   ASSERT_GT(inp, 3.0);
-  EXPECT_EQ(NR(7), inp);
-  EXPECT_NEAR(NR(6), (3.6 + inp) / 2, kDeck);
-  EXPECT_NEAR(TL(7), 0.05, kDeck);
+  EXPECT_EQ(NR(st, 7), inp);
+  EXPECT_NEAR(NR(st, 6), (3.6 + inp) / 2, kDeck);
+  EXPECT_NEAR(TL(st, 7), 0.05, kDeck);
 }
 
 TEST_F(StructTest, GradedRegionAtTheEndOfTheFileBuildsNothing) {
   EXPECT_EQ(pass("LAYER NREAL=3.6\nLAYER TL=0.7 NSLC=2\n"), 2);
-  EXPECT_EQ(ERR_MOD.NERR, 0);
-  EXPECT_EQ(NR(2), 0.0);
-  EXPECT_NEAR(TL(2), 0.7, kDeck);
-  EXPECT_EQ(TL(1), 0.0);
+  EXPECT_EQ(st.ERR_MOD.NERR, 0);
+  EXPECT_EQ(NR(st, 2), 0.0);
+  EXPECT_NEAR(TL(st, 2), 0.7, kDeck);
+  EXPECT_EQ(TL(st, 1), 0.0);
 }
 
 // --------------------------------------------------------- card sequence
@@ -291,11 +292,11 @@ const std::vector<SequenceCase> kSequence = {
 TEST_F(StructTest, CounterFollowsUnnumberedAndNumberedCards) {
   for (const SequenceCase& c : kSequence) {
     SCOPED_TRACE(c.deck);
-    RDRESET();
-    LAYCOM_MOD.LN = 7;
+    RDRESET(st);
+    st.LAYCOM_MOD.LN = 7;
     EXPECT_EQ(pass(c.deck, c.lc), c.counter);
-    EXPECT_EQ(ERR_MOD.NERR, 0);
-    for (const auto& [layer, n] : c.nreal) EXPECT_NEAR(NR(layer), n, kDeck) << layer;
+    EXPECT_EQ(st.ERR_MOD.NERR, 0);
+    for (const auto& [layer, n] : c.nreal) EXPECT_NEAR(NR(st, layer), n, kDeck) << layer;
   }
 }
 
@@ -314,10 +315,10 @@ const WellStructureCase kWellStructures[] = {
 };
 
 TEST_F(StructTest, WellStructureGradesToTheWellsAndBack) {
-  auto& G = GRIN_MOD;
+  auto& G = st.GRIN_MOD;
   for (const WellStructureCase& c : kWellStructures) {
     SCOPED_TRACE(c.card);
-    RDRESET();
+    RDRESET(st);
     G.LGRAD = 0;
     G.MATSYS = {0, 2, 2, 0, 0};  // the first half uses code 2, the second code 0
     G.XPERC = {0.0, 0.4, 0.2, 0.0, 0.0};
@@ -326,42 +327,42 @@ TEST_F(StructTest, WellStructureGradesToTheWellsAndBack) {
     G.NSLC1 = 2;
     G.NSLC2 = 3;
     G.NUMQW = 2;
-    const double p = index(2, 0.4, 0.0), q = index(2, 0.2, 0.0);
-    const double r1 = index(0, 0.4, 0.0), r2 = index(0, 0.2, 0.0);
+    const double p = index(st, 2, 0.4, 0.0), q = index(st, 2, 0.2, 0.0);
+    const double r1 = index(st, 0, 0.4, 0.0), r2 = index(st, 0, 0.2, 0.0);
     ASSERT_GT(q, 3.0);
     ASSERT_GT(r2, 3.0);
     ASSERT_NE(p, r1);  // the two halves are told apart
 
     EXPECT_EQ(pass(std::string("LAYER AIR=1\n") + c.card + "\n"), 13);
     // Outer layer and the region 2..5 graded from p to q.
-    EXPECT_EQ(NR(2), p);
-    EXPECT_EQ(TL(2), 1.0);
+    EXPECT_EQ(NR(st, 2), p);
+    EXPECT_EQ(TL(st, 2), 1.0);
     const double s1 = c.w1 / 2;
     const double n1[] = {p, p + (q - p) / 2, q};
     const double t1[] = {s1 / 2, s1, s1 / 2};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_DOUBLE_EQ(NR(3 + i), n1[i]) << 3 + i;
-      EXPECT_DOUBLE_EQ(TL(3 + i), t1[i]) << 3 + i;
+      EXPECT_DOUBLE_EQ(NR(st, 3 + i), n1[i]) << 3 + i;
+      EXPECT_DOUBLE_EQ(TL(st, 3 + i), t1[i]) << 3 + i;
     }
     // Wells at 6 and 8, a barrier between them.
     for (int i : {6, 8}) {
-      EXPECT_EQ(NR(i), G.NQW) << i;
-      EXPECT_EQ(TL(i), G.QW) << i;
+      EXPECT_EQ(NR(st, i), G.NQW) << i;
+      EXPECT_EQ(TL(st, i), G.QW) << i;
     }
-    EXPECT_EQ(NR(7), G.NBAR);
-    EXPECT_EQ(TL(7), G.BW);
+    EXPECT_EQ(NR(st, 7), G.NBAR);
+    EXPECT_EQ(TL(st, 7), G.BW);
     // The region 9..12 graded from r2 back to r1, then the outer layer.
     const double s2 = c.w2 / 3;
     const double d = (r1 - r2) / 3;
     const double n2[] = {r2, r2 + d, r2 + 2 * d, r1};
     const double t2[] = {s2 / 2, s2, s2, s2 / 2};
     for (int i = 0; i < 4; ++i) {
-      EXPECT_DOUBLE_EQ(NR(9 + i), n2[i]) << 9 + i;
-      EXPECT_DOUBLE_EQ(TL(9 + i), t2[i]) << 9 + i;
+      EXPECT_DOUBLE_EQ(NR(st, 9 + i), n2[i]) << 9 + i;
+      EXPECT_DOUBLE_EQ(TL(st, 9 + i), t2[i]) << 9 + i;
     }
-    EXPECT_EQ(NR(13), r1);
-    EXPECT_EQ(TL(13), 0.0);
-    EXPECT_NEAR(NL(13), 0.5, kDeck);  // later keywords act on the outer layer
+    EXPECT_EQ(NR(st, 13), r1);
+    EXPECT_EQ(TL(st, 13), 0.0);
+    EXPECT_NEAR(NL(st, 13), 0.5, kDeck);  // later keywords act on the outer layer
     EXPECT_EQ(G.LGRAD, 3);
     EXPECT_EQ(G.SYMFLAG, 1);
   }
@@ -380,42 +381,42 @@ const QwCase kQw[] = {
 };
 
 TEST_F(StructTest, QwcalcInterpolatesTheWellWidth) {
-  auto& Q = QWIDTHM_MOD;
+  auto& Q = st.QWIDTHM_MOD;
   for (double wvl : {0.83, -1.0}) {  // the empty table leaves QW
-    GRIN_MOD.QW = 0.007;
-    LAYCOM_MOD.WVL = wvl;
-    QWCALC();
-    EXPECT_EQ(GRIN_MOD.QW, 0.007);
+    st.GRIN_MOD.QW = 0.007;
+    st.LAYCOM_MOD.WVL = wvl;
+    QWCALC(st);
+    EXPECT_EQ(st.GRIN_MOD.QW, 0.007);
   }
   Q.QWWVL[1] = 0.8, Q.QWIDTH[1] = 0.004;
   Q.QWWVL[2] = 0.9, Q.QWIDTH[2] = 0.006;
   Q.QWWVL[3] = 1.0, Q.QWIDTH[3] = 0.010;
   for (const QwCase& c : kQw) {
     SCOPED_TRACE(c.wvl);
-    GRIN_MOD.QW = 0.007;
-    LAYCOM_MOD.WVL = c.wvl;
-    QWCALC();
-    EXPECT_NEAR(GRIN_MOD.QW, c.qw, 1e-15);
+    st.GRIN_MOD.QW = 0.007;
+    st.LAYCOM_MOD.WVL = c.wvl;
+    QWCALC(st);
+    EXPECT_NEAR(st.GRIN_MOD.QW, c.qw, 1e-15);
   }
   // The first wavelength above WVL is the 20th: QW stays.
   for (int k = 1; k <= 20; ++k) Q.QWWVL[static_cast<std::size_t>(k)] = 0.1 * k;
-  GRIN_MOD.QW = 0.007;
-  LAYCOM_MOD.WVL = 1.95;
-  QWCALC();
-  EXPECT_EQ(GRIN_MOD.QW, 0.007);
+  st.GRIN_MOD.QW = 0.007;
+  st.LAYCOM_MOD.WVL = 1.95;
+  QWCALC(st);
+  EXPECT_EQ(st.GRIN_MOD.QW, 0.007);
 }
 
 TEST_F(StructTest, AutoqwSetsTheWellWidthBeforeTheCards) {
-  auto& Q = QWIDTHM_MOD;
+  auto& Q = st.QWIDTHM_MOD;
   Q.QWWVL[1] = 0.8, Q.QWIDTH[1] = 0.004;
   Q.QWWVL[2] = 0.9, Q.QWIDTH[2] = 0.006;
-  LAYCOM_MOD.WVL = 0.85;
-  GRIN_MOD.QW = 0.007;
+  st.LAYCOM_MOD.WVL = 0.85;
+  st.GRIN_MOD.QW = 0.007;
   pass("LAYER NUMQW=1\n");
-  EXPECT_EQ(TL(1), 0.007);  // AUTOQW 0
-  GAMSEL_MOD.AUTOQW = 1;
+  EXPECT_EQ(TL(st, 1), 0.007);  // AUTOQW 0
+  st.GAMSEL_MOD.AUTOQW = 1;
   pass("LAYER NUMQW=1\n");
-  EXPECT_NEAR(TL(1), 0.005, 1e-15);
+  EXPECT_NEAR(TL(st, 1), 0.005, 1e-15);
 }
 
 // ----------------------------------------------------------------- faults
@@ -438,14 +439,14 @@ const RejectCase kRejects[] = {
 TEST_F(StructTest, UnknownKeywordEndsThePass) {
   for (const RejectCase& c : kRejects) {
     SCOPED_TRACE(c.deck);
-    RDRESET();
-    ERR_MOD = ErrRecord{};
+    RDRESET(st);
+    st.ERR_MOD = ErrRecord{};
     pass(c.deck);
-    EXPECT_EQ(ERR_MOD.NERR, -2);
-    EXPECT_EQ(ERR_MOD.ERRMES, std::string_view(c.errmes));
-    EXPECT_NEAR(NR(1), c.nreal1, kDeck);
-    EXPECT_EQ(NL(1), 0.0);
-    EXPECT_EQ(NR(2), 0.0);  // nothing after the fault
+    EXPECT_EQ(st.ERR_MOD.NERR, -2);
+    EXPECT_EQ(st.ERR_MOD.ERRMES, std::string_view(c.errmes));
+    EXPECT_NEAR(NR(st, 1), c.nreal1, kDeck);
+    EXPECT_EQ(NL(st, 1), 0.0);
+    EXPECT_EQ(NR(st, 2), 0.0);  // nothing after the fault
   }
 }
 
@@ -477,7 +478,7 @@ TEST_F(StructTest, OutdatedKeywordAndMissingFileStopTheProgram) {
     int lc = 1;
     if (c.deck) write("deck.l98", c.deck);
     try {
-      STRUCT(lc, 1, Text72(c.deck ? "deck.l98" : "nodeck.l98"));
+      STRUCT(st, lc, 1, Text72(c.deck ? "deck.l98" : "nodeck.l98"));
       ADD_FAILURE() << "STRUCT returned";
     } catch (const t98::Stopped& s) {
       EXPECT_EQ(s.status, 0);
@@ -506,14 +507,14 @@ TEST_F(StructTest, HundredLayersFit) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RDRESET();
-    ERR_MOD = ErrRecord{};
-    GRIN_MOD.NSLC1 = 2;
-    GRIN_MOD.NSLC2 = 2;
-    GRIN_MOD.NUMQW = 1;
+    RDRESET(st);
+    st.ERR_MOD = ErrRecord{};
+    st.GRIN_MOD.NSLC1 = 2;
+    st.GRIN_MOD.NSLC2 = 2;
+    st.GRIN_MOD.NUMQW = 1;
     EXPECT_EQ(pass(c.deck), 100);
-    EXPECT_EQ(ERR_MOD.NERR, 0);
-    EXPECT_NEAR(NR(100), 3.9, kDeck);
+    EXPECT_EQ(st.ERR_MOD.NERR, 0);
+    EXPECT_NEAR(NR(st, 100), 3.9, kDeck);
   }
 }
 
@@ -555,15 +556,15 @@ TEST_F(StructTest, LayersOutsideOneToHundredAreRejected) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RDRESET();
-    ERR_MOD = ErrRecord{};
-    GRIN_MOD.NSLC1 = 2;
-    GRIN_MOD.NSLC2 = c.nslc2;
-    GRIN_MOD.NUMQW = 1;
+    RDRESET(st);
+    st.ERR_MOD = ErrRecord{};
+    st.GRIN_MOD.NSLC1 = 2;
+    st.GRIN_MOD.NSLC2 = c.nslc2;
+    st.GRIN_MOD.NUMQW = 1;
     pass(c.deck, c.lc);
-    EXPECT_EQ(ERR_MOD.NERR, -2);
-    EXPECT_EQ(ERR_MOD.ERRMES, std::string_view(c.errmes));
-    EXPECT_EQ(GRIN_MOD.LGRAD, 0);  // no region was begun
+    EXPECT_EQ(st.ERR_MOD.NERR, -2);
+    EXPECT_EQ(st.ERR_MOD.ERRMES, std::string_view(c.errmes));
+    EXPECT_EQ(st.GRIN_MOD.LGRAD, 0);  // no region was begun
   }
 }
 
