@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "common/lines.h"
+
 namespace con {
 
 void put(std::string_view line) {
@@ -26,17 +28,7 @@ void show(Notes& notes) {
 
 bool tryGet(std::string& line) {
   std::fflush(out);
-  line.clear();
-  int ch;
-  bool any = false;
-  while ((ch = std::fgetc(in)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line.push_back(static_cast<char>(ch));
-  }
-  if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return readLine(in, line);
 }
 
 std::string get() {

@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/hitkey.h"
+#include "common/lines.h"
 #include "deck/caserec.h"
 
 // The powers of ten must round at every step to single precision; an
@@ -60,19 +61,7 @@ float P(int n) {
 }  // namespace
 
 bool RDLINE(std::FILE* f, Text72& line) {
-  line = "";
-  int ch = std::fgetc(f);
-  if (ch == EOF) return false;
-  int n = 0;  // characters of the physical line so far
-  bool lastCR = false;
-  while (ch != EOF && ch != '\n') {
-    ++n;
-    if (n <= LASTCOL) line.at(n) = static_cast<char>(ch);
-    lastCR = ch == '\r';
-    ch = std::fgetc(f);
-  }
-  if (lastCR && n <= LASTCOL) line.at(n) = ' ';
-  return true;
+  return readLine(f, line, true);
 }
 
 void CLEANL(Text72& line, bool blankComment) {

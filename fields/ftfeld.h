@@ -1,13 +1,15 @@
 // FTFELD: the near and far field of the current mode from the sampled
 // field of FIELD_MOD, their full widths at half power, the ".nf" and ".ff"
 // blocks and the optional far-field table of the main report; with its
-// helpers INT4PT (integral of tabulated data), NRMLZF (power
-// normalisation), WIDTH (full width at half maximum) and PFAIL (report of
-// an integration failure).
+// helpers NRMLZF (power normalisation), WIDTH (full width at half maximum)
+// and PFAIL (report of an integration failure). Integrals are taken with
+// INT4PT (common/quad.h).
 #pragma once
 
 #include <array>
 #include <span>
+
+#include "common/quad.h"  // INT4PT
 
 struct State;
 
@@ -43,13 +45,6 @@ struct FtfeldRecord {
 // FIELD_MOD, the blocks to UNITS_MOD.NF/FF (when NFOUT/FFOUT > 0 and open)
 // and its lines to UNITS_MOD.OT (when MODOUT > 0 and open).
 void FTFELD(State& st);
-
-// ANS := integral of F over X(1)..X(N) by four-point cubics, ER := its
-// error estimate. FAIL (set to 0 by the caller) becomes 1 for N < 4 and 3
-// for a divided difference that cannot be formed (two equal abscissae); on
-// a failure ANS and ER keep their values. X and F are 1-based.
-void INT4PT(std::span<const double> X, std::span<const double> F, int N, double& ANS,
-            double& ER, int& FAIL);
 
 // For N > 3 scales FYXFT(1..N) of FIELD_MOD so that |F|**2 integrates to
 // PFIELD over XXFT, and sets S(1..N) := |F|**2. Nothing changes for N <= 3

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/file.h"
 #include "common/hitkey.h"
 #include "deck/caserec.h"
 #include "deck/outlay.h"
@@ -59,17 +60,20 @@ namespace {
 bool writeLayerSummary() {
   if (!deckPresent()) return false;
   readDeckOrStop();
-  std::FILE* f = std::fopen("L98LAYER.TMP", "w");
+  return writeLayerFile();
+}
+
+}  // namespace
+
+bool writeLayerFile() {
+  File f("L98LAYER.TMP", "w");
   if (!f) {
     con::put("Cannot write L98LAYER.TMP.");
     return false;
   }
-  OUTLAY(f, LAYCOM_MOD.LN, true);
-  std::fclose(f);
+  OUTLAY(f.get(), LAYCOM_MOD.LN, true);
   return true;
 }
-
-}  // namespace
 
 bool evalCommand(bool autoMode) {
   if (!deckPresent()) return !autoMode;

@@ -15,5 +15,8 @@ void overlapCommand();
 bool autoOverlap();
 // EDIT: the deck editor, then the re-read of the active deck.
 void editCommand();
+// Writes the layer summary of the case in memory into "L98LAYER.TMP";
+// false, said on the console, when the file cannot be written.
+bool writeLayerFile();
 // True when a file of this name can be opened for reading.
 bool fileExists(const char* name);

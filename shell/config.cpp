@@ -2,32 +2,41 @@
 // deck, the output prefix, the CRICKET marker and the run mode between
 // runs, the welcome text of a first run, and the about banner.
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "common/console.h"
+#include "common/file.h"
+#include "common/lines.h"
 #include "deck/caserec.h"
+#include "shell/cfgfile.h"
 #include "shell/shell.h"
 
 namespace {
 
-const char* const kCfg = "luntar98.cfg";
-
-// Reads the next line of the file into `line` as its first 72 characters;
-// false at end of file.
-bool cfgLine(std::FILE* f, Text72& line) {
-  std::string s;
-  int ch;
-  bool any = false;
-  while ((ch = std::fgetc(f)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    s.push_back(static_cast<char>(ch));
-  }
-  if (!any) return false;
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  line = s;
-  return true;
-}
+// The lines of the file, in order: three fixed lines, the CRICKET switch
+// ("ON" or anything else for off, "OFF" when written), then one setting a
+// line. UPDATECFG writes them all; CONFIG needs every one of them.
+enum class Holds { Fixed, Switch, Setting };
+// The settings, as indices into the list of texts each side passes.
+enum Setting { INFILE, OUTFILE, MODE, COMMAND, SETTINGS };
+struct CfgLine {
+  Holds holds;
+  std::string_view text = {};  // Fixed: the text written
+  Setting setting = INFILE;    // Setting: which one
+};
+const std::string kRule(62, '-');
+const CfgLine kLayout[] = {
+    {Holds::Fixed, "LUNTAR98 Configuration FILE: (Infile, Outfile, Auto/Man, CMD)"},
+    {Holds::Fixed, "This file is auto-generated. Modifications may be overwritten."},
+    {Holds::Fixed, kRule},
+    {Holds::Switch},
+    {Holds::Setting, {}, INFILE},
+    {Holds::Setting, {}, OUTFILE},
+    {Holds::Setting, {}, MODE},
+    {Holds::Setting, {}, COMMAND},
+};
 
 // The value of a line: from its first non-blank character up to, not
 // including, the first character whose code is at most that of "!"; false
@@ -44,33 +53,44 @@ bool cfgValue(const Text72& line, Text72& value) {
 }
 
 [[noreturn]] void cfgReadError() {
-  con::put("Error Reading Luntar98.cfg");
+  con::put(CFG_READERR);
   con::stop(0);
 }
 
 }  // namespace
 
+bool skipCfgSettings(std::FILE* f) {
+  std::string ignored;
+  for (std::size_t i = 0; i < std::size(kLayout); ++i)
+    if (!readLine(f, ignored)) return false;
+  return true;
+}
+
 void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
                const Text72& AUTOCALC, const Text72& AUTOCMD) {
-  std::FILE* f = std::fopen(kCfg, "w");
+  File f(CFG_NAME, "w");
   if (!f) {
     con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
     return;
   }
-  std::string body =
-      "LUNTAR98 Configuration FILE: (Infile, Outfile, Auto/Man, CMD)\n"
-      "This file is auto-generated. Modifications may be overwritten.\n" +
-      std::string(62, '-') + "\n" + (CRICKET == 1 ? "ON" : "OFF") + "\n" +
-      TFILE.trim() + "\n" + IFILE.trim() + "\n" + AUTOCALC.trim() + "\n" +
-      AUTOCMD.trim() + "\n";
-  std::fputs(body.c_str(), f);
-  if (std::fclose(f) != 0)
+  const Text72* settings[SETTINGS] = {&TFILE, &IFILE, &AUTOCALC, &AUTOCMD};
+  std::string body;
+  for (const CfgLine& l : kLayout) {
+    switch (l.holds) {
+      case Holds::Fixed: body += l.text; break;
+      case Holds::Switch: body += CRICKET == 1 ? "ON" : "OFF"; break;
+      case Holds::Setting: body += settings[l.setting]->trim(); break;
+    }
+    body += '\n';
+  }
+  std::fputs(body.c_str(), f.get());
+  if (f.close() != 0)
     con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
 }
 
 void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
             Text72& AUTOCMD) {
-  std::FILE* f = std::fopen(kCfg, "r");
+  File f(CFG_NAME, "r");
   if (!f) {
     Text72 mode("MANUAL");
     AUTOCMD = "NONE";
@@ -91,15 +111,15 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
     return;
   }
   Text72 line, mode;
-  for (int i = 1; i <= 3; ++i)
-    if (!cfgLine(f, line)) cfgReadError();
-  if (!cfgLine(f, line)) cfgReadError();
-  CRICKET = (line.at(1) == 'O' && line.at(2) == 'N') ? 1 : 0;
-  Text72* targets[] = {&TFILE, &IFILE, &mode, &AUTOCMD};
-  for (Text72* t : targets) {
-    if (!cfgLine(f, line) || !cfgValue(line, *t)) cfgReadError();
+  Text72* settings[SETTINGS] = {&TFILE, &IFILE, &mode, &AUTOCMD};
+  for (const CfgLine& l : kLayout) {
+    if (!readLine(f.get(), line, true)) cfgReadError();
+    if (l.holds == Holds::Switch)
+      CRICKET = (line.at(1) == 'O' && line.at(2) == 'N') ? 1 : 0;
+    else if (l.holds == Holds::Setting && !cfgValue(line, *settings[l.setting]))
+      cfgReadError();
   }
-  std::fclose(f);
+  f.close();
   if (mode.at(1) == 'A') {
     con::put("Autocalc in progress...");
     AC = 1;

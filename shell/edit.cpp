@@ -11,10 +11,11 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/file.h"
 #include "common/fmt.h"
+#include "common/lines.h"
 #include "common/text.h"
 #include "deck/caserec.h"
-#include "deck/outlay.h"
 #include "deck/rdnpt.h"
 #include "shell/commands.h"
 #include "shell/view.h"
@@ -71,28 +72,7 @@ Text72 readWord() {
 // The layer summary of the case now in memory, written to "L98LAYER.TMP"
 // and shown with the viewer, as the LAYER command shows a deck's.
 void viewLayers() {
-  std::FILE* f = std::fopen("L98LAYER.TMP", "w");
-  if (!f) {
-    con::put("Cannot write L98LAYER.TMP.");
-    return;
-  }
-  OUTLAY(f, LAYCOM_MOD.LN, true);
-  std::fclose(f);
-  VIEW("L98LAYER.TMP");
-}
-
-// Reads the next scratch line (its first 72 columns) into t; false at end
-// of file.
-bool readLine(std::FILE* f, Text72& t) {
-  t = "";
-  int n = 0;
-  int ch;
-  bool any = false;
-  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-    any = true;
-    if (n < Text72::len()) t.at(++n) = static_cast<char>(ch);
-  }
-  return any || ch == '\n';
+  if (writeLayerFile()) VIEW("L98LAYER.TMP");
 }
 
 }  // namespace
@@ -103,7 +83,7 @@ void EDIT(int& EDITED, char& ANSWER) {
   const Text72 OLDTFILE = TFILE;
   // "w+" replaces a scratch file left by an earlier run: every session
   // starts with no cards.
-  std::FILE* scratch = std::fopen(kScratch, "w+");
+  File scratch(kScratch, "w+");
   if (!scratch) {
     con::bell();
     con::put("CANNOT CREATE SCRATCH FILE: TEMP_LUNII");
@@ -127,7 +107,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     } else if (isAny(CH, {"V", "v"})) {
       viewLayers();
     } else if (isCard(ED)) {
-      ed::put(scratch, ED.view());
+      ed::put(scratch.get(), ED.view());
     } else {
       con::bell();
       con::put("ILLEGAL INPUT OR BAD COMMAND!");
@@ -136,9 +116,9 @@ void EDIT(int& EDITED, char& ANSWER) {
   }
   // The cards must be on disk before a deck read takes them as its
   // continuation.
-  std::fflush(scratch);
+  std::fflush(scratch.get());
 
-  std::FILE* deck = nullptr;
+  File deck;
   if (!TFILE.blank()) {
     con::blank();
     con::bell();
@@ -146,7 +126,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     con::put("Save changes to this file (Y/N)?");
     ANSWER = readChar();
     if (ANSWER == 'Y' || ANSWER == 'y') {
-      deck = std::fopen(TFILE.trim().c_str(), "a");
+      deck = File(TFILE.trim().c_str(), "a");
     } else {
       TFILE = "";
       EDFL_MOD.MYEDITFILE = 1;
@@ -158,7 +138,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     con::put("Enter NEW INPUT FILENAME, <X> to eXit");
     TFILE = readWord();
     if (TFILE.blank() || TFILE == "X" || TFILE == "x") {
-      std::fclose(scratch);
+      scratch.close();
       if (EDFL_MOD.MYEDITFILE == 1) {
         // Declined every save: the cards wait for the next deck read.
         TFILE = OLDTFILE;
@@ -171,7 +151,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     if (!fileExists(TFILE.trim().c_str())) {
       con::put(ed::Line().A("CREATING NEW INPUT FILE:  ").A(TFILE.view(), 72).str());
       // "x": never truncate a file that exists but could not be read.
-      deck = std::fopen(TFILE.trim().c_str(), "wx");
+      deck = File(TFILE.trim().c_str(), "wx");
       EDITED = 1;
       break;
     }
@@ -183,7 +163,7 @@ void EDIT(int& EDITED, char& ANSWER) {
       continue;
     }
     RDNPT(TFILE);
-    deck = std::fopen(TFILE.trim().c_str(), "a");
+    deck = File(TFILE.trim().c_str(), "a");
     EDITED = 1;
     break;
   }
@@ -191,16 +171,17 @@ void EDIT(int& EDITED, char& ANSWER) {
   if (!deck) {
     // Nothing was saved: the cards stay in the scratch file rather than
     // being lost, and the user is told.
-    std::fclose(scratch);
     con::bell();
     con::put("CANNOT WRITE TO FILE:  " + TFILE.trim());
     return;
   }
-  std::rewind(scratch);
+  std::rewind(scratch.get());
+  // The scratch lines are 72 columns already; a CR typed into a card
+  // stays in it.
   Text72 line;
-  while (readLine(scratch, line)) ed::put(deck, line.view());
-  std::fclose(deck);
-  std::fclose(scratch);
+  while (readLine(scratch.get(), line, false)) ed::put(deck.get(), line.view());
+  deck.close();
+  scratch.close();
   std::remove(kScratch);
   EDFL_MOD.MYEDITFILE = 0;
 }

@@ -146,36 +146,67 @@ void SPLITC() {
   takeWord(skipBlanks(i), s.CMD3, false);
 }
 
+namespace {
+
+// The commands. A typed command word (upper case, CMD1) selects the first
+// entry whose key it begins with, so "QUITNOW" is QUIT, "EXITS" is EXIT
+// (before EXAM) and "IN" or "INFILE" is IN; "QUI" selects nothing. The
+// configuration file's command (automatic mode) selects the entry with an
+// automatic form whose key equals its first four characters as written.
+struct Command {
+  const char* key;
+  void (*run)();        // at the prompt
+  bool (*runAuto)();    // in automatic mode (false: end the run at once), or null
+};
+
+const Command kCommands[] = {
+    {"QUIT", quit, nullptr},
+    {"EXIT", quit, nullptr},
+    {"COMM", commandSummary, nullptr},
+    {"HELP", [] { VIEW("L98HELP.TXT"); }, nullptr},
+    {"ABOU", [] { VIEW("L98ABOUT.TXT"); }, nullptr},
+    {"EXAM", [] { VIEW("L98EXAMP.TXT"); }, nullptr},
+    {"CRIC", crickett, nullptr},
+    {"OVER", overlapCommand, autoOverlap},
+    {"VIEW", viewCommand, nullptr},
+    {"PROF", [] { profileCommand(false); }, [] { return profileCommand(true); }},
+    {"LAYE", [] { layerCommand(false); }, [] { return layerCommand(true); }},
+    {"OUT", outfile, nullptr},
+    {"IN", infile, nullptr},
+    {"EDIT", editCommand, nullptr},
+    {"EVAL", [] { evalCommand(false); },
+     [] {
+       con::put(kStars);
+       return evalCommand(true);
+     }},
+};
+
+const Command* findCommand(std::string_view word) {
+  for (const Command& c : kCommands)
+    if (word.starts_with(c.key)) return &c;
+  return nullptr;
+}
+
+const Command* findAutomatic(std::string_view first4) {
+  for (const Command& c : kCommands)
+    if (c.runAuto && first4 == c.key) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
 const char* MATCHC(const Text<10>& CMD1) {
-  static const char* const kKeys[] = {"QUIT", "EXIT", "COMM", "HELP", "ABOU",
-                                      "EXAM", "CRIC", "OVER", "VIEW", "PROF",
-                                      "LAYE", "OUT",  "IN",   "EDIT", "EVAL"};
-  for (const char* key : kKeys) {
-    std::string_view k(key);
-    if (CMD1.view().substr(0, k.size()) == k) return key;
-  }
-  return "";
+  const Command* c = findCommand(CMD1.view());
+  return c ? c->key : "";
 }
 
 void DISPATCH(std::string_view line) {
   SHELL_MOD.CMDINP = line;
   SPLITC();
-  std::string_view key = MATCHC(SHELL_MOD.CMD1);
-  if (key == "QUIT" || key == "EXIT") quit();
-  else if (key == "COMM") commandSummary();
-  else if (key == "HELP") VIEW("L98HELP.TXT");
-  else if (key == "ABOU") VIEW("L98ABOUT.TXT");
-  else if (key == "EXAM") VIEW("L98EXAMP.TXT");
-  else if (key == "CRIC") crickett();
-  else if (key == "OVER") overlapCommand();
-  else if (key == "VIEW") viewCommand();
-  else if (key == "PROF") profileCommand(false);
-  else if (key == "LAYE") layerCommand(false);
-  else if (key == "OUT") outfile();
-  else if (key == "IN") infile();
-  else if (key == "EDIT") editCommand();
-  else if (key == "EVAL") evalCommand(false);
-  else con::put("Unrecognized Command");
+  if (const Command* c = findCommand(SHELL_MOD.CMD1.view()))
+    c->run();
+  else
+    con::put("Unrecognized Command");
 }
 
 void CLEARCMD() {
@@ -205,17 +236,12 @@ void interactive() {
 [[noreturn]] void automatic() {
   BANNER(1);
   con::put(kDashes);
-  std::string_view cmd = SHELL_MOD.AUTOCMD.sub(1, 4);
+  const Command* c = findAutomatic(SHELL_MOD.AUTOCMD.sub(1, 4));
   bool done = true;
-  if (cmd == "LAYE") done = layerCommand(true);
-  else if (cmd == "OVER") done = autoOverlap();
-  else if (cmd == "PROF") done = profileCommand(true);
-  else if (cmd == "EVAL") {
-    con::put(kStars);
-    done = evalCommand(true);
-  } else {
+  if (c)
+    done = c->runAuto();
+  else
     con::put("Unrecognized Command");
-  }
   // A missing deck or a failed sweep ends the run before the rewrite, so
   // the file stays in automatic mode.
   if (!done) con::stop(0);

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/file.h"
 #include "common/fmt.h"
+#include "common/lines.h"
+#include "shell/cfgfile.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 #include "tools/olap.h"
@@ -80,26 +83,14 @@ void overlapCommand() {
 
 bool autoOverlap() {
   ShellRecord& S = SHELL_MOD;
-  std::FILE* f = std::fopen("luntar98.cfg", "r");
+  File f(CFG_NAME, "r");
   std::string line;
-  auto next = [&]() {
-    line.clear();
-    int ch;
-    bool any = false;
-    while ((ch = std::fgetc(f)) != EOF) {
-      any = true;
-      if (ch == '\n') break;
-      line.push_back(static_cast<char>(ch));
-    }
-    if (line.size() > 72) line.resize(72);
-    return any;
-  };
-  bool ok = f != nullptr;
-  for (int i = 1; ok && i <= 9; ++i) ok = next();
+  // Only the first word of a line counts, and it ends at a CR anyway.
+  auto next = [&]() { return readLine(f.get(), line, {72, false}); };
+  const bool ok = f && skipCfgSettings(f.get()) && next();
   const std::string ref = ok ? firstWord(line, true) : "";
   if (ref.empty()) {
-    if (f) std::fclose(f);
-    con::put("Error Reading Luntar98.cfg");
+    con::put(CFG_READERR);
     return false;
   }
   int n = 0;
@@ -109,7 +100,7 @@ bool autoOverlap() {
     if (word == ".") break;
     S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
   }
-  std::fclose(f);
+  f.close();
   S.OREFFILE = ref;
   if (!reportName(S.OREFFILE, S.OOFILE)) {
     usage();

@@ -1,37 +1,21 @@
 // The console pagers VIEW and HELP (see view.h).
 #include "shell/view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/console.h"
 #include "common/fmt.h"
+#include "common/lines.h"
 #include "common/text.h"
 
 namespace {
 
-// Reads the next line of `f` into `t`, keeping its first N characters; the
-// rest of a longer line is read and dropped, so a line of any length counts
-// once. `n` receives the number of characters kept. A CR just before the
-// line end belongs to the line end (files written with CR LF line ends).
-// A last line without a line end is still a line. False at end of file.
-template <std::size_t N>
-bool readLine(std::FILE* f, Text<N>& t, int& n) {
-  t = "";
-  n = 0;
-  long long total = 0;
-  int ch;
-  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-    if (total < static_cast<long long>(N)) t.at(++n) = static_cast<char>(ch);
-    ++total;
-  }
-  if (ch == EOF && total == 0) return false;
-  if (total <= static_cast<long long>(N) && n > 0 && t.at(n) == '\r') {
-    t.at(n) = ' ';
-    --n;
-  }
-  return true;
-}
+// Pager lines: a CR before the line end belongs to it (files written with
+// CR LF line ends); the rest of a line wider than the page is dropped.
+constexpr LineRules kViewLines{72, true};
+constexpr LineRules kHelpLines{90, true};
 
 }  // namespace
 
@@ -49,17 +33,15 @@ int VIEW(std::string_view name) {
   int LNT = 0;    // lines shown so far
   int LNB = 1;    // number of the first line of the page
   int DEOFE = 0;  // 1 once the end of the file has been shown
-  Text72 line;
-  int n = 0;
+  std::string line;
   for (;;) {
     int shown = 0;
-    while (shown < kPage && readLine(f, line, n)) {
-      for (int i = 1; i <= n; ++i)
-        if (line.at(i) == '\t') line.at(i) = ' ';
+    while (shown < kPage && readLine(f, line, kViewLines)) {
+      std::replace(line.begin(), line.end(), '\t', ' ');
       // The line is written as read, cut at 72 columns, without padding
       // blanks added after a shorter line: on the console they would not
       // show, and the output stays free of invisible trailing blanks.
-      con::put(line.view().substr(0, static_cast<std::size_t>(n)));
+      con::put(line);
       ++shown;
       ++LNT;
     }
@@ -110,11 +92,10 @@ void HELP() {
   }
   con::blank();
   con::blank();
-  Text<90> line;
-  int n = 0;
+  std::string line;
   int count = 0;  // lines shown on the current page
-  while (readLine(f, line, n)) {
-    con::put(line.view().substr(0, static_cast<std::size_t>(n)));
+  while (readLine(f, line, kHelpLines)) {
+    con::put(line);
     if (++count < kPage) continue;
     count = 0;
     con::blank();

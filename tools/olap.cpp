@@ -17,9 +17,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/console.h"
+#include "common/file.h"
 #include "common/fmt.h"
+#include "common/lines.h"
+#include "common/quad.h"
 
 namespace {
 
@@ -31,21 +35,6 @@ inline size_t ix(int i) { return static_cast<size_t>(i); }
 constexpr int RD_OK = 0;       // end of file reached
 constexpr int RD_TOOMANY = 1;  // a 501st point was read
 constexpr int RD_BAD = 2;      // an item that is not a number
-
-// Reads the next line of f without its line end (and a CR before it).
-// False at end of file, when no character is left.
-bool LINE(std::FILE* f, std::string& s) {
-  s.clear();
-  bool any = false;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    s.push_back(static_cast<char>(c));
-  }
-  if (!s.empty() && s.back() == '\r') s.pop_back();
-  return any;
-}
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -128,13 +117,13 @@ int RDNF(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<doub
          int& NP) {
   NP = 0;
   std::string line;
-  if (!LINE(f, line)) return RD_OK;
-  if (!line.empty() && line[0] == '*' && !LINE(f, line)) return RD_OK;
+  if (!readLine(f, line)) return RD_OK;
+  if (!line.empty() && line[0] == '*' && !readLine(f, line)) return RD_OK;
   for (;;) {
     std::array<double, 6> V{};
     int n = 0;
     while (n < 5) {
-      if (!LINE(f, line)) return RD_OK;
+      if (!readLine(f, line)) return RD_OK;
       if (!ITEMS(line, V, n)) return RD_BAD;
     }
     ++NP;
@@ -191,55 +180,10 @@ void READERR(const std::string& name) {
 
 }  // namespace
 
-// Gill-Miller four-point rule. An interior interval [x(i-1), x(i)] of width
-// h takes the integral of the cubic through the points i-2 .. i+1. Written
-// with the second divided differences d2 (points i-2..i) and r2 (i-1..i+1),
-// the third r3 (i-2..i+1) and the neighbouring widths h_before, h_after,
-// and averaged over the two Newton forms of that cubic, it is
-//   h·(f(i-1) + f(i))/2 − h³·(d2 + r2 + (h_before − h_after)·r3)/12.
-// The first and the last interval take the cubic through the first or the
-// last four points. Exact for cubics.
 double INT4PTV2(std::span<const double> X, std::span<const double> F, int N, int& FAIL) {
-  if (N < 4) {
-    FAIL = INT_FEWPTS;
-    return 0.0;
-  }
-  auto x = [&](int i) { return X[ix(i)]; };
-  auto f = [&](int i) { return F[ix(i)]; };
-  double H2 = x(2) - x(1), H3 = x(3) - x(2), H4 = x(4) - x(3);
-  double H1 = H2 + H3 + H4;
-  if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || H1 == 0.0) {
-    FAIL = INT_NOTDISTINCT;
-    return 0.0;
-  }
-  double D3 = (f(2) - f(1)) / H2;
-  double D1 = (f(3) - f(2)) / H3;
-  double D2 = (D1 - D3) / (H2 + H3);
-  double R1 = (f(4) - f(3)) / H4;
-  double R2 = (R1 - D1) / (H4 + H3);
-  double R3 = (R2 - D2) / H1;
-  double ANS = H2 * (f(1) + H2 * (D3 / 2 - H2 * (D2 / 6 - (H2 + 2 * H3) * R3 / 12)));
-  for (int i = 3; i <= N - 1; ++i) {
-    if (i > 3) {
-      H1 = H2;
-      H2 = H3;
-      H3 = H4;
-      D1 = R1;
-      D2 = R2;
-      D3 = R3;
-      H4 = x(i + 1) - x(i);
-      if (H4 == 0.0 || H4 + H3 == 0.0 || H4 + H3 + H2 == 0.0 || H4 + H3 + H2 + H1 == 0.0) {
-        FAIL = INT_NOTDISTINCT;
-        return 0.0;
-      }
-      R1 = (f(i + 1) - f(i)) / H4;
-      R2 = (R1 - D1) / (H4 + H3);
-      R3 = (R2 - D2) / (H4 + H3 + H2);
-    }
-    ANS += H3 * ((f(i) + f(i - 1)) / 2 - H3 * H3 * (D2 + R2 + (H2 - H4) * R3) / 12);
-  }
-  ANS += H4 * (f(N) - H4 * (R1 / 2 + H4 * (R2 / 6 + (2 * H3 + H4) * R3 / 12)));
-  return ANS;
+  const Int4pt r = int4pt(X, F, N, false);
+  if (r.fail != 0) FAIL = r.fail;
+  return r.ans;
 }
 
 // Natural cubic spline: the second derivatives M(i) solve, for i = 2..N-1,
@@ -317,63 +261,151 @@ void NEWX(std::span<const double> XA, std::span<const double> XB, int NP1, int N
   for (int j = 1; j <= NPX; ++j) XNEW[ix(j + 1)] = XNEW[ix(j)] + h;
 }
 
+namespace {
+
+// One near-field file in memory: positions, real and imaginary field and
+// intensity of its NP points, and once prepared, the area under the
+// intensity and the second derivatives of the splines of both field parts.
+// The arrays hold OLAP_MAXPT + 1 points plus element 0 where RDNF writes.
+struct NearField {
+  std::array<double, OLAP_MAXPT + 2> X{}, RE{}, IM{};
+  std::array<double, OLAP_MAXPT + 1> INTEN{}, SPLR{}, SPLI{};
+  int NP = 0;
+  double AREA = 0.0;
+};
+
+// Reads the opened near-field file f into fld and closes it; the intensity
+// is taken when the whole file was read. The outcome of RDNF.
+int loadField(File f, NearField& fld) {
+  const int rd = RDNF(f.get(), fld.X, fld.RE, fld.IM, fld.NP);
+  if (rd != RD_OK) return rd;
+  for (int i = 1; i <= fld.NP; ++i)
+    fld.INTEN[ix(i)] = fld.RE[ix(i)] * fld.RE[ix(i)] + fld.IM[ix(i)] * fld.IM[ix(i)];
+  return rd;
+}
+
+// The steps of preparing a field, in order; the bell of a skipped
+// comparison rings for all but the last.
+enum Step { AREA_STEP, REAL_STEP, IMAG_STEP, READY };
+
+// The title of a failed step for the reference (file 1) or a comparison
+// (file 2).
+std::string stepTitle(int step, char file) {
+  const char* title = step == AREA_STEP   ? " ** ERROR INTEGRATING AREA UNDER INTENSITY"
+                      : step == REAL_STEP ? " ** ERROR IN SPLINE OF REAL FIELD"
+                                          : " ** ERROR IN SPLINE OF IMAGINARY FIELD";
+  return title + std::string(1, file);
+}
+
+// Takes the area under the intensity and the splines of the real and the
+// imaginary field. Returns READY, or the step that failed with its reason.
+int prepareField(NearField& fld, const char*& reason) {
+  int FAIL = 0;
+  fld.AREA = INT4PTV2(fld.X, fld.INTEN, fld.NP, FAIL);
+  if (FAIL != 0) {
+    reason = INTREASON(FAIL);
+    return AREA_STEP;
+  }
+  int IER = 0;
+  SPLINE(fld.X, fld.RE, fld.NP, fld.SPLR, IER);
+  if (IER != 0) {
+    reason = SPLREASON(IER);
+    return REAL_STEP;
+  }
+  SPLINE(fld.X, fld.IM, fld.NP, fld.SPLI, IER);
+  if (IER != 0) {
+    reason = SPLREASON(IER);
+    return IMAG_STEP;
+  }
+  return READY;
+}
+
+// ∫E1·conj(E2) dx = RMULT + j·IMULT over the common grid of two prepared
+// fields. Returns the reason to skip the comparison, or nullptr. A failed
+// integral is only named on the console: its part is then 0.
+const char* overlapIntegral(const NearField& a, const NearField& b, double& RMULT,
+                            double& IMULT) {
+  constexpr int NPX = OLAP_MAXPT;  // grid points of the overlap integral
+  // Without a stretch of positions common to both files the grid step
+  // would be zero or negative and the overlap meaningless.
+  const double from = std::max(a.X[1], b.X[1]);
+  const double to = std::min(a.X[ix(a.NP)], b.X[ix(b.NP)]);
+  if (!(to > from)) return " ** POSITION RANGES DO NOT OVERLAP";
+
+  std::array<double, OLAP_MAXPT + 2> XNEW{};
+  std::array<double, OLAP_MAXPT + 1> YREAL1{}, YIMAG1{}, YREAL2{}, YIMAG2{}, RLNUM{}, IMNUM{};
+  NEWX(a.X, b.X, a.NP, b.NP, NPX, XNEW);
+  int IER = 0;
+  SPLINT(a.X, a.RE, a.SPLR, a.NP, NPX, XNEW, YREAL1, IER);
+  SPLINT(a.X, a.IM, a.SPLI, a.NP, NPX, XNEW, YIMAG1, IER);
+  SPLINT(b.X, b.RE, b.SPLR, b.NP, NPX, XNEW, YREAL2, IER);
+  SPLINT(b.X, b.IM, b.SPLI, b.NP, NPX, XNEW, YIMAG2, IER);
+  if (IER != 0) return " ** BAD XA INPUT";
+
+  // RLNUM + j·IMNUM = E1·conj(E2) on the grid.
+  for (int j = 1; j <= NPX; ++j) {
+    const size_t u = ix(j);
+    RLNUM[u] = YIMAG1[u] * YIMAG2[u] + YREAL1[u] * YREAL2[u];
+    IMNUM[u] = YIMAG1[u] * YREAL2[u] - YREAL1[u] * YIMAG2[u];
+  }
+  int FAIL = 0;
+  RMULT = INT4PTV2(XNEW, RLNUM, NPX, FAIL);
+  IMULT = INT4PTV2(XNEW, IMNUM, NPX, FAIL);
+  if (FAIL != 0) con::put(INTREASON(FAIL));
+  return nullptr;
+}
+
+// The result block of one comparison.
+void writeResult(std::FILE* rep, double RMULT, double IMULT, double AR1, double AR2) {
+  const double NUMER = IMULT * IMULT + RMULT * RMULT;
+  const double KAPPA = NUMER / (AR1 * AR2);
+  const double CREAL = RMULT / std::sqrt(AR1 * AR2);
+  const double CIMAG = IMULT / std::sqrt(AR1 * AR2);
+
+  ed::put(rep, "");
+  ed::put(rep, ed::Line().A(" NORMALIZED AMPLITUDE OVERLAP (C)=    ").F(CREAL, 8, 5)
+                   .A(" + j(").F(CIMAG, 8, 5).A(")"));
+  ed::put(rep, ed::Line().A(" NORMALIZED INTENSITY OVERLAP (KAPPA)=").F(KAPPA, 8, 5));
+  ed::put(rep, ed::Line().A("   AREA OF AMPLITUDE OVERLAP=         ").E(RMULT, 13, 6)
+                   .A(" + j(").E(IMULT, 13, 6).A(")"));
+  ed::put(rep, ed::Line().A("   AREA OF INTENSITY OVERLAP=         ").E(NUMER, 13, 6));
+  ed::put(rep, ed::Line().A("   AREA UNDER INTENSITY").I(1, 1).A("=             ").E(AR1, 13, 6));
+  ed::put(rep, ed::Line().A("   AREA UNDER INTENSITY").I(2, 1).A("=             ").E(AR2, 13, 6));
+}
+
+}  // namespace
+
 void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
           const std::array<Text72, 21>& OCMPFILES) {
-  constexpr int NPX = OLAP_MAXPT;  // grid points of the overlap integral
-  std::array<double, OLAP_MAXPT + 2> XDIST1{}, REFLD1{}, IMFLD1{};
-  std::array<double, OLAP_MAXPT + 2> XDIST2{}, REFLD2{}, IMFLD2{}, XNEW{};
-  std::array<double, OLAP_MAXPT + 1> INTEN1{}, INTEN2{}, SPLR1{}, SPLI1{}, SPLR2{}, SPLI2{};
-  std::array<double, OLAP_MAXPT + 1> YREAL1{}, YIMAG1{}, YREAL2{}, YIMAG2{}, RLNUM{}, IMNUM{};
-
+  // The reference is opened before the report is created and read after.
   const std::string ref = OREFFILE.trim();
-  std::FILE* in = std::fopen(ref.c_str(), "r");
+  File in(ref.c_str(), "r");
   if (!in) {
     con::put("\a **FILE NOT FOUND " + ref);
     return;
   }
   const std::string repName = OOFILE.trim();
-  std::FILE* rep = std::fopen(repName.c_str(), "w");
+  File rep(repName.c_str(), "w");
   if (!rep) {
-    std::fclose(in);
     con::put("\a **CANNOT CREATE FILE " + repName);
     return;
   }
 
-  int NP1 = 0;
-  int rd = RDNF(in, XDIST1, REFLD1, IMFLD1, NP1);
-  std::fclose(in);
+  NearField F1, F2;
+  int rd = loadField(std::move(in), F1);
   if (rd == RD_BAD) {
     READERR(ref);
-    std::fclose(rep);
     return;
   }
   if (rd == RD_TOOMANY) {
     con::put("\a ** ERROR READING REFERENCE FILE");
     con::put(" ** NUMBER OF DATA POINTS > 500");
-    std::fclose(rep);
     return;
   }
-  for (int i = 1; i <= NP1; ++i)
-    INTEN1[ix(i)] = REFLD1[ix(i)] * REFLD1[ix(i)] + IMFLD1[ix(i)] * IMFLD1[ix(i)];
-
-  int FAIL = 0;
-  const double AR1 = INT4PTV2(XDIST1, INTEN1, NP1, FAIL);
-  if (FAIL != 0) {
-    REFFAIL(rep, " ** ERROR INTEGRATING AREA UNDER INTENSITY1", INTREASON(FAIL));
-    std::fclose(rep);
-    return;
-  }
-  int IER = 0;
-  SPLINE(XDIST1, REFLD1, NP1, SPLR1, IER);
-  if (IER != 0) {
-    REFFAIL(rep, " ** ERROR IN SPLINE OF REAL FIELD1", SPLREASON(IER));
-    std::fclose(rep);
-    return;
-  }
-  SPLINE(XDIST1, IMFLD1, NP1, SPLI1, IER);
-  if (IER != 0) {
-    REFFAIL(rep, " ** ERROR IN SPLINE OF IMAGINARY FIELD1", SPLREASON(IER));
-    std::fclose(rep);
+  const char* reason = nullptr;
+  int step = prepareField(F1, reason);
+  if (step != READY) {
+    REFFAIL(rep.get(), stepTitle(step, '1'), reason);
     return;
   }
 
@@ -386,94 +418,36 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
     const Text72& name = OCMPFILES[ix(k)];
     const std::string cmp = name.trim();
     const std::string cut(name.sub(1, 20));  // blank-padded when shorter
-    std::FILE* cf = std::fopen(cmp.c_str(), "r");
+    File cf(cmp.c_str(), "r");
     if (!cf) {
-      SKIP(rep, true, {" ** FILE '" + cut + "' NOT FOUND", " **...SKIPPED"});
+      SKIP(rep.get(), true, {" ** FILE '" + cut + "' NOT FOUND", " **...SKIPPED"});
       continue;
     }
-    ed::put(rep, "");
-    ed::put(rep, ref + " vs. " + cmp);
+    ed::put(rep.get(), "");
+    ed::put(rep.get(), ref + " vs. " + cmp);
 
-    int NP2 = 0;
-    rd = RDNF(cf, XDIST2, REFLD2, IMFLD2, NP2);
-    std::fclose(cf);
+    rd = loadField(std::move(cf), F2);
     if (rd == RD_BAD) {
       READERR(cmp);
-      std::fclose(rep);
       return;
     }
     if (rd == RD_TOOMANY) {
-      SKIP(rep, true,
+      SKIP(rep.get(), true,
            {" ** ERROR READING FILE '" + cut + "'", " ** NUMBER OF DATA POINTS > 500",
             " **...SKIPPED"});
       continue;
     }
-    for (int i = 1; i <= NP2; ++i)
-      INTEN2[ix(i)] = REFLD2[ix(i)] * REFLD2[ix(i)] + IMFLD2[ix(i)] * IMFLD2[ix(i)];
-
-    FAIL = 0;
-    const double AR2 = INT4PTV2(XDIST2, INTEN2, NP2, FAIL);
-    if (FAIL != 0) {
-      SKIP(rep, true,
-           {" ** ERROR INTEGRATING AREA UNDER INTENSITY2", INTREASON(FAIL), " ** ...SKIPPED"});
-      continue;
-    }
-    IER = 0;
-    SPLINE(XDIST2, REFLD2, NP2, SPLR2, IER);
-    if (IER != 0) {
-      SKIP(rep, true, {" ** ERROR IN SPLINE OF REAL FIELD2", SPLREASON(IER), " ** ...SKIPPED"});
-      continue;
-    }
-    SPLINE(XDIST2, IMFLD2, NP2, SPLI2, IER);
-    if (IER != 0) {
-      SKIP(rep, false,
-           {" ** ERROR IN SPLINE OF IMAGINARY FIELD2", SPLREASON(IER), " ** ...SKIPPED"});
+    step = prepareField(F2, reason);
+    if (step != READY) {
+      SKIP(rep.get(), step != IMAG_STEP, {stepTitle(step, '2'), reason, " ** ...SKIPPED"});
       continue;
     }
 
-    // Without a stretch of positions common to both files the grid step
-    // would be zero or negative and the overlap meaningless.
-    const double from = std::max(XDIST1[1], XDIST2[1]);
-    const double to = std::min(XDIST1[ix(NP1)], XDIST2[ix(NP2)]);
-    if (!(to > from)) {
-      SKIP(rep, true, {" ** POSITION RANGES DO NOT OVERLAP", " **...SKIPPED"});
+    double RMULT = 0.0, IMULT = 0.0;
+    if (const char* skip = overlapIntegral(F1, F2, RMULT, IMULT)) {
+      SKIP(rep.get(), true, {skip, " **...SKIPPED"});
       continue;
     }
-    NEWX(XDIST1, XDIST2, NP1, NP2, NPX, XNEW);
-    IER = 0;
-    SPLINT(XDIST1, REFLD1, SPLR1, NP1, NPX, XNEW, YREAL1, IER);
-    SPLINT(XDIST1, IMFLD1, SPLI1, NP1, NPX, XNEW, YIMAG1, IER);
-    SPLINT(XDIST2, REFLD2, SPLR2, NP2, NPX, XNEW, YREAL2, IER);
-    SPLINT(XDIST2, IMFLD2, SPLI2, NP2, NPX, XNEW, YIMAG2, IER);
-    if (IER != 0) {
-      SKIP(rep, true, {" ** BAD XA INPUT", " **...SKIPPED"});
-      continue;
-    }
-
-    // RLNUM + j·IMNUM = E1·conj(E2) on the grid.
-    for (int j = 1; j <= NPX; ++j) {
-      const size_t u = ix(j);
-      RLNUM[u] = YIMAG1[u] * YIMAG2[u] + YREAL1[u] * YREAL2[u];
-      IMNUM[u] = YIMAG1[u] * YREAL2[u] - YREAL1[u] * YIMAG2[u];
-    }
-    const double RMULT = INT4PTV2(XNEW, RLNUM, NPX, FAIL);
-    const double IMULT = INT4PTV2(XNEW, IMNUM, NPX, FAIL);
-    if (FAIL != 0) con::put(INTREASON(FAIL));
-
-    const double NUMER = IMULT * IMULT + RMULT * RMULT;
-    const double KAPPA = NUMER / (AR1 * AR2);
-    const double CREAL = RMULT / std::sqrt(AR1 * AR2);
-    const double CIMAG = IMULT / std::sqrt(AR1 * AR2);
-
-    ed::put(rep, "");
-    ed::put(rep, ed::Line().A(" NORMALIZED AMPLITUDE OVERLAP (C)=    ").F(CREAL, 8, 5)
-                     .A(" + j(").F(CIMAG, 8, 5).A(")"));
-    ed::put(rep, ed::Line().A(" NORMALIZED INTENSITY OVERLAP (KAPPA)=").F(KAPPA, 8, 5));
-    ed::put(rep, ed::Line().A("   AREA OF AMPLITUDE OVERLAP=         ").E(RMULT, 13, 6)
-                     .A(" + j(").E(IMULT, 13, 6).A(")"));
-    ed::put(rep, ed::Line().A("   AREA OF INTENSITY OVERLAP=         ").E(NUMER, 13, 6));
-    ed::put(rep, ed::Line().A("   AREA UNDER INTENSITY").I(1, 1).A("=             ").E(AR1, 13, 6));
-    ed::put(rep, ed::Line().A("   AREA UNDER INTENSITY").I(2, 1).A("=             ").E(AR2, 13, 6));
+    writeResult(rep.get(), RMULT, IMULT, F1.AREA, F2.AREA);
   }
-  std::fclose(rep);
 }

@@ -11,14 +11,11 @@
 #include <array>
 #include <span>
 
+#include "common/quad.h"  // INT_FEWPTS, INT_NOTDISTINCT: FAIL of INT4PTV2
 #include "common/text.h"
 
 inline constexpr int OLAP_MAXPT = 500;   // data points per file
 inline constexpr int OLAP_MAXCMP = 20;   // comparison files per call
-
-// FAIL of INT4PTV2.
-inline constexpr int INT_FEWPTS = 1;       // fewer than 4 points
-inline constexpr int INT_NOTDISTINCT = 3;  // a divided difference over a zero step
 
 // IER of SPLINE and SPLINT.
 inline constexpr int SPL_TOOMANY = 129;    // more than 500 points
@@ -38,8 +35,10 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
           const std::array<Text72, 21>& OCMPFILES);
 
 // Integral of F(1..N) over [X(1), X(N)] by the four-point method of Gill
-// and Miller. On failure FAIL is set (INT_FEWPTS, INT_NOTDISTINCT) and the
-// result is 0; on success FAIL is left as it was.
+// and Miller (int4pt of common/quad.h, where a zero sum of two neighbouring
+// steps among the first four points is no failure). On failure FAIL is set
+// (INT_FEWPTS, INT_NOTDISTINCT) and the result is 0; on success FAIL is
+// left as it was.
 double INT4PTV2(std::span<const double> X, std::span<const double> F, int N, int& FAIL);
 
 // Second derivatives Y2OUT(1..N) of the natural cubic spline through

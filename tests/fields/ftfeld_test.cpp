@@ -1,8 +1,7 @@
-// FTFELD and its helpers: INT4PT on integrals known in closed form, WIDTH
-// on curves whose half-power points are known, PFAIL's texts, the near and
-// far field of a symmetric three-layer slab against its analytic TE field,
-// and the exact lines of the report and of the ".nf"/".ff" blocks for small
-// hand-worked fields.
+// FTFELD and its helpers: WIDTH on curves whose half-power points are
+// known, PFAIL's texts, the near and far field of a symmetric three-layer
+// slab against its analytic TE field, and the exact lines of the report and
+// of the ".nf"/".ff" blocks for small hand-worked fields.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -29,82 +28,6 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kRtodeg = 57.29577950560105;  // the angle scale of the far-field code
-
-// ---------------------------------------------------------------- INT4PT
-
-// A 1-based table of x and f(x).
-struct Table {
-  std::vector<double> x{0.0}, f{0.0};
-  template <typename Fn>
-  Table(const std::vector<double>& xs, Fn fn) {
-    for (double v : xs) {
-      x.push_back(v);
-      f.push_back(fn(v));
-    }
-  }
-  int n() const { return int(x.size()) - 1; }
-};
-
-TEST(Int4pt, IntegratesCubicsExactly) {
-  // p(x) = 2x^3 - x^2 + 3x - 1, P its antiderivative.
-  auto p = [](double x) { return ((2 * x - 1) * x + 3) * x - 1; };
-  auto P = [](double x) { return ((x / 2 - 1.0 / 3) * x + 1.5) * x * x - x; };
-  const std::vector<std::vector<double>> grids = {
-      {0.0, 0.3, 0.5, 1.1},                       // N = 4: first and last interval only
-      {0.0, 0.3, 0.5, 1.1, 1.2, 2.0},             // uneven, interior blocks
-      {-1.0, -0.2, 0.0, 0.1, 0.7, 1.5, 1.6, 3.0},  // longer, crossing zero
-      {2.0, 1.2, 1.1, 0.5, 0.3, 0.0},             // decreasing: the integral from 2 to 0
-  };
-  // Exact rule on a cubic: only rounding of sums of O(10) terms remains.
-  constexpr double kRound = 1e-12;
-  for (const auto& g : grids) {
-    Table t(g, p);
-    double ans = 0, er = 99;
-    int fail = 0;
-    INT4PT(t.x, t.f, t.n(), ans, er, fail);
-    EXPECT_EQ(fail, 0);
-    EXPECT_NEAR(ans, P(g.back()) - P(g.front()), kRound) << "N=" << t.n();
-    // The fourth differences of a cubic vanish, so does the error estimate.
-    EXPECT_NEAR(er, 0.0, kRound) << "N=" << t.n();
-  }
-}
-
-TEST(Int4pt, GaussianToFourthOrder) {
-  std::vector<double> xs;
-  for (int i = 0; i <= 40; ++i) xs.push_back(-4.0 + 0.2 * i);
-  Table t(xs, [](double x) { return std::exp(-x * x); });
-  double ans = 0, er = 0;
-  int fail = 0;
-  INT4PT(t.x, t.f, t.n(), ans, er, fail);
-  EXPECT_EQ(fail, 0);
-  // Local cubics on h = 0.2: error ~ (b-a) h^4 max|f''''| / 720 = 8 * 0.0016
-  // * 12 / 720 ~ 2e-4 at worst; the smooth Gaussian does far better.
-  constexpr double kFourthOrder = 2e-4;
-  EXPECT_NEAR(ans, std::sqrt(kPi) * std::erf(4.0), kFourthOrder);
-  EXPECT_LT(std::fabs(er), kFourthOrder);
-}
-
-TEST(Int4pt, FailuresLeaveResultsUnchanged) {
-  struct Case {
-    std::vector<double> x;
-    int fail;
-  };
-  const std::vector<Case> cases = {
-      {{0.0, 1.0, 2.0}, 1},                 // fewer than 4 points
-      {{0.0, 0.0, 1.0, 2.0, 3.0}, 3},       // equal abscissae in the first block
-      {{0.0, 1.0, 2.0, 3.0, 3.0, 4.0}, 3},  // equal abscissae further on
-      {{0.0, 1.0, 2.0, 1.0, 0.5}, 3},       // back and forth: H3 + H4 = 0
-  };
-  for (const Case& c : cases) {
-    Table t(c.x, [](double x) { return x; });
-    double ans = 7.0, er = 8.0;
-    int fail = 0;
-    INT4PT(t.x, t.f, t.n(), ans, er, fail);
-    EXPECT_EQ(fail, c.fail) << "N=" << t.n();
-    EXPECT_EQ(ans, 7.0);
-    EXPECT_EQ(er, 8.0);
-  }
-}
 
 // ----------------------------------------------------------------- WIDTH
 

@@ -1,5 +1,4 @@
-// INT4PT (see ftfeld.h): integral of tabulated data, unequal spacing
-// allowed, by the four-point method of Gill and Miller.
+// The four-point rule of Gill and Miller (see quad.h).
 //
 // Every interval [x(i-1), x(i)] is integrated with the cubics through four
 // neighbouring points, in the form of the trapezoid and a correction from
@@ -11,26 +10,20 @@
 // first and the last interval use the cubic through the first and the last
 // four points. The error estimate sums the fourth differences R4 weighted
 // by the fifth-order terms of the rule. A cubic is integrated exactly.
-#include <span>
+#include "common/quad.h"
 
-#include "fields/ftfeld.h"
+#include <cstddef>
 
-void INT4PT(std::span<const double> X, std::span<const double> F, int N, double& ANS,
-            double& ER, int& FAIL) {
-  if (N < 4) {
-    FAIL = 1;
-    return;
-  }
+Int4pt int4pt(std::span<const double> X, std::span<const double> F, int N, bool pairSums) {
+  if (N < 4) return {0.0, 0.0, INT_FEWPTS};
   auto x = [&](int i) { return X[static_cast<std::size_t>(i)]; };
   auto y = [&](int i) { return F[static_cast<std::size_t>(i)]; };
 
   // First block: the cubic through points 1..4.
   double H2 = x(2) - x(1), H3 = x(3) - x(2), H4 = x(4) - x(3);
-  if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || H2 + H3 == 0.0 || H3 + H4 == 0.0 ||
-      H2 + H3 + H4 == 0.0) {
-    FAIL = 3;
-    return;
-  }
+  if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || (pairSums && (H2 + H3 == 0.0 || H3 + H4 == 0.0)) ||
+      H2 + H3 + H4 == 0.0)
+    return {0.0, 0.0, INT_NOTDISTINCT};
   double D3 = (y(2) - y(1)) / H2;
   double D1 = (y(3) - y(2)) / H3;
   double H1 = H2 + H3;
@@ -48,10 +41,7 @@ void INT4PT(std::span<const double> X, std::span<const double> F, int N, double&
     if (i > 3) {
       H4 = x(i + 1) - x(i);
       const double s2 = H4 + H3, s3 = s2 + H2, s4 = s3 + H1;
-      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) {
-        FAIL = 3;
-        return;
-      }
+      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return {0.0, 0.0, INT_NOTDISTINCT};
       R1 = (y(i + 1) - y(i)) / H4;
       R2 = (R1 - D1) / s2;
       R3 = (R2 - D2) / s3;
@@ -75,6 +65,16 @@ void INT4PT(std::span<const double> X, std::span<const double> F, int N, double&
       D3 = R3;
     }
   }
-  ANS = ans;
-  ER = er;
+  return {ans, er, 0};
+}
+
+void INT4PT(std::span<const double> X, std::span<const double> F, int N, double& ANS,
+            double& ER, int& FAIL) {
+  const Int4pt r = int4pt(X, F, N, true);
+  if (r.fail != 0) {
+    FAIL = r.fail;
+    return;
+  }
+  ANS = r.ans;
+  ER = r.er;
 }
