@@ -21,10 +21,10 @@ namespace {
 
 // Bell line and "FILE NOT FOUND: " with the active deck; false when the
 // deck is missing.
-bool deckPresent() {
-  if (fileExists(FILESM_MOD.TFILE.trim().c_str())) return true;
+bool deckPresent(Session& st) {
+  if (fileExists(st.FILESM_MOD.TFILE.trim().c_str())) return true;
   con::bell();
-  con::put("FILE NOT FOUND: " + FILESM_MOD.TFILE.trim());
+  con::put("FILE NOT FOUND: " + st.FILESM_MOD.TFILE.trim());
   return false;
 }
 
@@ -39,17 +39,17 @@ bool fileExists(const char* name) {
 }
 
 // Deck fault: two bell lines, the whole message, then the fatal stop.
-void readDeckOrStop() {
-  RDNPT(FILESM_MOD.TFILE);
-  if (ERR_MOD.NERR == 0) {
-    SHELL_MOD.EDITED = 1;
+void readDeckOrStop(Session& st) {
+  RDNPT(st, st.FILESM_MOD.TFILE);
+  if (st.ERR_MOD.NERR == 0) {
+    st.SHELL_MOD.EDITED = 1;
     return;
   }
   con::bell();
   con::bell();
-  con::put(ERR_MOD.ERRMES.view());
-  ERR_MOD.NERR = 0;
-  ERR_MOD.ERRMES = "";
+  con::put(st.ERR_MOD.ERRMES.view());
+  st.ERR_MOD.NERR = 0;
+  st.ERR_MOD.ERRMES = "";
   HITKEY();
 }
 
@@ -57,73 +57,68 @@ namespace {
 
 // LAYER and PROFILE steps 1 to 3: read the deck and write its layer
 // summary into "L98LAYER.TMP".
-bool writeLayerSummary() {
-  if (!deckPresent()) return false;
-  readDeckOrStop();
-  return writeLayerFile();
+bool writeLayerSummary(Session& st) {
+  if (!deckPresent(st)) return false;
+  readDeckOrStop(st);
+  return writeLayerFile(st);
 }
 
 }  // namespace
 
-bool writeLayerFile() {
+bool writeLayerFile(Session& st) {
   File f("L98LAYER.TMP", "w");
   if (!f) {
     con::put("Cannot write L98LAYER.TMP.");
     return false;
   }
-  OUTLAY(f.get(), LAYCOM_MOD.LN, true);
+  OUTLAY(st, f.get(), st.LAYCOM_MOD.LN, true);
   return true;
 }
 
-bool evalCommand(bool autoMode) {
-  if (!deckPresent()) return !autoMode;
-  readDeckOrStop();
+bool evalCommand(Session& st, bool autoMode) {
+  if (!deckPresent(st)) return !autoMode;
+  readDeckOrStop(st);
   con::blank();
   con::put("Processing File...");
-  LOOPSHAPE();
-  FILEFLAG_MOD.OPENF = 0;
-  int lz = 1;
-  LOOPZSUB(lz);
-  // A sweep that ends on a fault leaves its file set open.
-  CLOSEF();
-  if (ERR_MOD.NERR == 0) {
+  EVALUATE(st);
+  if (st.ERR_MOD.NERR == 0) {
     if (!autoMode) con::blank();
     return true;
   }
   if (autoMode) {
     con::bell();
     con::bell();
-    con::put(ERR_MOD.ERRMES.view());
+    con::put(st.ERR_MOD.ERRMES.view());
     return false;
   }
   con::blank();
   con::bell();
   con::bell();
-  con::put(ERR_MOD.ERRMES.view());
-  ERR_MOD.NERR = 0;
-  ERR_MOD.ERRMES = "";
+  con::put(st.ERR_MOD.ERRMES.view());
+  st.ERR_MOD.NERR = 0;
+  st.ERR_MOD.ERRMES = "";
   con::blank();
   return true;
 }
 
-bool layerCommand(bool autoMode) {
-  if (!writeLayerSummary()) return !autoMode;
+bool layerCommand(Session& st, bool autoMode) {
+  if (!writeLayerSummary(st)) return !autoMode;
   if (!autoMode) VIEW("L98LAYER.TMP");
   return true;
 }
 
-bool profileCommand(bool autoMode) {
-  if (!writeLayerSummary()) return !autoMode;
-  IPROFILE(Text72("L98LAYER.TMP"), FILESM_MOD.IFILE);
+bool profileCommand(Session& st, bool autoMode) {
+  if (!writeLayerSummary(st)) return !autoMode;
+  IPROFILE(Text72("L98LAYER.TMP"), st.FILESM_MOD.IFILE);
   return true;
 }
 
 // The editor, then the re-read of the active deck (taking in the editor's
 // continuation deck when it left one). A fault of this read is not shown:
 // the next prompt clears it.
-void editCommand() {
+void editCommand(Session& st) {
   char answer = 'E';
-  EDIT(SHELL_MOD.EDITED, answer);
-  RDNPT(FILESM_MOD.TFILE);
-  SHELL_MOD.EDITED = 1;
+  EDIT(st, st.SHELL_MOD.EDITED, answer);
+  RDNPT(st, st.FILESM_MOD.TFILE);
+  st.SHELL_MOD.EDITED = 1;
 }

@@ -126,7 +126,7 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
   }
 }
 
-void BANNER(int BANTYPE) {
+void BANNER(const Session& st, int BANTYPE) {
   // The picture: the program's initials over a slab waveguide and the
   // bell-shaped intensity of its fundamental mode. Lines 8 to 10 carry the
   // labels in columns 42 to 61.
@@ -147,8 +147,8 @@ void BANNER(int BANTYPE) {
       "          MMMMMMMMMMMMMMMMMMM",
       "  MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
   };
-  const Text<20>* labels[3] = {&INFO_MOD.PROGRAM, &INFO_MOD.VERSION,
-                               &INFO_MOD.REVDATE};
+  const Text<20>* labels[3] = {&st.INFO_MOD.PROGRAM, &st.INFO_MOD.VERSION,
+                               &st.INFO_MOD.REVDATE};
   con::put(std::string(72, '*'));
   for (int i = 0; i < 15; ++i) {
     if (i >= 7 && i <= 9) {

@@ -71,15 +71,15 @@ Text72 readWord() {
 
 // The layer summary of the case now in memory, written to "L98LAYER.TMP"
 // and shown with the viewer, as the LAYER command shows a deck's.
-void viewLayers() {
-  if (writeLayerFile()) VIEW("L98LAYER.TMP");
+void viewLayers(Session& st) {
+  if (writeLayerFile(st)) VIEW("L98LAYER.TMP");
 }
 
 }  // namespace
 
-void EDIT(int& EDITED, char& ANSWER) {
-  Text72& TFILE = FILESM_MOD.TFILE;
-  EDFL_MOD.MYEDITFILE = 0;
+void EDIT(Session& st, int& EDITED, char& ANSWER) {
+  Text72& TFILE = st.FILESM_MOD.TFILE;
+  st.EDFL_MOD.MYEDITFILE = 0;
   const Text72 OLDTFILE = TFILE;
   // "w+" replaces a scratch file left by an earlier run: every session
   // starts with no cards.
@@ -105,7 +105,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     } else if (isAny(CH, {"?", "C", "c"})) {
       showMenu = true;
     } else if (isAny(CH, {"V", "v"})) {
-      viewLayers();
+      viewLayers(st);
     } else if (isCard(ED)) {
       ed::put(scratch.get(), ED.view());
     } else {
@@ -129,7 +129,7 @@ void EDIT(int& EDITED, char& ANSWER) {
       deck = File(TFILE.trim().c_str(), "a");
     } else {
       TFILE = "";
-      EDFL_MOD.MYEDITFILE = 1;
+      st.EDFL_MOD.MYEDITFILE = 1;
     }
   }
   while (TFILE.blank()) {
@@ -139,7 +139,7 @@ void EDIT(int& EDITED, char& ANSWER) {
     TFILE = readWord();
     if (TFILE.blank() || TFILE == "X" || TFILE == "x") {
       scratch.close();
-      if (EDFL_MOD.MYEDITFILE == 1) {
+      if (st.EDFL_MOD.MYEDITFILE == 1) {
         // Declined every save: the cards wait for the next deck read.
         TFILE = OLDTFILE;
       } else {
@@ -162,7 +162,7 @@ void EDIT(int& EDITED, char& ANSWER) {
       TFILE = "";
       continue;
     }
-    RDNPT(TFILE);
+    RDNPT(st, TFILE);
     deck = File(TFILE.trim().c_str(), "a");
     EDITED = 1;
     break;
@@ -183,5 +183,5 @@ void EDIT(int& EDITED, char& ANSWER) {
   deck.close();
   scratch.close();
   std::remove(kScratch);
-  EDFL_MOD.MYEDITFILE = 0;
+  st.EDFL_MOD.MYEDITFILE = 0;
 }

@@ -4,8 +4,10 @@
 // deck read to take in once as a continuation deck.
 #pragma once
 
+#include "shell/shell.h"
+
 // Runs the editor on the active deck FILESM_MOD.TFILE. EDITED becomes 1
 // when the cards were saved into a file other than the active deck, which
 // then is the new TFILE; ANSWER receives the user's yes/no answers.
 // EDFL_MOD.MYEDITFILE is left at 1 when the user declined every save.
-void EDIT(int& EDITED, char& ANSWER);
+void EDIT(Session& st, int& EDITED, char& ANSWER);

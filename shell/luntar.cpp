@@ -20,10 +20,10 @@ const std::string kStars(72, '*');
 // Copies the run of non-blank characters that starts at column i of the
 // command line into `word` (cut to its length); returns the column after it.
 template <std::size_t N>
-int takeWord(int i, Text<N>& word, bool upper) {
+int takeWord(Session& st, int i, Text<N>& word, bool upper) {
   std::string s;
-  while (i <= 70 && SHELL_MOD.CMDINP.at(i) != ' ') {
-    char ch = SHELL_MOD.CMDINP.at(i);
+  while (i <= 70 && st.SHELL_MOD.CMDINP.at(i) != ' ') {
+    char ch = st.SHELL_MOD.CMDINP.at(i);
     if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     s.push_back(ch);
     ++i;
@@ -32,8 +32,8 @@ int takeWord(int i, Text<N>& word, bool upper) {
   return i;
 }
 
-int skipBlanks(int i) {
-  while (i <= 70 && SHELL_MOD.CMDINP.at(i) == ' ') ++i;
+int skipBlanks(Session& st, int i) {
+  while (i <= 70 && st.SHELL_MOD.CMDINP.at(i) == ' ') ++i;
   return i;
 }
 
@@ -55,41 +55,41 @@ void commandSummary() {
   con::blank();
 }
 
-void saveManual(const char* command) {
-  SHELL_MOD.AUTOCALC = "MANUAL";
-  if (command) SHELL_MOD.AUTOCMD = command;
-  UPDATECFG(OUTFLAG_MOD.CRICKET, FILESM_MOD.TFILE, FILESM_MOD.IFILE,
-            SHELL_MOD.AUTOCALC, SHELL_MOD.AUTOCMD);
+void saveManual(Session& st, const char* command) {
+  st.SHELL_MOD.AUTOCALC = "MANUAL";
+  if (command) st.SHELL_MOD.AUTOCMD = command;
+  UPDATECFG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE,
+            st.SHELL_MOD.AUTOCALC, st.SHELL_MOD.AUTOCMD);
 }
 
-[[noreturn]] void quit() {
-  saveManual("NONE");
+[[noreturn]] void quit(Session& st) {
+  saveManual(st, "NONE");
   con::stop(0);
 }
 
-void crickett() {
-  if (OUTFLAG_MOD.CRICKET == 0) {
-    OUTFLAG_MOD.CRICKET = 1;
+void crickett(Session& st) {
+  if (st.OUTFLAG_MOD.CRICKET == 0) {
+    st.OUTFLAG_MOD.CRICKET = 1;
     con::put("CRICKET GRAPH = ON");
   } else {
-    OUTFLAG_MOD.CRICKET = 0;
+    st.OUTFLAG_MOD.CRICKET = 0;
     con::put("CRICKET GRAPH = OFF");
   }
-  saveManual(nullptr);
+  saveManual(st, nullptr);
 }
 
-void viewCommand() {
-  if (SHELL_MOD.CMD2.blank()) {
+void viewCommand(Session& st) {
+  if (st.SHELL_MOD.CMD2.blank()) {
     con::blank();
     con::put("Usage: VIEW <filename>");
     con::blank();
     return;
   }
-  VIEW(SHELL_MOD.CMD2.trim());
+  VIEW(st.SHELL_MOD.CMD2.trim());
 }
 
-void outfile() {
-  if (SHELL_MOD.CMD2.blank()) {
+void outfile(Session& st) {
+  if (st.SHELL_MOD.CMD2.blank()) {
     con::blank();
     con::put(" Usage: OUTFILE <filename>");
     con::blank();
@@ -97,12 +97,12 @@ void outfile() {
     con::blank();
     return;
   }
-  FILESM_MOD.IFILE = SHELL_MOD.CMD2;
-  saveManual("NONE");
+  st.FILESM_MOD.IFILE = st.SHELL_MOD.CMD2;
+  saveManual(st, "NONE");
 }
 
-void infile() {
-  if (SHELL_MOD.CMD2.blank()) {
+void infile(Session& st) {
+  if (st.SHELL_MOD.CMD2.blank()) {
     for (const char* s :
          {"", " Usage:  INFILE <input-filename> [<output-filename>]", "",
           " [Where <input-filename> is the input file (*.l98) ]",
@@ -114,8 +114,8 @@ void infile() {
       con::put(s);
     return;
   }
-  Text72& t = SHELL_MOD.TEMPFILE;
-  t = SHELL_MOD.CMD2;
+  Text72& t = st.SHELL_MOD.TEMPFILE;
+  t = st.SHELL_MOD.CMD2;
   if (!fileExists(t.trim().c_str())) {
     con::bell();
     con::put("FILE NOT FOUND: " + t.trim());
@@ -130,20 +130,20 @@ void infile() {
       break;
     }
   }
-  FILESM_MOD.TFILE = t;
-  FILESM_MOD.IFILE = t.view().substr(0, static_cast<std::size_t>(p - 1));
-  if (!SHELL_MOD.CMD3.blank()) FILESM_MOD.IFILE = SHELL_MOD.CMD3;
-  saveManual("NONE");
-  readDeckOrStop();
+  st.FILESM_MOD.TFILE = t;
+  st.FILESM_MOD.IFILE = t.view().substr(0, static_cast<std::size_t>(p - 1));
+  if (!st.SHELL_MOD.CMD3.blank()) st.FILESM_MOD.IFILE = st.SHELL_MOD.CMD3;
+  saveManual(st, "NONE");
+  readDeckOrStop(st);
 }
 
 }  // namespace
 
-void SPLITC() {
-  ShellRecord& s = SHELL_MOD;
-  int i = takeWord(1, s.CMD1, true);
-  i = takeWord(skipBlanks(i), s.CMD2, false);
-  takeWord(skipBlanks(i), s.CMD3, false);
+void SPLITC(Session& st) {
+  ShellRecord& s = st.SHELL_MOD;
+  int i = takeWord(st, 1, s.CMD1, true);
+  i = takeWord(st, skipBlanks(st, i), s.CMD2, false);
+  takeWord(st, skipBlanks(st, i), s.CMD3, false);
 }
 
 namespace {
@@ -155,29 +155,31 @@ namespace {
 // automatic form whose key equals its first four characters as written.
 struct Command {
   const char* key;
-  void (*run)();        // at the prompt
-  bool (*runAuto)();    // in automatic mode (false: end the run at once), or null
+  void (*run)(Session& st);      // at the prompt
+  bool (*runAuto)(Session& st);  // in automatic mode (false: end the run at once), or null
 };
 
 const Command kCommands[] = {
     {"QUIT", quit, nullptr},
     {"EXIT", quit, nullptr},
-    {"COMM", commandSummary, nullptr},
-    {"HELP", [] { VIEW("L98HELP.TXT"); }, nullptr},
-    {"ABOU", [] { VIEW("L98ABOUT.TXT"); }, nullptr},
-    {"EXAM", [] { VIEW("L98EXAMP.TXT"); }, nullptr},
+    {"COMM", [](Session&) { commandSummary(); }, nullptr},
+    {"HELP", [](Session&) { VIEW("L98HELP.TXT"); }, nullptr},
+    {"ABOU", [](Session&) { VIEW("L98ABOUT.TXT"); }, nullptr},
+    {"EXAM", [](Session&) { VIEW("L98EXAMP.TXT"); }, nullptr},
     {"CRIC", crickett, nullptr},
     {"OVER", overlapCommand, autoOverlap},
     {"VIEW", viewCommand, nullptr},
-    {"PROF", [] { profileCommand(false); }, [] { return profileCommand(true); }},
-    {"LAYE", [] { layerCommand(false); }, [] { return layerCommand(true); }},
+    {"PROF", [](Session& st) { profileCommand(st, false); },
+     [](Session& st) { return profileCommand(st, true); }},
+    {"LAYE", [](Session& st) { layerCommand(st, false); },
+     [](Session& st) { return layerCommand(st, true); }},
     {"OUT", outfile, nullptr},
     {"IN", infile, nullptr},
     {"EDIT", editCommand, nullptr},
-    {"EVAL", [] { evalCommand(false); },
-     [] {
+    {"EVAL", [](Session& st) { evalCommand(st, false); },
+     [](Session& st) {
        con::put(kStars);
-       return evalCommand(true);
+       return evalCommand(st, true);
      }},
 };
 
@@ -200,63 +202,63 @@ const char* MATCHC(const Text<10>& CMD1) {
   return c ? c->key : "";
 }
 
-void DISPATCH(std::string_view line) {
-  SHELL_MOD.CMDINP = line;
-  SPLITC();
-  if (const Command* c = findCommand(SHELL_MOD.CMD1.view()))
-    c->run();
+void DISPATCH(Session& st, std::string_view line) {
+  st.SHELL_MOD.CMDINP = line;
+  SPLITC(st);
+  if (const Command* c = findCommand(st.SHELL_MOD.CMD1.view()))
+    c->run(st);
   else
     con::put("Unrecognized Command");
 }
 
-void CLEARCMD() {
-  ERR_MOD.NERR = 0;
-  ERR_MOD.ERRMES = "";
-  GRIN_MOD.LGRAD = 0;
-  SHELL_MOD.EDITED = 0;
-  SHELL_MOD.CMD1 = "";
-  SHELL_MOD.CMD2 = "";
-  SHELL_MOD.CMD3 = "";
+void CLEARCMD(Session& st) {
+  st.ERR_MOD.NERR = 0;
+  st.ERR_MOD.ERRMES = "";
+  st.GRIN_MOD.LGRAD = 0;
+  st.SHELL_MOD.EDITED = 0;
+  st.SHELL_MOD.CMD1 = "";
+  st.SHELL_MOD.CMD2 = "";
+  st.SHELL_MOD.CMD3 = "";
 }
 
 namespace {
 
-void interactive() {
-  BANNER(0);
+void interactive(Session& st) {
+  BANNER(st, 0);
   for (;;) {
     con::put(kDashes);
-    con::put("[Infile=" + FILESM_MOD.TFILE.trim() +
-             " : Outfile=" + FILESM_MOD.IFILE.trim() + "]");
-    CLEARCMD();
+    con::put("[Infile=" + st.FILESM_MOD.TFILE.trim() +
+             " : Outfile=" + st.FILESM_MOD.IFILE.trim() + "]");
+    CLEARCMD(st);
     con::prompt(" Luntar98 BETA v1.1> ");
-    DISPATCH(con::get());
+    DISPATCH(st, con::get());
   }
 }
 
-[[noreturn]] void automatic() {
-  BANNER(1);
+[[noreturn]] void automatic(Session& st) {
+  BANNER(st, 1);
   con::put(kDashes);
-  const Command* c = findAutomatic(SHELL_MOD.AUTOCMD.sub(1, 4));
+  const Command* c = findAutomatic(st.SHELL_MOD.AUTOCMD.sub(1, 4));
   bool done = true;
   if (c)
-    done = c->runAuto();
+    done = c->runAuto(st);
   else
     con::put("Unrecognized Command");
   // A missing deck or a failed sweep ends the run before the rewrite, so
   // the file stays in automatic mode.
   if (!done) con::stop(0);
-  saveManual(nullptr);
+  saveManual(st, nullptr);
   con::stop(0);
 }
 
 }  // namespace
 
-void LUNTAR() {
-  INITIALV();
-  FILESM_MOD.TFILE = "default.l98";
-  FILESM_MOD.IFILE = "default";
-  CONFIG(OUTFLAG_MOD.CRICKET, FILESM_MOD.TFILE, FILESM_MOD.IFILE, SHELL_MOD.AC,
-         SHELL_MOD.AUTOCMD);
-  if (SHELL_MOD.AC == 0) interactive();
-  automatic();
+void LUNTAR(Session& st) {
+  INITIALV(st);
+  st.FILESM_MOD.TFILE = "default.l98";
+  st.FILESM_MOD.IFILE = "default";
+  CONFIG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE, st.SHELL_MOD.AC,
+         st.SHELL_MOD.AUTOCMD);
+  if (st.SHELL_MOD.AC == 0) interactive(st);
+  automatic(st);
 }

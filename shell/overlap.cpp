@@ -45,8 +45,8 @@ std::string firstWord(const std::string& s, bool fileLine) {
   return s.substr(i, j - i);
 }
 
-void compute(int n) {
-  ShellRecord& S = SHELL_MOD;
+void compute(Session& st, int n) {
+  ShellRecord& S = st.SHELL_MOD;
   con::put("Computing Overlap Integral for: " + S.OREFFILE.trim());
   con::put(" Output filename: " + S.OOFILE.trim());
   OLAP(S.OREFFILE, S.OOFILE, n, S.OCMPFILES);
@@ -54,8 +54,8 @@ void compute(int n) {
 
 }  // namespace
 
-void overlapCommand() {
-  ShellRecord& S = SHELL_MOD;
+void overlapCommand(Session& st) {
+  ShellRecord& S = st.SHELL_MOD;
   if (S.CMD2.blank()) {
     usage();
     return;
@@ -78,11 +78,11 @@ void overlapCommand() {
     S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
   }
   S.OREFFILE = S.CMD2;
-  compute(n);
+  compute(st, n);
 }
 
-bool autoOverlap() {
-  ShellRecord& S = SHELL_MOD;
+bool autoOverlap(Session& st) {
+  ShellRecord& S = st.SHELL_MOD;
   File f(CFG_NAME, "r");
   std::string line;
   // Only the first word of a line counts, and it ends at a CR anyway.
@@ -106,6 +106,6 @@ bool autoOverlap() {
     usage();
     return true;
   }
-  compute(n);
+  compute(st, n);
   return true;
 }

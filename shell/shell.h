@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "fields/state.h"
 
 // State of a run that belongs to the shell alone. Written and read by the
 // shell's procedures (TFILE, IFILE, CRICKET live in the case record).
@@ -22,11 +23,16 @@ struct ShellRecord {
   std::array<Text72, 21> OCMPFILES;  // comparison files of OVERLAP, [0] unused
   int EDITED = 0;         // 1 once a command has read the active deck
 };
-inline ShellRecord SHELL_MOD;
+
+// A session of the shell: the computation's state and the shell's own
+// record. LUNTAR creates one and hands it to every command.
+struct Session : State {
+  ShellRecord SHELL_MOD;
+};
 
 // The main program: defaults, configuration, then the loop or one
 // automatic command. Does not return.
-[[noreturn]] void LUNTAR();
+[[noreturn]] void LUNTAR(Session& st);
 
 // Restores the shell state from "luntar98.cfg", or creates the file and
 // shows the welcome text on a first run. AC becomes 1 for automatic mode.
@@ -36,16 +42,16 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
 void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
                const Text72& AUTOCALC, const Text72& AUTOCMD);
 // The about banner; 0 adds the short command summary.
-void BANNER(int BANTYPE);
+void BANNER(const Session& st, int BANTYPE);
 
 // What every prompt clears: the error pair, LGRAD, EDITED and the command
 // fields.
-void CLEARCMD();
+void CLEARCMD(Session& st);
 // Splits CMDINP into CMD1, CMD2, CMD3.
-void SPLITC();
+void SPLITC(Session& st);
 // The command selected by CMD1: its key ("QUIT", "OUT", "IN" ...), or an
 // empty text when no key matches.
 const char* MATCHC(const Text<10>& CMD1);
 // Runs one command line of the interactive loop: splits it, matches the
 // command word and runs the command (QUIT and EXIT end the program).
-void DISPATCH(std::string_view line);
+void DISPATCH(Session& st, std::string_view line);
