@@ -155,8 +155,8 @@ namespace {
 // automatic form whose key equals its first four characters as written.
 struct Command {
   const char* key;
-  void (*run)();        // at the prompt
-  bool (*runAuto)();    // in automatic mode (false: end the run at once), or null
+  void (*run)();      // at the prompt
+  bool (*runAuto)();  // in automatic mode (false: end the run at once), or null
 };
 
 const Command kCommands[] = {
