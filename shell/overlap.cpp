@@ -85,7 +85,8 @@ bool autoOverlap(Session& st) {
   ShellRecord& S = st.SHELL_MOD;
   File f(CFG_NAME, "r");
   std::string line;
-  // Only the first word of a line counts, and it ends at a CR anyway.
+  // Lines are cut at 72 columns; the CR of a CR LF line stays, as only the
+  // first word counts and it ends at the CR anyway.
   auto next = [&]() { return readLine(f.get(), line, {72, false}); };
   const bool ok = f && skipCfgSettings(f.get()) && next();
   const std::string ref = ok ? firstWord(line, true) : "";
