@@ -6,11 +6,14 @@
 // is written and only the computation is timed.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fields.h"
 #include "fields/fldint.h"
+#include "fields/state.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
@@ -24,15 +27,11 @@ namespace {
 // between index 3.6 and 3.4 (loss 0.002/um). On 10 layers it guides four
 // TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
 // wanted; PUTSIN sets the structure record up.
-void stack(int LN, int MN, bool farField = false) {
-  INITIALV();
-  STRUCT_MOD = {};
-  MATSYS_MOD = {};
-  FIELD_MOD = {};
-  UNITS_MOD = {};
-  LaycomRecord& c = LAYCOM_MOD;
-  QeffirRecord& q = QEFFIR_MOD;
-  KASETS_MOD.MN = MN;
+void stack(State& st, int LN, int MN, bool farField = false) {
+  st.reset();
+  LaycomRecord& c = st.LAYCOM_MOD;
+  QeffirRecord& q = st.QEFFIR_MOD;
+  st.KASETS_MOD.MN = MN;
   c.LN = LN;
   c.WVL = 0.85;
   for (int L : {1, LN}) {
@@ -47,24 +46,26 @@ void stack(int LN, int MN, bool farField = false) {
   if (farField) {
     // Near and far field to 90 degrees in steps of 1: PUTSIN turns the
     // field sampling on for them.
-    PLOT_MOD.IFFPLT = 1;
-    PLOT_MOD.NFPLT = 1;
-    FOURTR_MOD.THETAX = 90.0;
-    FOURTR_MOD.DTHETA = 1.0;
+    st.PLOT_MOD.IFFPLT = 1;
+    st.PLOT_MOD.NFPLT = 1;
+    st.FOURTR_MOD.THETAX = 90.0;
+    st.FOURTR_MOD.DTHETA = 1.0;
   }
-  PUTSIN();
+  PUTSIN(st);
 }
 
 // SYSMAT up to the boundary residuals at one trial QZ between the squared
 // cladding and core indices; the cost is linear in the number of layers.
 void BM_SysmatLevel4(benchmark::State& state) {
   const int LN = static_cast<int>(state.range(0));
-  stack(LN, 1);
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, LN, 1);
   const Complex QZ{12.0, 1.0E-3};
-  const Complex KC = STRUCT_MOD.KCC;
+  const Complex KC = st.STRUCT_MOD.KCC;
   for (auto _ : state) {
-    SYSMAT(QZ, KC, 4);
-    benchmark::DoNotOptimize(MATSYS_MOD.DETS);
+    SYSMAT(st, QZ, KC, 4);
+    benchmark::DoNotOptimize(st.MATSYS_MOD.DETS);
   }
   state.SetComplexityN(LN);
 }
@@ -78,24 +79,26 @@ BENCHMARK(BM_SysmatLevel4)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Complexity(bench
 // iteration (a copy of a few hundred bytes, negligible beside the search)
 // and every iteration does the same work.
 void BM_Search3Modes(benchmark::State& state) {
-  stack(10, 3);
-  KASETS_MOD.KGSS = 3;
-  KASETS_MOD.KEIF = 2;
-  const KasetsRecord kasets = KASETS_MOD;
-  const ModsetRecord modset = MODSET_MOD;
-  const CzecomRecord czecom = CZECOM_MOD;
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 10, 3);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  const KasetsRecord kasets = st.KASETS_MOD;
+  const ModsetRecord modset = st.MODSET_MOD;
+  const CzecomRecord czecom = st.CZECOM_MOD;
   for (auto _ : state) {
-    KASETS_MOD = kasets;
-    MODSET_MOD = modset;
-    CZECOM_MOD = czecom;
-    SEARCH();
+    st.KASETS_MOD = kasets;
+    st.MODSET_MOD = modset;
+    st.CZECOM_MOD = czecom;
+    SEARCH(st);
   }
   // Converged modes (status 5..7) and Muller iterations of the last search,
   // to see that the timed work is the whole search and stays the same.
   int found = 0, iterations = 0;
   for (int M = 1; M <= 3; ++M) {
-    found += MODSET_MOD.KM[M] >= 5 ? 1 : 0;
-    iterations += CZECOM_MOD.IT[M];
+    found += st.MODSET_MOD.KM[M] >= 5 ? 1 : 0;
+    iterations += st.CZECOM_MOD.IT[M];
   }
   state.counters["modes"] = found;
   state.counters["iterations"] = iterations;
@@ -105,33 +108,37 @@ BENCHMARK(BM_Search3Modes)->Unit(benchmark::kMicrosecond);
 // FIELDS for the fundamental of the 10-layer stack, sampled across the stack
 // and handed to FTFELD for the near field and the far field at 181 angles.
 void BM_FieldsFarField(benchmark::State& state) {
-  stack(10, 1, true);
-  KASETS_MOD.KGSS = 3;
-  KASETS_MOD.KEIF = 2;
-  SEARCH();
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 10, 1, true);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  SEARCH(st);
   for (auto _ : state) {
-    FIELDS();
-    benchmark::DoNotOptimize(FIELD_MOD.FWHPF);
+    FIELDS(st);
+    benchmark::DoNotOptimize(st.FIELD_MOD.FWHPF);
   }
-  state.counters["points"] = FIELD_MOD.ICNT;
-  state.counters["converged"] = MODSET_MOD.KM[1] >= 5 ? 1 : 0;
+  state.counters["points"] = st.FIELD_MOD.ICNT;
+  state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
 BENCHMARK(BM_FieldsFarField)->Unit(benchmark::kMicrosecond);
 
 // FLDINT with GAMALL: the confinement factor of all 30 layers of a stack,
 // each integral refined by interval halving until two halvings agree.
 void BM_FldintAllLayers30(benchmark::State& state) {
-  stack(30, 1);
-  KASETS_MOD.KGSS = 3;
-  KASETS_MOD.KEIF = 2;
-  GAMSEL_MOD.GAMCALC = 1;
-  SEARCH();
-  FIELDS();  // stores the interface fields FLDINT rebuilds the field from
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 30, 1);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  st.GAMSEL_MOD.GAMCALC = 1;
+  SEARCH(st);
+  FIELDS(st);  // stores the interface fields FLDINT rebuilds the field from
   for (auto _ : state) {
-    FLDINT();
-    benchmark::DoNotOptimize(QEFFIR_MOD.GAMMA[1]);
+    FLDINT(st);
+    benchmark::DoNotOptimize(st.QEFFIR_MOD.GAMMA[1]);
   }
-  state.counters["converged"] = MODSET_MOD.KM[1] >= 5 ? 1 : 0;
+  state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
 BENCHMARK(BM_FldintAllLayers30)->Unit(benchmark::kMicrosecond);
 

@@ -24,21 +24,21 @@ namespace {
 constexpr std::string_view kSplit = "#--- TEMP_LUNII\n";
 constexpr int kPoints = 6;  // points of each sweep level that are set
 
-void sweepDeckWork() {
-  LOOPSHAPE();
+void sweepDeckWork(Session& st) {
+  LOOPSHAPE(st);
   std::FILE* out = std::fopen("/dev/null", "w");
-  const auto& Z = LOOPZ_MOD;
-  const int nz = NUMZLP(Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
-  for (int p = 1; ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
-    ZPOINT(p);
-    if (ERR_MOD.NERR < 0) break;
-    for (int lx = 1; lx <= std::min(NLOOP_MOD.LOOPN, 100); ++lx) {
-      const auto& X = LOOP_MOD;
-      const int nx = NUMLOO(X.FINV[lx][1], X.ILX[lx][1], X.LAYCH[lx][1], X.XINC[lx][1]);
-      if (ERR_MOD.NERR != 0) break;
-      for (int q = 1; q <= std::min(nx, kPoints); ++q) XINCR(q, lx);
+  const auto& Z = st.LOOPZ_MOD;
+  const int nz = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
+  for (int p = 1; st.ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
+    ZPOINT(st, p);
+    if (st.ERR_MOD.NERR < 0) break;
+    for (int lx = 1; lx <= std::min(st.NLOOP_MOD.LOOPN, 100); ++lx) {
+      const auto& X = st.LOOP_MOD;
+      const int nx = NUMLOO(st, X.FINV[lx][1], X.ILX[lx][1], X.LAYCH[lx][1], X.XINC[lx][1]);
+      if (st.ERR_MOD.NERR != 0) break;
+      for (int q = 1; q <= std::min(nx, kPoints); ++q) XINCR(st, q, lx);
     }
-    OUTLAY(out, LAYCOM_MOD.LN, false);
+    OUTLAY(st, out, st.LAYCOM_MOD.LN, false);
   }
   std::fclose(out);
 }
@@ -46,18 +46,19 @@ void sweepDeckWork() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Session& st = fz::session();
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   fz::begin("");
   const std::size_t cut = in.find(kSplit);
   fz::file("fuzz.l98", in.substr(0, cut));
   if (cut != std::string_view::npos) {
     fz::file("TEMP_LUNII", in.substr(cut + kSplit.size()));
-    EDFL_MOD.MYEDITFILE = 1;
+    st.EDFL_MOD.MYEDITFILE = 1;
   }
-  FILESM_MOD.TFILE = "fuzz.l98";
-  fz::run([] {
-    RDNPT(FILESM_MOD.TFILE);
-    if (ERR_MOD.NERR == 0) sweepDeckWork();
+  st.FILESM_MOD.TFILE = "fuzz.l98";
+  fz::run([&] {
+    RDNPT(st, st.FILESM_MOD.TFILE);
+    if (st.ERR_MOD.NERR == 0) sweepDeckWork(st);
   });
   return 0;
 }

@@ -92,6 +92,13 @@ void keep(const char* name, std::string_view content) {
   chmod(name, 0444);
 }
 
+Session& session() {
+  // One input at a time: one session for the whole fuzzing run, reset at
+  // the start of every input.
+  static auto* s = new Session;
+  return *s;
+}
+
 void begin(std::string_view console) {
   setUp();
   std::error_code ec;
@@ -108,10 +115,11 @@ void begin(std::string_view console) {
       file(k.name.c_str(), k.content);
       chmod(k.name.c_str(), 0444);
     }
-  INITIALV();
-  SHELL_MOD = ShellRecord{};
-  FILESM_MOD.TFILE = "default.l98";
-  FILESM_MOD.IFILE = "default";
+  Session& st = session();
+  st.reset();
+  st.SHELL_MOD = ShellRecord{};
+  st.FILESM_MOD.TFILE = "default.l98";
+  st.FILESM_MOD.IFILE = "default";
   if (con::in && con::in != stdin) __real_fclose(con::in);
   consoleText.assign(console);
   con::in = fmemopen(consoleText.data(), consoleText.size(), "r");

@@ -12,6 +12,8 @@
 
 #include <string_view>
 
+#include "shell/shell.h"
+
 namespace fz {
 
 // Writes a file of the working folder (before the input runs).
@@ -23,9 +25,12 @@ void file(const char* name, std::string_view content);
 // system work per input.
 void keep(const char* name, std::string_view content);
 
+// The session every input runs on.
+Session& session();
+
 // Starts an input: empties the working folder but for the kept files,
-// resets the records
-// (INITIALV, the shell record, the shell's start names), and makes
+// resets the session
+// (every record, the shell record, the shell's start names), and makes
 // `console` the console input.
 void begin(std::string_view console);
 

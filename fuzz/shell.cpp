@@ -58,18 +58,19 @@ void folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Session& st = fz::session();
   fz::begin(std::string_view(reinterpret_cast<const char*>(data), size));
   folder();
-  fz::run([] {
+  fz::run([&] {
     std::string line;
     while (con::tryGet(line)) {
-      CLEARCMD();
+      CLEARCMD(st);
       if (line.find('/') != std::string::npos) continue;
-      SHELL_MOD.CMDINP = line;
-      SPLITC();
-      const std::string_view key = MATCHC(SHELL_MOD.CMD1);
+      st.SHELL_MOD.CMDINP = line;
+      SPLITC(st);
+      const std::string_view key = MATCHC(st.SHELL_MOD.CMD1);
       if (key == "EVAL" || key == "EDIT" || key == "OVER") continue;
-      DISPATCH(line);
+      DISPATCH(st, line);
     }
   });
   return 0;

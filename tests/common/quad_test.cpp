@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/olap.h"
 
 namespace {
 
@@ -102,9 +101,6 @@ TEST(Int4pt, PairSumsFailOnlyTheStrictForm) {
     const Int4pt lenient = int4pt(t.x, t.f, t.n(), false);
     EXPECT_EQ(lenient.fail, 0);
     EXPECT_FALSE(std::isfinite(lenient.ans));
-    int FAIL = 0;
-    EXPECT_FALSE(std::isfinite(INT4PTV2(t.x, t.f, t.n(), FAIL)));
-    EXPECT_EQ(FAIL, 0);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "deck/rdnpt.h"
 #include "shell/view.h"
 #include "support/inproc.h"
+#include "support/state.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -320,7 +321,7 @@ TEST(Docs, HelpNamesEveryKeywordAndSweepNameTheReaderAccepts) {
 
 // The lists are the reader's own: every name listed is taken without a
 // keyword error (the outdated ALPERC names, which stop the program, aside).
-class ReaderLists : public t98::InProcess {};
+class ReaderLists : public t98::InProcessWith<CaseRecord> {};
 
 TEST_F(ReaderLists, EveryListedKeywordIsAccepted) {
   const std::map<std::string, std::string> cardLine = {
@@ -338,9 +339,9 @@ TEST_F(ReaderLists, EveryListedKeywordIsAccepted) {
         deck += "MODCON " + key.substr(0, 3) + "R=1\n";
       deck += lead + key + "=1\nLAYER NREAL=3.4\nLAYER NREAL=3.4\nEND\n";
       write("k.l98", deck);
-      ERR_MOD.NERR = 0;
-      RDNPT(Text72("k.l98"));
-      EXPECT_EQ(ERR_MOD.NERR, 0) << ERR_MOD.ERRMES.trim();
+      st.ERR_MOD.NERR = 0;
+      RDNPT(st, Text72("k.l98"));
+      EXPECT_EQ(st.ERR_MOD.NERR, 0) << st.ERR_MOD.ERRMES.trim();
     }
 }
 

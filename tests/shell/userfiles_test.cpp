@@ -13,6 +13,7 @@
 #include "deck/caserec.h"
 #include "shell/shell.h"
 #include "support/inproc.h"
+#include "support/state.h"
 #include "support/run.h"
 
 namespace {
@@ -145,21 +146,20 @@ TEST(UserFiles, DeckNameWithABlankIsNotTakenForADeck) {
   EXPECT_EQ(sb.read("luntar98.cfg"), cfg);
 }
 
-class DeckGone : public t98::InProcess {};
+class DeckGone : public t98::InProcessWith<Session> {};
 
 TEST_F(DeckGone, DeckRemovedAfterInfileIsNotFoundByEval) {
   write("d.l98", kSlab);
-  INITIALV();
-  FILESM_MOD.TFILE = "default.l98";
-  FILESM_MOD.IFILE = "default";
-  DISPATCH("infile d.l98");
-  ASSERT_EQ(FILESM_MOD.TFILE.trim(), "d.l98");
-  ASSERT_EQ(LAYCOM_MOD.LN, 3);
+  st.FILESM_MOD.TFILE = "default.l98";
+  st.FILESM_MOD.IFILE = "default";
+  DISPATCH(st, "infile d.l98");
+  ASSERT_EQ(st.FILESM_MOD.TFILE.trim(), "d.l98");
+  ASSERT_EQ(st.LAYCOM_MOD.LN, 3);
   fs::remove(dir / "d.l98");
   const std::size_t before = outputLines().size();
   for (const char* command : {"eval", "layer", "profile"}) {
     SCOPED_TRACE(command);
-    DISPATCH(command);
+    DISPATCH(st, command);
   }
   const auto lines = outputLines();
   const std::vector<std::string> after(lines.begin() + static_cast<long>(before), lines.end());

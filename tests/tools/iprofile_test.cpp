@@ -16,6 +16,7 @@
 #include "deck/outlay.h"
 #include "support/inproc.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace fs = std::filesystem;
 
@@ -27,28 +28,18 @@ const std::string kHeader = "X_POS\tNREAL\tNLOSS";
 const Lines kConverted = {"", " File Converted! ( run.ip )"};
 
 // The layer records start and end cleared.
-class Iprofile : public t98::InProcess {
- protected:
-  void SetUp() override {
-    INITIALV();
-    t98::InProcess::SetUp();
-  }
-  void TearDown() override {
-    t98::InProcess::TearDown();
-    INITIALV();
-  }
-};
+class Iprofile : public t98::InProcessWith<CaseRecord> {};
 
 TEST_F(Iprofile, StaircaseOfAnOutlaySummaryTwiceAlike) {
   const double tl[] = {0.1, 0.2, 0.3}, nreal[] = {3.2, 3.5, 3.2}, nloss[] = {0.0, 0.001, 0.0};
   for (int i = 1; i <= 3; ++i) {
-    LAYCOM_MOD.TL[i] = tl[i - 1];
-    QEFFIR_MOD.NREAL[i] = nreal[i - 1];
-    QEFFIR_MOD.NLOSS[i] = nloss[i - 1];
+    st.LAYCOM_MOD.TL[i] = tl[i - 1];
+    st.QEFFIR_MOD.NREAL[i] = nreal[i - 1];
+    st.QEFFIR_MOD.NLOSS[i] = nloss[i - 1];
   }
   std::FILE* f = std::fopen("L98LAYER.TMP", "w");
   ASSERT_NE(f, nullptr);
-  OUTLAY(f, 3, true);
+  OUTLAY(st, f, 3, true);
   std::fclose(f);
 
   const Lines expected = {kHeader,

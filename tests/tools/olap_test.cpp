@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "deck/caserec.h"
-#include "output/files.h"
+#include "fields/blocks.h"
 #include "support/inproc.h"
 
 namespace fs = std::filesystem;
@@ -98,15 +97,6 @@ Block readBlock(const Lines& r, std::size_t at, const std::string& pair) {
 
 class Olap : public t98::InProcess {
  protected:
-  void SetUp() override {
-    INITIALV();
-    t98::InProcess::SetUp();
-  }
-  void TearDown() override {
-    t98::InProcess::TearDown();
-    INITIALV();
-  }
-
   // OLAP of ref against names (NFILES = their number unless given), report
   // "r.ovp"; no descriptor may stay open, whatever the path.
   void olap(const std::string& ref, const Lines& names, int nfiles = -1) {
@@ -127,12 +117,10 @@ class Olap : public t98::InProcess {
       X[static_cast<std::size_t>(i)] = x(i);
       F[static_cast<std::size_t>(i)] = E(x(i));
     }
-    OUTFLAG_MOD.CRICKET = cricket;
     std::FILE* f = std::fopen(name.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    NFBLOCK(f, n, X, F);
+    NFBLOCK(f, cricket, n, X, F);
     std::fclose(f);
-    OUTFLAG_MOD.CRICKET = 0;
   }
   // A constant field 1 + j0 at the positions xs.
   void flat(const std::string& name, const std::vector<double>& xs) {
