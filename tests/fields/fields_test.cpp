@@ -6,6 +6,7 @@
 // value where only the bookkeeping matters). Expected lines are written by
 // hand from the layouts; expected fields come from the closed-form slab
 // solution or from layer matrices computed here.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -18,10 +19,12 @@
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fields.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
 #include "solver/structrec.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -62,45 +65,43 @@ double slabRoot(double n1, double n2, double d) {
   return 0.5 * (lo + hi);
 }
 
-class FieldsTest : public t98::InProcess {
+class FieldsTest : public t98::InProcessWith<State> {
  protected:
   void SetUp() override {
     InProcess::SetUp();
     reset();
   }
   void TearDown() override {
-    if (UNITS_MOD.OT) std::fclose(UNITS_MOD.OT);
-    UNITS_MOD.OT = nullptr;
+    if (st.UNITS_MOD.OT) std::fclose(st.UNITS_MOD.OT);
+    st.UNITS_MOD.OT = nullptr;
     InProcess::TearDown();
   }
   // A fresh case record at 0.8 um, the set-up report in its own file.
   void reset() {
-    if (UNITS_MOD.OT) std::fclose(UNITS_MOD.OT);
-    INITIALV();
-    MATSYS_MOD = MatsysRecord{};
-    FIELD_MOD = FieldRecord{};
-    STRUCT_MOD = StructRecord{};
-    LAYCOM_MOD.WVL = 0.8;
-    UNITS_MOD.OT = std::fopen("setup.ot", "w");
-    ASSERT_NE(UNITS_MOD.OT, nullptr);
+    if (st.UNITS_MOD.OT) std::fclose(st.UNITS_MOD.OT);
+    st.UNITS_MOD.OT = nullptr;
+    st.reset();
+    st.LAYCOM_MOD.WVL = 0.8;
+    st.UNITS_MOD.OT = std::fopen("setup.ot", "w");
+    ASSERT_NE(st.UNITS_MOD.OT, nullptr);
   }
   // Indices of the layers from the top; thicknesses of the inner ones.
   void stack(const std::vector<double>& n, const std::vector<double>& t) {
-    LAYCOM_MOD.LN = int(n.size());
-    for (std::size_t i = 0; i < n.size(); ++i) QEFFIR_MOD.NREAL[i + 1] = n[i];
-    for (std::size_t i = 0; i < t.size(); ++i) LAYCOM_MOD.TL[i + 2] = t[i];
+    st.LAYCOM_MOD.LN = int(n.size());
+    for (std::size_t i = 0; i < n.size(); ++i) st.QEFFIR_MOD.NREAL[i + 1] = n[i];
+    for (std::size_t i = 0; i < t.size(); ++i) st.LAYCOM_MOD.TL[i + 2] = t[i];
   }
   // The structure set up, the report restarted for FIELDS alone, mode 1 given.
   void start(Complex qz, int km = 5) {
-    PUTSIN();
-    std::fclose(UNITS_MOD.OT);
-    UNITS_MOD.OT = std::fopen("f.ot", "w");
-    ASSERT_NE(UNITS_MOD.OT, nullptr);
-    MODSET_MOD.QZM[1] = qz;
-    MODSET_MOD.KM[1] = km;
+    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    std::fclose(st.UNITS_MOD.OT);
+    st.UNITS_MOD.OT = std::fopen("f.ot", "w");
+    ASSERT_NE(st.UNITS_MOD.OT, nullptr);
+    st.MODSET_MOD.QZM[1] = qz;
+    st.MODSET_MOD.KM[1] = km;
   }
   Lines report() {
-    std::fflush(UNITS_MOD.OT);
+    std::fflush(st.UNITS_MOD.OT);
     return readLines("f.ot");
   }
 };
@@ -116,40 +117,60 @@ double meanPower(const A& fy, const A& fz, int l1, int l2) {
 TEST_F(FieldsTest, NoFieldWorkWritesTheHeaderOnly) {
   stack({3.4, 3.6, 3.4}, {0.4});
   start({12.25, 0.0});
-  KASETS_MOD.KDOF = 0;
-  KASETS_MOD.KASE = 7;
-  KASETS_MOD.KSUB = 3;
-  FIELD_MOD.FYM[1][1] = {9.0, 9.0};
-  FIELD_MOD.FZM[1][2] = {8.0, 8.0};
-  FIELDS();
+  st.KASETS_MOD.KDOF = 0;
+  st.KASETS_MOD.KASE = 7;
+  st.KASETS_MOD.KSUB = 3;
+  st.FIELD_MOD.FYM[1][1] = {9.0, 9.0};
+  st.FIELD_MOD.FZM[1][2] = {8.0, 8.0};
+  FIELDS(st);
   EXPECT_EQ(report(), (Lines{"", " ****SUBROUTINE FIELDS.  KASE NO.=     7. 3,  KDOF= 0,  KOUF=-1.",
                              sp(66) + "NO FIELDS CALCULATED. KDOF=0.  RETURN.  "}));
-  EXPECT_EQ(FIELD_MOD.FYM[1][1], Complex(9.0, 9.0));
-  EXPECT_EQ(FIELD_MOD.FZM[1][2], Complex(8.0, 8.0));
+  EXPECT_EQ(st.FIELD_MOD.FYM[1][1], Complex(9.0, 9.0));
+  EXPECT_EQ(st.FIELD_MOD.FZM[1][2], Complex(8.0, 8.0));
+}
+
+// Widths and confinement factors belong to one point: FIELDS clears those
+// of the last point first, also when it computes no field.
+TEST_F(FieldsTest, StartsThePointWithoutWidthsOrConfinementFactors) {
+  for (int kdof : {0, 1}) {
+    SCOPED_TRACE(kdof);
+    reset();
+    stack({3.4, 3.6, 3.4}, {0.4});
+    start({12.25, 0.0});
+    st.KASETS_MOD.KDOF = kdof;
+    st.FIELD_MOD.FWHPN = 3.0;
+    st.FIELD_MOD.FWHPF = 4.0;
+    for (auto& ra : st.FIELD_MOD.RA) ra.fill(0.5);
+    FIELDS(st);
+    EXPECT_EQ(st.FIELD_MOD.FWHPN, 0.0);
+    EXPECT_EQ(st.FIELD_MOD.FWHPF, 0.0);
+    for (const auto& ra : st.FIELD_MOD.RA)
+      EXPECT_TRUE(std::all_of(ra.begin(), ra.end(), [](double r) { return r == 0.0; }));
+  }
 }
 
 // Default KOUF = -1: the solutions are stored for the modes good enough,
 // with no interface table and no sampling; a poor mode keeps its old ones.
 TEST_F(FieldsTest, DefaultPrintLevelStoresFieldsWithoutTablesOrSampling) {
   stack({3.4, 3.6, 3.4}, {0.4});
-  KASETS_MOD.MN = 2;
+  st.KASETS_MOD.MN = 2;
   start({12.25, 0.0}, 3);  // below KMDO = 5
-  MODSET_MOD.QZM[2] = {12.3, 0.0};
-  FIELD_MOD.FYM[1][1] = FIELD_MOD.FZM[1][2] = {9.0, 9.0};
-  FIELD_MOD.FYM[2][3] = {7.0, 7.0};
-  FIELD_MOD.ICNT = 7;
-  FIELDS();
+  st.MODSET_MOD.QZM[2] = {12.3, 0.0};
+  st.FIELD_MOD.FYM[1][1] = st.FIELD_MOD.FZM[1][2] = {9.0, 9.0};
+  st.FIELD_MOD.FYM[2][3] = {7.0, 7.0};
+  st.FIELD_MOD.ICNT = 7;
+  FIELDS(st);
   const Lines r = report();
 
-  EXPECT_EQ(FIELD_MOD.FYM[1][1], Complex(9.0, 9.0));
-  EXPECT_EQ(FIELD_MOD.FZM[1][2], Complex(9.0, 9.0));
+  EXPECT_EQ(st.FIELD_MOD.FYM[1][1], Complex(9.0, 9.0));
+  EXPECT_EQ(st.FIELD_MOD.FZM[1][2], Complex(9.0, 9.0));
   for (int L = 1; L <= 2; ++L) {
-    EXPECT_EQ(FIELD_MOD.FYM[2][std::size_t(L)], FIELD_MOD.FY[std::size_t(L)]);
-    EXPECT_EQ(FIELD_MOD.FZM[2][std::size_t(L)], FIELD_MOD.FZ[std::size_t(L)]);
-    EXPECT_NE(FIELD_MOD.FY[std::size_t(L)], Complex{});
+    EXPECT_EQ(st.FIELD_MOD.FYM[2][std::size_t(L)], st.FIELD_MOD.FY[std::size_t(L)]);
+    EXPECT_EQ(st.FIELD_MOD.FZM[2][std::size_t(L)], st.FIELD_MOD.FZ[std::size_t(L)]);
+    EXPECT_NE(st.FIELD_MOD.FY[std::size_t(L)], Complex{});
   }
-  EXPECT_EQ(FIELD_MOD.FYM[2][3], Complex(7.0, 7.0));  // beyond L2
-  EXPECT_EQ(FIELD_MOD.ICNT, 7);
+  EXPECT_EQ(st.FIELD_MOD.FYM[2][3], Complex(7.0, 7.0));  // beyond L2
+  EXPECT_EQ(st.FIELD_MOD.ICNT, 7);
 
   EXPECT_EQ(count(r, sp(99) + "NO FIELDS CALC."), 1);
   EXPECT_EQ(count(r, " END FIELD SOLUTIONS FOR MODE, M=  1"), 0);
@@ -165,33 +186,33 @@ TEST_F(FieldsTest, DefaultPrintLevelStoresFieldsWithoutTablesOrSampling) {
 // beyond the check line, the warning for a poor mode and its skip line.
 TEST_F(FieldsTest, TwoDimensionalOptionReportsOnlyThePoorModeWarning) {
   stack({3.4, 3.6, 3.4}, {0.4});
-  KASETS_MOD.MN = 2;
+  st.KASETS_MOD.MN = 2;
   start({12.25, 0.0}, 3);
-  MODSET_MOD.QZM[2] = {12.3, 0.0};
-  QEFFIR_MOD.LXYOPT = 1;
-  KASETS_MOD.KOUF = 4;
-  FIELD_MOD.ICNT = 7;
-  FIELDS();
+  st.MODSET_MOD.QZM[2] = {12.3, 0.0};
+  st.QEFFIR_MOD.LXYOPT = 1;
+  st.KASETS_MOD.KOUF = 4;
+  st.FIELD_MOD.ICNT = 7;
+  FIELDS(st);
   EXPECT_EQ(report(), (Lines{"CHECK SUBROUTINE FIELDS 1",
                              "0 **** WARNING ... FOR X-MODE   1 = (  12.25000000,   0.00000000)",
                              sp(99) + "NO FIELDS CALC.", "CHECK SUBROUTINE FIELDS 1"}));
-  EXPECT_EQ(FIELD_MOD.FYM[2][1], FIELD_MOD.FY[1]);
-  EXPECT_NE(FIELD_MOD.FYM[2][1], Complex{});
-  EXPECT_EQ(FIELD_MOD.ICNT, 7);
+  EXPECT_EQ(st.FIELD_MOD.FYM[2][1], st.FIELD_MOD.FY[1]);
+  EXPECT_NE(st.FIELD_MOD.FYM[2][1], Complex{});
+  EXPECT_EQ(st.FIELD_MOD.ICNT, 7);
 }
 
 // A single interface between two media of index 1 at QZ = 2: WX = i in
 // both, so F = (1, i), G = (1, i) and every number of the report is exact.
 TEST_F(FieldsTest, SingleInterfaceReportAtTheHighestPrintLevel) {
   stack({1.0, 1.0}, {});
-  BDYCON_MOD.KBD1 = 1;  // inward at the top: FZ = +YX there
-  BDYCON_MOD.KBC2 = 0;  // no lower flag: the F solution is kept
+  st.BDYCON_MOD.KBD1 = 1;  // inward at the top: FZ = +YX there
+  st.BDYCON_MOD.KBC2 = 0;  // no lower flag: the F solution is kept
   start({2.0, 0.0});
-  KASETS_MOD.KOUF = 4;
-  KASETS_MOD.KASE = 7;
-  KASETS_MOD.KSUB = 3;
-  CUTOFF_MOD.LCUTOF[1] = -0.2;
-  FIELDS();
+  st.KASETS_MOD.KOUF = 4;
+  st.KASETS_MOD.KASE = 7;
+  st.KASETS_MOD.KSUB = 3;
+  st.CUTOFF_MOD.LCUTOF[1] = -0.2;
+  FIELDS(st);
   const Lines r = report();
 
   std::string sep = " ";
@@ -273,7 +294,7 @@ TEST_F(FieldsTest, SingleInterfaceReportAtTheHighestPrintLevel) {
                          " END FIELD SOLUTIONS FOR MODE, M=  1"}));
   EXPECT_EQ(long(r.size()), bdy + 1 + 15 * 3 + 7);
 
-  const FieldRecord& F = FIELD_MOD;
+  const FieldRecord& F = st.FIELD_MOD;
   ASSERT_EQ(F.ICNT, 31);
   EXPECT_DOUBLE_EQ(F.DX, 0.025);
   EXPECT_DOUBLE_EQ(F.XXFT[1], -0.375);
@@ -300,8 +321,8 @@ TEST_F(FieldsTest, SymmetricGuideAveragesAndSamplesTheAnalyticField) {
   stack({n2, n1, n2}, {d});
   const double u = slabRoot(n1, n2, d);
   start({u, 0.0});
-  KASETS_MOD.KOUF = 2;
-  FIELDS();
+  st.KASETS_MOD.KOUF = 2;
+  FIELDS(st);
   const Lines r = report();
 
   EXPECT_EQ(count(r, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. "
@@ -327,7 +348,7 @@ TEST_F(FieldsTest, SymmetricGuideAveragesAndSamplesTheAnalyticField) {
     if (x > d) return std::cos(kap * d / 2.0) * std::exp(-gam * (x - d));
     return std::cos(kap * (x - d / 2.0));
   };
-  const FieldRecord& F = FIELD_MOD;
+  const FieldRecord& F = st.FIELD_MOD;
   ASSERT_GT(F.ICNT, 30);
   // Three decay lengths are sampled on each side.
   EXPECT_LT(F.XXFT[1], -3.0 / gam + F.DX + 1e-4);
@@ -356,13 +377,13 @@ TEST_F(FieldsTest, SymmetricGuideAveragesAndSamplesTheAnalyticField) {
 TEST_F(FieldsTest, NoBoundaryFlagReportsFThenGAndKeepsG) {
   const std::vector<double> n = {3.2, 3.6, 3.4, 3.3}, t = {0.3, 0.5};
   stack(n, t);
-  BDYCON_MOD.KBC1 = 0;
-  BDYCON_MOD.KBC2 = 0;
+  st.BDYCON_MOD.KBC1 = 0;
+  st.BDYCON_MOD.KBC2 = 0;
   const Complex qz{11.9, 0.01};
   start(qz);
-  KASETS_MOD.KOUF = 2;
-  PLOT_MOD.NFPLT = 1;
-  FIELDS();
+  st.KASETS_MOD.KOUF = 2;
+  st.PLOT_MOD.NFPLT = 1;
+  FIELDS(st);
   const Lines r = report();
 
   const long f = find(r, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
@@ -379,7 +400,7 @@ TEST_F(FieldsTest, NoBoundaryFlagReportsFThenGAndKeepsG) {
   EXPECT_EQ(r.back(), " END FIELD SOLUTIONS FOR MODE, M=  1");
 
   // After the exchange FY/FZ hold G and GY/GZ hold F.
-  const FieldRecord& Fr = FIELD_MOD;
+  const FieldRecord& Fr = st.FIELD_MOD;
   auto open = [&](double idx) {  // outward root: Re + Im >= 0
     Complex w = std::sqrt(Complex(idx * idx, 0.0) - qz);
     return w.real() + w.imag() < 0.0 ? -w : w;
@@ -412,13 +433,13 @@ TEST_F(FieldsTest, NoBoundaryFlagReportsFThenGAndKeepsG) {
 // G = (0, sqrt 2), CC = -i/sqrt 2: the average is (1/2, -i).
 TEST_F(FieldsTest, AverageMatchesThroughFzWhereGyIsZero) {
   stack({1.0, 1.0}, {});
-  BDYCON_MOD.KBC2 = 3;
-  BDYCON_MOD.ZB2 = {0.0, 0.0};
+  st.BDYCON_MOD.KBC2 = 3;
+  st.BDYCON_MOD.ZB2 = {0.0, 0.0};
   start({2.0, 0.0});
-  FIELDS();
+  FIELDS(st);
   EXPECT_EQ(count(report(), " EIGEN-FUNCTION FIELD SOLUTION"), 1);
-  EXPECT_NEAR(std::abs(FIELD_MOD.FYM[1][1] - Complex(0.5, 0.0)), 0.0, 1e-15);
-  EXPECT_NEAR(std::abs(FIELD_MOD.FZM[1][1] - Complex(0.0, -1.0)), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(st.FIELD_MOD.FYM[1][1] - Complex(0.5, 0.0)), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(st.FIELD_MOD.FZM[1][1] - Complex(0.0, -1.0)), 0.0, 1e-15);
 }
 
 // Automatic step of a core between two closed boundaries (the only layer
@@ -441,14 +462,14 @@ TEST_F(FieldsTest, AutomaticStepSnapsToPreferredValues) {
     SCOPED_TRACE(c.what);
     reset();
     stack({3.4, 3.6, 3.4}, {c.thick});
-    BDYCON_MOD.KBC1 = 2;
-    BDYCON_MOD.KBC2 = 2;
+    st.BDYCON_MOD.KBC1 = 2;
+    st.BDYCON_MOD.KBC2 = 2;
     start({12.25, 0.0});
-    KASETS_MOD.KOUF = 2;
-    KASETS_MOD.IMAX = c.imax;
-    KASETS_MOD.IDEN = c.iden;
-    FIELDS();
-    const FieldRecord& F = FIELD_MOD;
+    st.KASETS_MOD.KOUF = 2;
+    st.KASETS_MOD.IMAX = c.imax;
+    st.KASETS_MOD.IDEN = c.iden;
+    FIELDS(st);
+    const FieldRecord& F = st.FIELD_MOD;
     EXPECT_NEAR(F.DX, c.dx, 1e-15 * c.dx);
     ASSERT_GE(F.ICNT, 2);
     EXPECT_NEAR(F.XXFT[1], c.dx, 1e-14);
@@ -467,14 +488,15 @@ class ThinningTest : public FieldsTest {
   static constexpr double kCore = 1242 * kStep;
   void run(double reach) {
     stack({3.4, 3.6, 1.0}, {kCore});
-    BDYCON_MOD.KBC1 = 2;
-    BDYCON_MOD.KBC2 = 0;
-    FOURTR_MOD.DXIN = kStep;
+    st.BDYCON_MOD.KBC1 = 2;
+    st.BDYCON_MOD.KBC2 = 0;
+    st.FOURTR_MOD.DXIN = kStep;
     start({0.0, 0.0});
     const double k = 3.0 / (reach * kStep) - 0.0001;  // decay rate in the air
-    MODSET_MOD.QZM[1] = {1.0 + (k / LAYCOM_MOD.KO) * (k / LAYCOM_MOD.KO), 0.0};
-    KASETS_MOD.KOUF = 2;
-    FIELDS();
+    st.MODSET_MOD.QZM[1] = {1.0 + (k / st.LAYCOM_MOD.KO) * (k / st.LAYCOM_MOD.KO), 0.0};
+    st.KASETS_MOD.KOUF = 2;
+    FIELDS(st);
+    EXPECT_EQ(output(), "");  // the warnings are left for the caller
   }
   const Lines kFull = {"", "", " *** WARNING ...  TOO MANY POINTS FOR XXFT ARRAY.",
                        "      1280  POINTS MAXIMUM."};
@@ -488,13 +510,13 @@ TEST_F(ThinningTest, KeepsOddPointsAndDoublesTheStep) {
         std::string(" EVEN-NUMBERED POINTS ARE BEING DISCARDED IN ORDER TO MAKE ROOM FOR "
                     "SUBSEQUENT POINTS.  DX IS ALSO BEING DOUBLED")})
     expected.push_back(l);
-  EXPECT_EQ(outputLines(), expected);
+  EXPECT_EQ(st.NOTES.lines, expected);
   const Lines r = report();
   const long w = find(r, " *** WARNING ...  TOO MANY POINTS");
   ASSERT_GE(w, 2);
   EXPECT_EQ(Lines(r.begin() + w - 2, r.begin() + w + 5), expected);
 
-  const FieldRecord& F = FIELD_MOD;
+  const FieldRecord& F = st.FIELD_MOD;
   EXPECT_EQ(F.DX, 2.0 * kStep);
   EXPECT_DOUBLE_EQ(F.XXFT[1], kStep);
   EXPECT_DOUBLE_EQ(F.XXFT[2], 3.0 * kStep);
@@ -527,23 +549,23 @@ TEST_F(ThinningTest, KeepsOddPointsAndDoublesTheStep) {
 // or not.
 TEST_F(ThinningTest, StopsInTheLowerCladdingOnlyWithinTwoStepsOfItsEnd) {
   run(40.5);
-  EXPECT_EQ(outputLines(), kFull);
+  EXPECT_EQ(st.NOTES.lines, kFull);
   Lines r = report();
   EXPECT_EQ(count(r, " EVEN-NUMBERED POINTS"), 0);
   EXPECT_EQ(count(r, " 1280  FIELD POINTS COMPUTED."), 1);
-  EXPECT_EQ(FIELD_MOD.ICNT, 1280);
-  EXPECT_EQ(FIELD_MOD.DX, kStep);
-  EXPECT_DOUBLE_EQ(FIELD_MOD.XXFT[1280], kCore + 38.0 * kStep);
+  EXPECT_EQ(st.FIELD_MOD.ICNT, 1280);
+  EXPECT_EQ(st.FIELD_MOD.DX, kStep);
+  EXPECT_DOUBLE_EQ(st.FIELD_MOD.XXFT[1280], kCore + 38.0 * kStep);
 
   reset();
   run(41.5);  // thinned instead; one doubled step more fits above the end
   r = report();
   EXPECT_EQ(count(r, " EVEN-NUMBERED POINTS"), 1);
   EXPECT_EQ(count(r, "  642  FIELD POINTS COMPUTED."), 1);
-  EXPECT_EQ(FIELD_MOD.ICNT, 642);
-  EXPECT_EQ(FIELD_MOD.DX, 2.0 * kStep);
-  EXPECT_DOUBLE_EQ(FIELD_MOD.XXFT[641], kCore + 39.0 * kStep);
-  EXPECT_DOUBLE_EQ(FIELD_MOD.XXFT[642], kCore + 41.0 * kStep);
+  EXPECT_EQ(st.FIELD_MOD.ICNT, 642);
+  EXPECT_EQ(st.FIELD_MOD.DX, 2.0 * kStep);
+  EXPECT_DOUBLE_EQ(st.FIELD_MOD.XXFT[641], kCore + 39.0 * kStep);
+  EXPECT_DOUBLE_EQ(st.FIELD_MOD.XXFT[642], kCore + 41.0 * kStep);
 }
 
 // A step that is not a positive finite number (a negative fixed step, IDEN
@@ -566,15 +588,15 @@ TEST_F(FieldsTest, UnusableStepLeavesTheLayerOut) {
     SCOPED_TRACE(c.what);
     reset();
     stack({3.4, 3.6, 3.4}, {0.4});
-    FOURTR_MOD.DXIN = c.dxin;
+    st.FOURTR_MOD.DXIN = c.dxin;
     start({c.qz, 0.0});
-    KASETS_MOD.KOUF = 2;
-    KASETS_MOD.IDEN = c.iden;
-    KASETS_MOD.IMAX = c.imax;
-    FIELD_MOD.ICNT = 7;
-    FIELDS();
+    st.KASETS_MOD.KOUF = 2;
+    st.KASETS_MOD.IDEN = c.iden;
+    st.KASETS_MOD.IMAX = c.imax;
+    st.FIELD_MOD.ICNT = 7;
+    FIELDS(st);
     const Lines r = report();
-    EXPECT_EQ(FIELD_MOD.ICNT, 0);
+    EXPECT_EQ(st.FIELD_MOD.ICNT, 0);
     EXPECT_EQ(count(r, " LAYER L=  1 NOT SAMPLED: NO USABLE STEP, DX="), 1);
     EXPECT_EQ(count(r, " LAYER L=  2 NOT SAMPLED: NO USABLE STEP, DX="), 1);
     EXPECT_EQ(count(r, " LAYER L=  3 NOT SAMPLED: NO USABLE STEP, DX="), 1);

@@ -18,10 +18,12 @@
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fields.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
 #include "solver/search.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -87,7 +89,8 @@ TEST(Tromb, SmoothIntegralWithinItsStoppingChange) {
   // of a trapezoid sum is a third of the last change.
   double val = 0.0;
   int n = 0;
-  TROMB(0.0, 1.0, [](double x) { return std::exp(x); }, val, 1e-6, &n);
+  auto exp = [](double x) { return std::exp(x); };
+  TROMB(0.0, 1.0, exp, val, 1e-6, &n);
   const double exact = std::numbers::e - 1.0;
   EXPECT_LT(std::fabs(val - exact) / exact, 1e-6 / 3.0 * 1.1);
   EXPECT_GT(n, 1);
@@ -95,51 +98,47 @@ TEST(Tromb, SmoothIntegralWithinItsStoppingChange) {
 
 // ------------------------------------------------------------ FLDINT
 
-class Fldint : public t98::InProcess {
+class Fldint : public t98::InProcessWith<State> {
  protected:
   std::FILE* ot = nullptr;
 
   void SetUp() override {
     t98::InProcess::SetUp();
-    INITIALV();
-    FLDINT_MOD = FldintRecord{};
-    FIELD_MOD = FieldRecord{};
+    INITIALV(st);
   }
   void TearDown() override {
     if (ot) std::fclose(ot);
-    UNITS_MOD.OT = nullptr;
-    INITIALV();
     t98::InProcess::TearDown();
   }
   // A stack of uniform index: thicknesses of the finite layers 2..LN-1.
   void stack(double n, const std::vector<double>& tl) {
-    auto& c = LAYCOM_MOD;
+    auto& c = st.LAYCOM_MOD;
     c.LN = static_cast<int>(tl.size()) + 2;
-    for (int L = 1; L <= c.LN; ++L) QEFFIR_MOD.NREAL[at(L)] = n;
+    for (int L = 1; L <= c.LN; ++L) st.QEFFIR_MOD.NREAL[at(L)] = n;
     for (std::size_t i = 0; i < tl.size(); ++i) c.TL[i + 2] = tl[i];
-    PUTSIN();
+    ASSERT_EQ(PUTSIN(st), Outcome::GO);
   }
   // Field FY = FYM at every interface, FZ = 0, for mode M. With QZ equal
   // to the uniform index squared the transverse wave number is 0, so FY is
   // that constant everywhere; F1 = F2 = DELW make each cladding reach 1 um.
   void constantField(int M, Complex fy, double n) {
-    MODSET_MOD.QZM[at(M)] = Complex{n * n, 0.0};
-    MODSET_MOD.KM[at(M)] = 7;
-    for (int L = 1; L <= LAYCOM_MOD.LN - 1; ++L) {
-      FIELD_MOD.FYM[at(M)][at(L)] = fy;
-      FIELD_MOD.FZM[at(M)][at(L)] = Complex{};
+    st.MODSET_MOD.QZM[at(M)] = Complex{n * n, 0.0};
+    st.MODSET_MOD.KM[at(M)] = 7;
+    for (int L = 1; L <= st.LAYCOM_MOD.LN - 1; ++L) {
+      st.FIELD_MOD.FYM[at(M)][at(L)] = fy;
+      st.FIELD_MOD.FZM[at(M)][at(L)] = Complex{};
     }
-    CFINT_MOD.F1 = CFINT_MOD.F2 = 0.0001;
+    st.CFINT_MOD.F1 = st.CFINT_MOD.F2 = 0.0001;
   }
   void openReport() {
     ot = std::fopen("fldint.ot", "w");
-    UNITS_MOD.OT = ot;
-    FILEFLAG_MOD.MODOUT = 1;
+    st.UNITS_MOD.OT = ot;
+    st.FILEFLAG_MOD.MODOUT = 1;
   }
   Lines report() {
     std::fclose(ot);
     ot = nullptr;
-    UNITS_MOD.OT = nullptr;
+    st.UNITS_MOD.OT = nullptr;
     return readLines("fldint.ot");
   }
 };
@@ -186,12 +185,12 @@ struct Slab {
 };
 
 // TE with PM = KF = 1: FZ = -i/KO * dFY/dx.
-void slabInterfaces(const Slab& s) {
+void slabInterfaces(State& st, const Slab& s) {
   const double c = std::cos(s.kappa * s.d / 2.0);
   const double z = s.kappa * std::sin(s.kappa * s.d / 2.0) / s.k0;
-  FIELD_MOD.FYM[1][1] = FIELD_MOD.FYM[1][2] = Complex{c, 0.0};
-  FIELD_MOD.FZM[1][1] = Complex{0.0, -z};
-  FIELD_MOD.FZM[1][2] = Complex{0.0, z};
+  st.FIELD_MOD.FYM[1][1] = st.FIELD_MOD.FYM[1][2] = Complex{c, 0.0};
+  st.FIELD_MOD.FZM[1][1] = Complex{0.0, -z};
+  st.FIELD_MOD.FZM[1][2] = Complex{0.0, z};
 }
 
 TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
@@ -199,27 +198,27 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
   for (Slab s : guides) {
     SCOPED_TRACE(testing::Message() << "core " << s.d << " um at " << s.wvl << " um");
     s.solve();
-    INITIALV();
-    LAYCOM_MOD.WVL = s.wvl;
-    LAYCOM_MOD.LN = 3;
-    QEFFIR_MOD.NREAL[1] = QEFFIR_MOD.NREAL[3] = s.n1;
-    QEFFIR_MOD.NREAL[2] = s.n2;
-    LAYCOM_MOD.TL[2] = s.d;
-    PUTSIN();
-    MODSET_MOD.QZM[1] = Complex{s.qz, 0.0};
-    MODSET_MOD.KM[1] = 7;
-    slabInterfaces(s);
-    GAMSEL_MOD.GAMCALC = 1;
-    GAMSEL_MOD.COMPGAM = 1;
-    FLDINT();
+    INITIALV(st);
+    st.LAYCOM_MOD.WVL = s.wvl;
+    st.LAYCOM_MOD.LN = 3;
+    st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = s.n1;
+    st.QEFFIR_MOD.NREAL[2] = s.n2;
+    st.LAYCOM_MOD.TL[2] = s.d;
+    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    st.MODSET_MOD.QZM[1] = Complex{s.qz, 0.0};
+    st.MODSET_MOD.KM[1] = 7;
+    slabInterfaces(st, s);
+    st.GAMSEL_MOD.GAMCALC = 1;
+    st.GAMSEL_MOD.COMPGAM = 1;
+    FLDINT(st);
 
     // The field rebuilt from the interfaces is the closed-form field, up
     // to the root's precision amplified by the growing wave in the tails.
-    FLDINT_MOD.MM = 1;
+    st.FLDINT_MOD.MM = 1;
     for (double x : {-3.0 / s.gamma, -0.5 / s.gamma, 0.0, 0.3 * s.d, s.d, s.d + 2.0 / s.gamma})
-      EXPECT_NEAR(AFY2(x), s.fy(x) * s.fy(x), 1e-9) << "x = " << x;
+      EXPECT_NEAR(AFY2(st, x), s.fy(x) * s.fy(x), 1e-9) << "x = " << x;
 
-    const auto& r = FLDINT_MOD.RATIO;
+    const auto& r = st.FLDINT_MOD.RATIO;
     const double total = s.core() + 2.0 * s.clad();
     // 3E-3: TROMB stops when two halvings agree within GAMEPS = 1E-3.
     EXPECT_NEAR(r[2] / (s.core() / total), 1.0, 3e-3);
@@ -230,16 +229,16 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
     // about GAMEPS/3 from their limits, and the layers exactly tile E1..E2.
     EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-3);
     for (int k = 1; k <= 3; ++k) {
-      EXPECT_EQ(FIELD_MOD.RA[1][at(k)], r[at(k)]);
+      EXPECT_EQ(st.FIELD_MOD.RA[1][at(k)], r[at(k)]);
       // A real field: FY**2 = |FY|**2, so the complex factor is the real one.
-      EXPECT_NEAR(FLDINT_MOD.CPXRAT[at(k)].real(), r[at(k)], 1e-12);
-      EXPECT_NEAR(FLDINT_MOD.CPXRAT[at(k)].imag(), 0.0, 1e-12);
-      EXPECT_EQ(FLDINT_MOD.MYCPXRAT[at(k)], FLDINT_MOD.CPXRAT[at(k)]);
+      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].real(), r[at(k)], 1e-12);
+      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].imag(), 0.0, 1e-12);
+      EXPECT_EQ(st.FLDINT_MOD.MYCPXRAT[at(k)], st.FLDINT_MOD.CPXRAT[at(k)]);
     }
-    EXPECT_EQ(QEFFIR_MOD.GAMMA[1], r[2]);  // LAYER = 2 by default
+    EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], r[2]);  // LAYER = 2 by default
     // F1 = F2 = 6 decay lengths of the field amplitude beyond the interfaces.
-    EXPECT_NEAR(FLDINT_MOD.E1, -6.0 / (s.gamma + 0.0001), 1e-9);
-    EXPECT_NEAR(FLDINT_MOD.E2, s.d + 6.0 / (s.gamma + 0.0001), 1e-9);
+    EXPECT_NEAR(st.FLDINT_MOD.E1, -6.0 / (s.gamma + 0.0001), 1e-9);
+    EXPECT_NEAR(st.FLDINT_MOD.E2, s.d + 6.0 / (s.gamma + 0.0001), 1e-9);
   }
 }
 
@@ -248,25 +247,25 @@ TEST_F(Fldint, SlabThroughSearchAndFields) {
   // mode search: their scale is arbitrary, the ratios are not.
   Slab s{3.4, 3.6, 0.2, 0.85};
   s.solve();
-  LAYCOM_MOD.WVL = s.wvl;
-  LAYCOM_MOD.LN = 3;
-  QEFFIR_MOD.NREAL[1] = QEFFIR_MOD.NREAL[3] = s.n1;
-  QEFFIR_MOD.NREAL[2] = s.n2;
-  LAYCOM_MOD.TL[2] = s.d;
-  MODSET_MOD.QZM[1] = Complex{12.0, 0.0};
-  GAMSEL_MOD.GAMCALC = 1;
-  PUTSIN();
-  SEARCH();
-  ASSERT_GE(MODSET_MOD.KM[1], 5);
-  ASSERT_NEAR(MODSET_MOD.QZM[1].real(), s.qz, 1e-6);
-  FIELDS();
-  FLDINT();
-  const auto& r = FLDINT_MOD.RATIO;
+  st.LAYCOM_MOD.WVL = s.wvl;
+  st.LAYCOM_MOD.LN = 3;
+  st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = s.n1;
+  st.QEFFIR_MOD.NREAL[2] = s.n2;
+  st.LAYCOM_MOD.TL[2] = s.d;
+  st.MODSET_MOD.QZM[1] = Complex{12.0, 0.0};
+  st.GAMSEL_MOD.GAMCALC = 1;
+  ASSERT_EQ(PUTSIN(st), Outcome::GO);
+  ASSERT_EQ(SEARCH(st), Outcome::GO);
+  ASSERT_GE(st.MODSET_MOD.KM[1], 5);
+  ASSERT_NEAR(st.MODSET_MOD.QZM[1].real(), s.qz, 1e-6);
+  FIELDS(st);
+  FLDINT(st);
+  const auto& r = st.FLDINT_MOD.RATIO;
   const double total = s.core() + 2.0 * s.clad();
   EXPECT_NEAR(r[2] / (s.core() / total), 1.0, 3e-3);
   EXPECT_NEAR(r[1] / r[3], 1.0, 1e-6);  // the root's precision breaks the mirror
   EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-3);
-  EXPECT_EQ(QEFFIR_MOD.GAMMA[1], r[2]);
+  EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], r[2]);
 }
 
 struct Selection {
@@ -294,38 +293,38 @@ TEST_F(Fldint, LayerSelectionAndGamma) {
   };
   for (const Selection& c : cases) {
     SCOPED_TRACE(c.name);
-    INITIALV();
+    INITIALV(st);
     stack(3.5, {1.0, 2.0});
     constantField(1, {1.0, 0.0}, 3.5);
-    GAMSEL_MOD.GAMCALC = c.gamcalc;
-    LOOP_MOD.LAYCNT = static_cast<int>(c.layout.size());
-    for (std::size_t i = 0; i < c.layout.size(); ++i) LOOP_MOD.LAYOUT[i + 1] = c.layout[i];
-    CFINT_MOD.LAYER = c.layer;
-    FLDINT_MOD.RATIO.fill(0.9);
-    for (int k = 1; k <= 4; ++k) FIELD_MOD.RA[1][at(k)] = -1.0;
-    FLDINT();
+    st.GAMSEL_MOD.GAMCALC = c.gamcalc;
+    st.LOOP_MOD.LAYCNT = static_cast<int>(c.layout.size());
+    for (std::size_t i = 0; i < c.layout.size(); ++i) st.LOOP_MOD.LAYOUT[i + 1] = c.layout[i];
+    st.CFINT_MOD.LAYER = c.layer;
+    st.FLDINT_MOD.RATIO.fill(0.9);
+    for (int k = 1; k <= 4; ++k) st.FIELD_MOD.RA[1][at(k)] = -1.0;
+    FLDINT(st);
     for (int k = 1; k <= 4; ++k)
-      EXPECT_DOUBLE_EQ(FIELD_MOD.RA[1][at(k)], c.ra[at(k - 1)]) << "layer " << k;
-    EXPECT_DOUBLE_EQ(QEFFIR_MOD.GAMMA[1], c.gamma);
+      EXPECT_DOUBLE_EQ(st.FIELD_MOD.RA[1][at(k)], c.ra[at(k - 1)]) << "layer " << k;
+    EXPECT_DOUBLE_EQ(st.QEFFIR_MOD.GAMMA[1], c.gamma);
   }
 }
 
 TEST_F(Fldint, PoorModeKeepsOldValuesAndKernelEndsOnLastMode) {
   stack(3.5, {1.0, 2.0});
-  MODSET_MOD.NM = 2;
+  st.MODSET_MOD.NM = 2;
   constantField(1, {1.0, 0.0}, 3.5);
-  MODSET_MOD.QZM[2] = Complex{12.0, 0.001};
-  MODSET_MOD.KM[2] = 4;
-  GAMSEL_MOD.GAMCALC = 1;
-  for (int k = 1; k <= 4; ++k) FIELD_MOD.RA[2][at(k)] = -1.0;
-  QEFFIR_MOD.GAMMA[2] = -2.0;
-  FLDINT();
-  EXPECT_DOUBLE_EQ(QEFFIR_MOD.GAMMA[1], 0.2);
-  EXPECT_EQ(QEFFIR_MOD.GAMMA[2], -2.0);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(FIELD_MOD.RA[2][at(k)], -1.0);
+  st.MODSET_MOD.QZM[2] = Complex{12.0, 0.001};
+  st.MODSET_MOD.KM[2] = 4;
+  st.GAMSEL_MOD.GAMCALC = 1;
+  for (int k = 1; k <= 4; ++k) st.FIELD_MOD.RA[2][at(k)] = -1.0;
+  st.QEFFIR_MOD.GAMMA[2] = -2.0;
+  FLDINT(st);
+  EXPECT_DOUBLE_EQ(st.QEFFIR_MOD.GAMMA[1], 0.2);
+  EXPECT_EQ(st.QEFFIR_MOD.GAMMA[2], -2.0);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(st.FIELD_MOD.RA[2][at(k)], -1.0);
   // The results table reads RA(MM, k), WZ and QZS: all of mode NM.
-  EXPECT_EQ(FLDINT_MOD.MM, 2);
-  EXPECT_EQ(MATSYS_MOD.QZS, MODSET_MOD.QZM[2]);
+  EXPECT_EQ(st.FLDINT_MOD.MM, 2);
+  EXPECT_EQ(st.MATSYS_MOD.QZS, st.MODSET_MOD.QZM[2]);
 }
 
 TEST_F(Fldint, ComplexFactorsBeyondThirtyLayers) {
@@ -333,24 +332,24 @@ TEST_F(Fldint, ComplexFactorsBeyondThirtyLayers) {
   // the results-table copy stops at layer 30.
   stack(3.5, std::vector<double>(33, 1.0));
   constantField(1, {0.6, 0.8}, 3.5);  // FY**2 = -0.28 + 0.96i everywhere
-  GAMSEL_MOD.GAMCALC = 1;
-  GAMSEL_MOD.COMPGAM = 1;
-  FLDINT_MOD.MYCPXRAT.fill(Complex{-1.0, -1.0});
-  FLDINT();
+  st.GAMSEL_MOD.GAMCALC = 1;
+  st.GAMSEL_MOD.COMPGAM = 1;
+  st.FLDINT_MOD.MYCPXRAT.fill(Complex{-1.0, -1.0});
+  FLDINT(st);
   for (int k : {1, 2, 30, 34, 35}) {
-    EXPECT_NEAR(FLDINT_MOD.RATIO[at(k)], 1.0 / 35.0, 1e-15) << k;
-    EXPECT_NEAR(std::abs(FLDINT_MOD.CPXRAT[at(k)] - 1.0 / 35.0), 0.0, 1e-14) << k;
+    EXPECT_NEAR(st.FLDINT_MOD.RATIO[at(k)], 1.0 / 35.0, 1e-15) << k;
+    EXPECT_NEAR(std::abs(st.FLDINT_MOD.CPXRAT[at(k)] - 1.0 / 35.0), 0.0, 1e-14) << k;
   }
-  EXPECT_EQ(FLDINT_MOD.MYCPXRAT[1], FLDINT_MOD.CPXRAT[1]);
-  EXPECT_EQ(FLDINT_MOD.MYCPXRAT[30], FLDINT_MOD.CPXRAT[30]);
+  EXPECT_EQ(st.FLDINT_MOD.MYCPXRAT[1], st.FLDINT_MOD.CPXRAT[1]);
+  EXPECT_EQ(st.FLDINT_MOD.MYCPXRAT[30], st.FLDINT_MOD.CPXRAT[30]);
 }
 
 TEST_F(Fldint, ReportLines) {
   stack(3.5, {1.0, 2.0});
   constantField(1, {1.0, 0.0}, 3.5);
-  GAMSEL_MOD.GAMCALC = 1;
+  st.GAMSEL_MOD.GAMCALC = 1;
   openReport();
-  FLDINT();
+  FLDINT(st);
   const Lines every = header() + Lines{
                                      "  MODE  1:  LAYER= 1           GAMMA= 0.200000E+00",
                                      "  MODE  1:  LAYER= 2           GAMMA= 0.200000E+00",
@@ -359,12 +358,12 @@ TEST_F(Fldint, ReportLines) {
                                  };
   EXPECT_EQ(report(), every);
 
-  GAMSEL_MOD.GAMCALC = 0;
-  GAMSEL_MOD.COMPGAM = 1;
-  LOOP_MOD.LAYCNT = 1;
-  LOOP_MOD.LAYOUT[1] = 3;
+  st.GAMSEL_MOD.GAMCALC = 0;
+  st.GAMSEL_MOD.COMPGAM = 1;
+  st.LOOP_MOD.LAYCNT = 1;
+  st.LOOP_MOD.LAYOUT[1] = 3;
   openReport();
-  FLDINT();
+  FLDINT(st);
   const std::string pad23(23, ' ');
   const Lines complexForm =
       header() + Lines{
@@ -376,26 +375,26 @@ TEST_F(Fldint, ReportLines) {
   // Nothing with LXYOPT > 0 or MODOUT = 0, the factors all the same.
   for (int lxy : {1, 0}) {
     openReport();
-    QEFFIR_MOD.LXYOPT = lxy;
-    FILEFLAG_MOD.MODOUT = lxy ? 1 : 0;
-    FLDINT_MOD.RATIO[3] = 0.0;
-    FLDINT();
+    st.QEFFIR_MOD.LXYOPT = lxy;
+    st.FILEFLAG_MOD.MODOUT = lxy ? 1 : 0;
+    st.FLDINT_MOD.RATIO[3] = 0.0;
+    FLDINT(st);
     EXPECT_TRUE(report().empty());
-    EXPECT_DOUBLE_EQ(FLDINT_MOD.RATIO[3], 0.4);
+    EXPECT_DOUBLE_EQ(st.FLDINT_MOD.RATIO[3], 0.4);
   }
 }
 
 TEST_F(Fldint, ZeroFieldGivesZeroFactorsAndANote) {
   stack(3.5, {1.0, 2.0});
   constantField(1, {0.0, 0.0}, 3.5);  // e.g. a mode FIELDS did not solve
-  GAMSEL_MOD.GAMCALC = 0;
-  GAMSEL_MOD.COMPGAM = 1;
-  LOOP_MOD.LAYCNT = 1;
-  LOOP_MOD.LAYOUT[1] = 2;
-  QEFFIR_MOD.GAMMA[1] = 0.5;
-  FLDINT_MOD.CPXRAT[2] = FLDINT_MOD.MYCPXRAT[2] = Complex{0.5, 0.5};
+  st.GAMSEL_MOD.GAMCALC = 0;
+  st.GAMSEL_MOD.COMPGAM = 1;
+  st.LOOP_MOD.LAYCNT = 1;
+  st.LOOP_MOD.LAYOUT[1] = 2;
+  st.QEFFIR_MOD.GAMMA[1] = 0.5;
+  st.FLDINT_MOD.CPXRAT[2] = st.FLDINT_MOD.MYCPXRAT[2] = Complex{0.5, 0.5};
   openReport();
-  FLDINT();
+  FLDINT(st);
   const Lines noted =
       header() + Lines{
                      "  MODE  1:  DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0.",
@@ -404,11 +403,11 @@ TEST_F(Fldint, ZeroFieldGivesZeroFactorsAndANote) {
                      std::string(23, ' ') + "CMPLX GAM=( 0.000000E+00    0.000000E+00)",
                  };
   EXPECT_EQ(report(), noted);
-  EXPECT_EQ(FLDINT_MOD.RATIO[2], 0.0);
-  EXPECT_EQ(FLDINT_MOD.CPXRAT[2], Complex{});
-  EXPECT_EQ(FLDINT_MOD.MYCPXRAT[2], Complex{});
-  EXPECT_EQ(QEFFIR_MOD.GAMMA[1], 0.0);
-  EXPECT_EQ(FIELD_MOD.RA[1][2], 0.0);
+  EXPECT_EQ(st.FLDINT_MOD.RATIO[2], 0.0);
+  EXPECT_EQ(st.FLDINT_MOD.CPXRAT[2], Complex{});
+  EXPECT_EQ(st.FLDINT_MOD.MYCPXRAT[2], Complex{});
+  EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], 0.0);
+  EXPECT_EQ(st.FIELD_MOD.RA[1][2], 0.0);
 }
 
 }  // namespace

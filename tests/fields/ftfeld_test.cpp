@@ -14,9 +14,10 @@
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/ftfeld.h"
-#include "output/files.h"
+#include "fields/state.h"
 #include "solver/matsys.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -63,21 +64,19 @@ TEST(Width, HalfMaximumCrossingsOrZero) {
 
 // ---------------------------------------------------------------- FTFELD
 
-class FtfeldTest : public t98::InProcess {
+class FtfeldTest : public t98::InProcessWith<State> {
  protected:
   void SetUp() override {
     InProcess::SetUp();
-    INITIALV();
-    FIELD_MOD = FieldRecord{};
-    FTFELD_MOD = FtfeldRecord{};
-    MATSYS_MOD = MatsysRecord{};
-    UNITS_MOD.OT = std::fopen("t.ot", "w");
-    UNITS_MOD.NF = std::fopen("t.nf", "w");
-    UNITS_MOD.FF = std::fopen("t.ff", "w");
-    ASSERT_TRUE(UNITS_MOD.OT && UNITS_MOD.NF && UNITS_MOD.FF);
+    st.reset();
+    st.UNITS_MOD.OT = std::fopen("t.ot", "w");
+    st.UNITS_MOD.NF = std::fopen("t.nf", "w");
+    st.UNITS_MOD.FF = std::fopen("t.ff", "w");
+    ASSERT_TRUE(st.UNITS_MOD.OT && st.UNITS_MOD.NF && st.UNITS_MOD.FF);
   }
   void TearDown() override {
-    CLOSEF();
+    for (std::FILE** f : {&st.UNITS_MOD.OT, &st.UNITS_MOD.NF, &st.UNITS_MOD.FF})
+      if (*f) std::fclose(std::exchange(*f, nullptr));
     InProcess::TearDown();
   }
   void fresh() {
@@ -87,21 +86,21 @@ class FtfeldTest : public t98::InProcess {
   // The sampled field, and a three-layer stack whose core spans
   // 0..core (the beam centre is then core/2).
   void sample(const std::vector<Point>& pts, double dx, double core) {
-    FIELD_MOD.ICNT = int(pts.size());
+    st.FIELD_MOD.ICNT = int(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) {
-      FIELD_MOD.XXFT[i + 1] = pts[i].first;
-      FIELD_MOD.FYXFT[i + 1] = pts[i].second;
+      st.FIELD_MOD.XXFT[i + 1] = pts[i].first;
+      st.FIELD_MOD.FYXFT[i + 1] = pts[i].second;
     }
-    FIELD_MOD.DX = dx;
-    LAYCOM_MOD.LN = 3;
-    LAYCOM_MOD.KXTL = 1;
-    LAYCOM_MOD.TL[2] = core;
+    st.FIELD_MOD.DX = dx;
+    st.LAYCOM_MOD.LN = 3;
+    st.LAYCOM_MOD.KXTL = 1;
+    st.LAYCOM_MOD.TL[2] = core;
   }
   void farField(double thetax, double dtheta) {
-    PLOT_MOD.IFFPLT = 1;
-    FOURTR_MOD.THETAX = thetax;
-    FOURTR_MOD.DTHETA = dtheta;
-    FOURTR_MOD.NTHETA = int(std::lround(thetax / dtheta));
+    st.PLOT_MOD.IFFPLT = 1;
+    st.FOURTR_MOD.THETAX = thetax;
+    st.FOURTR_MOD.DTHETA = dtheta;
+    st.FOURTR_MOD.NTHETA = int(std::lround(thetax / dtheta));
   }
   Lines lines(std::FILE* f, const char* name) {
     std::fflush(f);
@@ -168,14 +167,14 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
   pts.back().second = 5.0;
   for (int i = nd; i <= nd + nL; ++i) pts.push_back({i * h, g.E(i * h - g.a)});
   sample(pts, h, g.d);
-  QEFFIR_MOD.PFIELD = 2.5;
-  LAYCOM_MOD.KO = g.k0;
-  MATSYS_MOD.WZ = g.neff;
+  st.QEFFIR_MOD.PFIELD = 2.5;
+  st.LAYCOM_MOD.KO = g.k0;
+  st.MATSYS_MOD.WZ = g.neff;
   farField(90.0, 1.0);
 
-  FTFELD();
-  const FtfeldRecord& r = FTFELD_MOD;
-  const FieldRecord& f = FIELD_MOD;
+  FTFELD(st);
+  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FieldRecord& f = st.FIELD_MOD;
 
   // Merged: one point per position, the later field kept.
   ASSERT_EQ(r.N, int(pts.size()) - 2);
@@ -205,7 +204,7 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
 
   // Against |g(theta) T(KO sin theta)|^2 of the analytic field over the
   // same window, normalised to its maximum.
-  const double nb = FOURTR_MOD.NBARFF, b = g.neff / (g.k0 * nb);
+  const double nb = st.FOURTR_MOD.NBARFF, b = g.neff / (g.k0 * nb);
   auto ref = [&](double deg) {
     const double th = deg / kRtodeg, st = std::sin(th), ct = std::cos(th);
     const double sr = std::sqrt(nb * nb - st * st);
@@ -260,15 +259,15 @@ TEST_F(FtfeldTest, NearFieldBlockAndReportTable) {
   for (int cricket : {0, 1}) {
     fresh();
     sample({{0, 0}, {1, {-1, 1}}, {2, {1, -1}}, {3, 0}}, 1.0, 3.0);
-    QEFFIR_MOD.PFIELD = 4.5;
-    FOURTR_MOD.PRINTF = 1;
-    OUTFLAG_MOD.CRICKET = cricket;
-    FTFELD();
+    st.QEFFIR_MOD.PFIELD = 4.5;
+    st.FOURTR_MOD.PRINTF = 1;
+    st.OUTFLAG_MOD.CRICKET = cricket;
+    FTFELD(st);
     Lines want = block;
     if (cricket == 1) want.insert(want.begin(), "*");
-    EXPECT_EQ(lines(UNITS_MOD.NF, "t.nf"), want) << "CRICKET " << cricket;
-    EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"), report);
-    EXPECT_TRUE(lines(UNITS_MOD.FF, "t.ff").empty());
+    EXPECT_EQ(lines(st.UNITS_MOD.NF, "t.nf"), want) << "CRICKET " << cricket;
+    EXPECT_EQ(lines(st.UNITS_MOD.OT, "t.ot"), report);
+    EXPECT_TRUE(lines(st.UNITS_MOD.FF, "t.ff").empty());
   }
 }
 
@@ -291,17 +290,17 @@ TEST_F(FtfeldTest, FarFieldBlockAndReportLines) {
   for (int cricket : {0, 1}) {
     fresh();
     sample({{0, 0}, {1, 0}, {2, 3.0}, {3, 0}, {4, 0}}, 1.0, 4.0);
-    LAYCOM_MOD.KO = 2 * kPi;
-    FOURTR_MOD.NBARFF = 1.0;
-    FOURTR_MOD.PRINTF = 1;
+    st.LAYCOM_MOD.KO = 2 * kPi;
+    st.FOURTR_MOD.NBARFF = 1.0;
+    st.FOURTR_MOD.PRINTF = 1;
     farField(60.0, 20.0);
-    OUTFLAG_MOD.CRICKET = cricket;
-    FTFELD();
+    st.OUTFLAG_MOD.CRICKET = cricket;
+    FTFELD(st);
     Lines want = block;
     if (cricket == 1) want.insert(want.begin(), "*");
-    EXPECT_EQ(lines(UNITS_MOD.FF, "t.ff"), want) << "CRICKET " << cricket;
+    EXPECT_EQ(lines(st.UNITS_MOD.FF, "t.ff"), want) << "CRICKET " << cricket;
 
-    const Lines ot = lines(UNITS_MOD.OT, "t.ot");
+    const Lines ot = lines(st.UNITS_MOD.OT, "t.ot");
     ASSERT_GE(ot.size(), 5u);
     EXPECT_EQ(Lines(ot.begin(), ot.begin() + 5),
               (Lines{"1", "", " FWHP OF THE NEAR FIELD IS  0.100000E+01 MICRONS", "",
@@ -316,14 +315,14 @@ TEST_F(FtfeldTest, FarFieldBlockAndReportLines) {
 
 TEST_F(FtfeldTest, ZeroFieldGivesZeroWidthsWithoutDividing) {
   sample({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, 1.0, 5.0);
-  LAYCOM_MOD.KO = 2 * kPi;
+  st.LAYCOM_MOD.KO = 2 * kPi;
   farField(2.0, 1.0);
-  FTFELD();
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(FIELD_MOD.FYXFT[at(i)], Complex(0.0));
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(FTFELD_MOD.FFIELD[at(i)], 0.0) << i;
-  EXPECT_EQ(FIELD_MOD.FWHPN, 0.0);
-  EXPECT_EQ(FIELD_MOD.FWHPF, 0.0);
-  EXPECT_EQ(lines(UNITS_MOD.FF, "t.ff")[3], "  0.0000E+00\t  0.0000E+00\t  0.0000E+00");
+  FTFELD(st);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(st.FIELD_MOD.FYXFT[at(i)], Complex(0.0));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(st.FTFELD_MOD.FFIELD[at(i)], 0.0) << i;
+  EXPECT_EQ(st.FIELD_MOD.FWHPN, 0.0);
+  EXPECT_EQ(st.FIELD_MOD.FWHPF, 0.0);
+  EXPECT_EQ(lines(st.UNITS_MOD.FF, "t.ff")[3], "  0.0000E+00\t  0.0000E+00\t  0.0000E+00");
 }
 
 // Three samples, intensities 1, 4, 1: half-power points at 1/3 and 5/3;
@@ -332,32 +331,33 @@ TEST_F(FtfeldTest, ZeroFieldGivesZeroWidthsWithoutDividing) {
 TEST_F(FtfeldTest, TooFewPointsForFarField) {
   sample({{0, 1.0}, {1, 2.0}, {2, 1.0}}, 1.0, 2.0);
   farField(90.0, 1.0);
-  FIELD_MOD.FWHPF = 7.5;
-  FTFELD();
-  EXPECT_EQ(FIELD_MOD.FYXFT[2], Complex(2.0));
-  EXPECT_EQ(FIELD_MOD.FWHPF, 7.5);
-  EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"),
+  st.FIELD_MOD.FWHPF = 7.5;
+  FTFELD(st);
+  EXPECT_EQ(st.FIELD_MOD.FYXFT[2], Complex(2.0));
+  EXPECT_EQ(st.FIELD_MOD.FWHPF, 7.5);
+  EXPECT_EQ(lines(st.UNITS_MOD.OT, "t.ot"),
             (Lines{"", " FWHP OF THE NEAR FIELD IS  0.133333E+01 MICRONS",
                    " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION"}));
-  EXPECT_TRUE(lines(UNITS_MOD.FF, "t.ff").empty());
+  EXPECT_TRUE(lines(st.UNITS_MOD.FF, "t.ff").empty());
 }
 
-TEST_F(FtfeldTest, PfailReportsOnConsoleAndReport) {
+TEST_F(FtfeldTest, PfailLeavesItsTextForTheConsoleAndReportsIt) {
   const std::vector<std::pair<int, const char*>> cases = {
       {1, " LESS THAN 4 POINTS SUPPLIED"},
       {2, " POINTS NOT IN INCREASING OR DECREASING ORDER"},
       {3, " POINTS NOT ALL DISTINCT"}};
   for (const auto& [code, text] : cases) {
     fresh();
-    PFAIL(code);
-    EXPECT_EQ(outputLines(), (Lines{"", text}));
-    EXPECT_EQ(lines(UNITS_MOD.OT, "t.ot"), (Lines{"", text}));
+    PFAIL(st, code);
+    EXPECT_EQ(st.NOTES.lines, (Lines{"", text}));
+    EXPECT_EQ(lines(st.UNITS_MOD.OT, "t.ot"), (Lines{"", text}));
   }
   fresh();
-  PFAIL(0);
-  PFAIL(4);
-  EXPECT_TRUE(outputLines().empty());
-  EXPECT_TRUE(lines(UNITS_MOD.OT, "t.ot").empty());
+  PFAIL(st, 0);
+  PFAIL(st, 4);
+  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_EQ(output(), "");
+  EXPECT_TRUE(lines(st.UNITS_MOD.OT, "t.ot").empty());
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 // The output file set: which files FILES creates, empties or leaves alone,
 // the pair rule and its FWHP switches, the console announcements, the split
 // suffixes (tags, scales, rounding, levels left out, the 20-character cut),
-// the 72-character name cut, a new set replacing the previous one, every
-// copy of the file-open report, and the near- and far-field block layouts.
+// the 72-character name cut, a new set replacing the previous one and every
+// copy of the file-open report.
 #include "output/files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,8 +15,10 @@
 
 #include "common/units.h"
 #include "deck/caserec.h"
+#include "fields/state.h"
 #include "support/inproc.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
@@ -33,30 +33,29 @@ Lines operator+(Lines a, const Lines& b) {
 std::string created(const std::string& name) { return " Created OUTPUT file:   " + name; }
 
 // Entry k of Z level 1 (the only Z level a sweep uses).
-void zEntry(int k, int code) {
-  NLOOP_MOD.NLOOPZ = 1;
-  LOOPZ_MOD.LZCNT[1] = k;
-  LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
+void zEntry(State& st, int k, int code) {
+  st.NLOOP_MOD.NLOOPZ = 1;
+  st.LOOPZ_MOD.LZCNT[1] = k;
+  st.LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
 }
 
 // Entry k of X level `level`.
-void xEntry(int level, int k, int code, int layer) {
+void xEntry(State& st, int level, int k, int code, int layer) {
   const auto l = static_cast<std::size_t>(level), e = static_cast<std::size_t>(k);
-  LOOP_MOD.LCNT[l] = k;
-  LOOP_MOD.ILX[l][e] = code;
-  LOOP_MOD.LAYCH[l][e] = layer;
+  st.LOOP_MOD.LCNT[l] = k;
+  st.LOOP_MOD.ILX[l][e] = code;
+  st.LOOP_MOD.LAYCH[l][e] = layer;
 }
 
-class FilesTest : public t98::InProcess {
+class FilesTest : public t98::InProcessWith<State> {
  protected:
   void SetUp() override {
     t98::InProcess::SetUp();
-    INITIALV();
-    FILESM_MOD.IFILE = "run";
+    INITIALV(st);
+    st.FILESM_MOD.IFILE = "run";
   }
   void TearDown() override {
-    CLOSEF();
-    INITIALV();
+    CLOSEF(st);
     t98::InProcess::TearDown();
   }
   // Names in the working folder, sorted.
@@ -73,34 +72,34 @@ class FilesTest : public t98::InProcess {
 
 TEST_F(FilesTest, DefaultsCreateReportTableAndLayerFiles) {
   write("run.ly", "old summary\n");  // a wanted file is overwritten
-  FILES();
+  FILES(st);
   EXPECT_EQ(outputLines(),
             (Lines{"", "", created("run.ot"), created("run.db"), created("run.ly")}));
   EXPECT_EQ(listing(), (Lines{"run.db", "run.ly", "run.ot"}));
-  EXPECT_EQ(FILEFLAG_MOD.OPENF, 1);
-  const FilesmRecord& F = FILESM_MOD;
+  EXPECT_EQ(st.FILEFLAG_MOD.OPENF, 1);
+  const FilesmRecord& F = st.FILESM_MOD;
   EXPECT_EQ(F.OFILE.str(), Text72("run.ot").str());
   EXPECT_EQ(F.DFILE.str(), Text72("run.db").str());
   EXPECT_EQ(F.LFILE.str(), Text72("run.ly").str());
   EXPECT_EQ(F.NFILE.str(), Text72("run.nf").str());
   EXPECT_EQ(F.FFILE.str(), Text72("run.ff").str());
   // No near field by default: both data files off, both FWHP columns too.
-  EXPECT_EQ(OUTFLAG_MOD.FWHPNO, 0);
-  EXPECT_EQ(OUTFLAG_MOD.FWHPFO, 0);
+  EXPECT_EQ(st.OUTFLAG_MOD.FWHPNO, 0);
+  EXPECT_EQ(st.OUTFLAG_MOD.FWHPFO, 0);
 
   // The streams write the files of their names; CLOSEF leaves none open.
-  ASSERT_TRUE(UNITS_MOD.OT && UNITS_MOD.DB && UNITS_MOD.LY);
-  EXPECT_EQ(UNITS_MOD.NF, nullptr);
-  EXPECT_EQ(UNITS_MOD.FF, nullptr);
-  std::fputs("report\n", UNITS_MOD.OT);
-  std::fputs("table\n", UNITS_MOD.DB);
-  CLOSEF();
+  ASSERT_TRUE(st.UNITS_MOD.OT && st.UNITS_MOD.DB && st.UNITS_MOD.LY);
+  EXPECT_EQ(st.UNITS_MOD.NF, nullptr);
+  EXPECT_EQ(st.UNITS_MOD.FF, nullptr);
+  std::fputs("report\n", st.UNITS_MOD.OT);
+  std::fputs("table\n", st.UNITS_MOD.DB);
+  CLOSEF(st);
   EXPECT_EQ(read("run.ot"), "report\n");
   EXPECT_EQ(read("run.db"), "table\n");
   EXPECT_EQ(read("run.ly"), "");
-  const UnitsRecord& U = UNITS_MOD;
+  const UnitsRecord& U = st.UNITS_MOD;
   EXPECT_TRUE(!U.OT && !U.DB && !U.LY && !U.NF && !U.FF);
-  CLOSEF();  // a closed set closes again harmlessly
+  CLOSEF(st);  // a closed set closes again harmlessly
 }
 
 struct PairCase {
@@ -120,26 +119,26 @@ TEST_F(FilesTest, PairRuleDecidesTheDataFilesAndTheirWidthColumns) {
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.NFPLT << c.NFOUT << c.IFFPLT << c.FFOUT);
-    INITIALV();
-    FILESM_MOD.IFILE = "run";
-    FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-    PLOT_MOD.NFPLT = c.NFPLT;
-    FILEFLAG_MOD.NFOUT = c.NFOUT;
-    PLOT_MOD.IFFPLT = c.IFFPLT;
-    FILEFLAG_MOD.FFOUT = c.FFOUT;
+    INITIALV(st);
+    st.FILESM_MOD.IFILE = "run";
+    st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+    st.PLOT_MOD.NFPLT = c.NFPLT;
+    st.FILEFLAG_MOD.NFOUT = c.NFOUT;
+    st.PLOT_MOD.IFFPLT = c.IFFPLT;
+    st.FILEFLAG_MOD.FFOUT = c.FFOUT;
     const std::string before = output();
-    FILES();
+    FILES(st);
     Lines want{"", ""};
     if (c.nf) want.push_back(created("run.nf"));
     if (c.ff) want.push_back(created("run.ff"));
     EXPECT_EQ(t98::splitLines(output().substr(before.size())), want);
     EXPECT_EQ(exists("run.nf"), c.nf);
     EXPECT_EQ(exists("run.ff"), c.ff);
-    EXPECT_EQ(UNITS_MOD.NF != nullptr, c.nf);
-    EXPECT_EQ(UNITS_MOD.FF != nullptr, c.ff);
-    EXPECT_EQ(OUTFLAG_MOD.FWHPNO, c.FWHPNO);
-    EXPECT_EQ(OUTFLAG_MOD.FWHPFO, c.FWHPFO);
-    CLOSEF();
+    EXPECT_EQ(st.UNITS_MOD.NF != nullptr, c.nf);
+    EXPECT_EQ(st.UNITS_MOD.FF != nullptr, c.ff);
+    EXPECT_EQ(st.OUTFLAG_MOD.FWHPNO, c.FWHPNO);
+    EXPECT_EQ(st.OUTFLAG_MOD.FWHPFO, c.FWHPFO);
+    CLOSEF(st);
     fs::remove(dir / "run.nf");
     fs::remove(dir / "run.ff");
   }
@@ -149,11 +148,11 @@ TEST_F(FilesTest, StaleFilesAreEmptiedAndMissingOnesNotCreated) {
   write("run.ot", "old report\n");
   write("run.nf", "old near field\n");
   write("run.ff", "old far field\n");
-  FILEFLAG_MOD.MODOUT = 0;
-  FILEFLAG_MOD.DBOUT = 0;  // no run.db exists
-  FILEFLAG_MOD.NFOUT = 0;
-  PLOT_MOD.NFPLT = PLOT_MOD.IFFPLT = 1;
-  FILES();
+  st.FILEFLAG_MOD.MODOUT = 0;
+  st.FILEFLAG_MOD.DBOUT = 0;  // no run.db exists
+  st.FILEFLAG_MOD.NFOUT = 0;
+  st.PLOT_MOD.NFPLT = st.PLOT_MOD.IFFPLT = 1;
+  FILES(st);
   // Only the wanted file is announced.
   EXPECT_EQ(outputLines(), (Lines{"", "", created("run.ly")}));
   EXPECT_EQ(listing(), (Lines{"run.ff", "run.ly", "run.nf", "run.ot"}));
@@ -161,28 +160,28 @@ TEST_F(FilesTest, StaleFilesAreEmptiedAndMissingOnesNotCreated) {
   EXPECT_EQ(read("run.nf"), "");
   EXPECT_EQ(read("run.ff"), "");
   // No writer can reach an emptied file.
-  EXPECT_EQ(UNITS_MOD.OT, nullptr);
-  EXPECT_EQ(UNITS_MOD.NF, nullptr);
-  EXPECT_EQ(UNITS_MOD.FF, nullptr);
-  EXPECT_NE(UNITS_MOD.LY, nullptr);
+  EXPECT_EQ(st.UNITS_MOD.OT, nullptr);
+  EXPECT_EQ(st.UNITS_MOD.NF, nullptr);
+  EXPECT_EQ(st.UNITS_MOD.FF, nullptr);
+  EXPECT_NE(st.UNITS_MOD.LY, nullptr);
 }
 
 TEST_F(FilesTest, NewSplitSetClosesThePreviousOne) {
-  FILEFLAG_MOD.SPLTFL = 2;
-  FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-  zEntry(1, 1);
-  LAYCOM_MOD.WVL = 0.85;
-  FILES();
-  std::fputs("first\n", UNITS_MOD.OT);
-  LAYCOM_MOD.WVL = 0.86;
-  FILES();
+  st.FILEFLAG_MOD.SPLTFL = 2;
+  st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+  zEntry(st, 1, 1);
+  st.LAYCOM_MOD.WVL = 0.85;
+  FILES(st);
+  std::fputs("first\n", st.UNITS_MOD.OT);
+  st.LAYCOM_MOD.WVL = 0.86;
+  FILES(st);
   EXPECT_EQ(read("run.ot_W8500"), "first\n");  // flushed by its close
-  std::fputs("second\n", UNITS_MOD.OT);
-  CLOSEF();
+  std::fputs("second\n", st.UNITS_MOD.OT);
+  CLOSEF(st);
   EXPECT_EQ(read("run.ot_W8600"), "second\n");
   EXPECT_EQ(outputLines(),
             (Lines{"", "", created("run.ot_W8500"), "", "", created("run.ot_W8600")}));
-  EXPECT_EQ(FILEFLAG_MOD.SPLTFL, 2);
+  EXPECT_EQ(st.FILEFLAG_MOD.SPLTFL, 2);
 }
 
 // ------------------------------------------------------ split suffixes
@@ -190,7 +189,7 @@ TEST_F(FilesTest, NewSplitSetClosesThePreviousOne) {
 struct SplitCase {
   const char* what;
   int SPLTFL;
-  void (*setup)();
+  void (*setup)(State& st);
   const char* suffix;  // appended to every name
   int spltflAfter;
 };
@@ -198,102 +197,102 @@ struct SplitCase {
 TEST_F(FilesTest, SplitSuffixNamesTheOuterLoopValues) {
   const SplitCase cases[] = {
       {"wavelength, a set per point", 2,
-       [] { zEntry(1, 1); LAYCOM_MOD.WVL = 0.85; }, "_W8500", 2},
+       [](State& st) { zEntry(st, 1, 1); st.LAYCOM_MOD.WVL = 0.85; }, "_W8500", 2},
       {"wavelength alone, innermost level left out", 1,
-       [] { zEntry(1, 1); LAYCOM_MOD.WVL = 0.85; }, "_", 0},
+       [](State& st) { zEntry(st, 1, 1); st.LAYCOM_MOD.WVL = 0.85; }, "_", 0},
       {"Z level outside one X level", 1,
-       [] {
-         zEntry(1, 1);
-         LAYCOM_MOD.WVL = 0.86;
-         xEntry(1, 1, 1, 3);
-         LAYCOM_MOD.TL[3] = 1.5;
-         NLOOP_MOD.LOOPN = 1;
+       [](State& st) {
+         zEntry(st, 1, 1);
+         st.LAYCOM_MOD.WVL = 0.86;
+         xEntry(st, 1, 1, 1, 3);
+         st.LAYCOM_MOD.TL[3] = 1.5;
+         st.NLOOP_MOD.LOOPN = 1;
        },
        "_W8600", 1},
       {"two X levels, the inner one left out", 1,
-       [] {
-         xEntry(1, 1, 1, 3);
-         LAYCOM_MOD.TL[3] = 1.5;
-         xEntry(2, 1, 2, 2);
-         QEFFIR_MOD.NREAL[2] = 3.4;
-         NLOOP_MOD.LOOPN = 2;
+       [](State& st) {
+         xEntry(st, 1, 1, 1, 3);
+         st.LAYCOM_MOD.TL[3] = 1.5;
+         xEntry(st, 2, 1, 2, 2);
+         st.QEFFIR_MOD.NREAL[2] = 3.4;
+         st.NLOOP_MOD.LOOPN = 2;
        },
        "_T150", 1},
       {"two entries on one level", 2,
-       [] {
-         xEntry(1, 1, 1, 3);
-         xEntry(1, 2, 3, 4);
-         LAYCOM_MOD.TL[3] = 1.5;
-         QEFFIR_MOD.NLOSS[4] = 0.125;
-         NLOOP_MOD.LOOPN = 2;
+       [](State& st) {
+         xEntry(st, 1, 1, 1, 3);
+         xEntry(st, 1, 2, 3, 4);
+         st.LAYCOM_MOD.TL[3] = 1.5;
+         st.QEFFIR_MOD.NLOSS[4] = 0.125;
+         st.NLOOP_MOD.LOOPN = 2;
        },
        "_T150L13", 2},
       {"halves away from zero, signs", 2,
-       [] {
-         zEntry(1, 17);
-         zEntry(2, 18);
-         MODSET_MOD.QZMR = -0.5;
-         MODSET_MOD.QZMI = -0.125;
-         xEntry(1, 1, 2, 2);
-         QEFFIR_MOD.NREAL[2] = 0.375;
-         NLOOP_MOD.LOOPN = 1;
+       [](State& st) {
+         zEntry(st, 1, 17);
+         zEntry(st, 2, 18);
+         st.MODSET_MOD.QZMR = -0.5;
+         st.MODSET_MOD.QZMI = -0.125;
+         xEntry(st, 1, 1, 2, 2);
+         st.QEFFIR_MOD.NREAL[2] = 0.375;
+         st.NLOOP_MOD.LOOPN = 1;
        },
        "_QR-50QI-13N38", 2},
       {"a negative value that rounds to zero", 2,
-       [] { zEntry(1, 18); MODSET_MOD.QZMI = -0.004; }, "_QI0", 2},
+       [](State& st) { zEntry(st, 1, 18); st.MODSET_MOD.QZMI = -0.004; }, "_QI0", 2},
       {"cut at 20 characters", 2,
-       [] {
-         zEntry(1, 1);
-         zEntry(2, 17);
-         zEntry(3, 18);
-         LAYCOM_MOD.WVL = 0.85;
-         MODSET_MOD.QZMR = 11.5;
-         MODSET_MOD.QZMI = -0.07;
-         xEntry(1, 1, 1, 3);
-         xEntry(2, 1, 2, 2);
-         LAYCOM_MOD.TL[3] = 1.5;
-         QEFFIR_MOD.NREAL[2] = 3.4;
-         NLOOP_MOD.LOOPN = 2;
+       [](State& st) {
+         zEntry(st, 1, 1);
+         zEntry(st, 2, 17);
+         zEntry(st, 3, 18);
+         st.LAYCOM_MOD.WVL = 0.85;
+         st.MODSET_MOD.QZMR = 11.5;
+         st.MODSET_MOD.QZMI = -0.07;
+         xEntry(st, 1, 1, 1, 3);
+         xEntry(st, 2, 1, 2, 2);
+         st.LAYCOM_MOD.TL[3] = 1.5;
+         st.QEFFIR_MOD.NREAL[2] = 3.4;
+         st.NLOOP_MOD.LOOPN = 2;
        },
        "_W8500QR1150QI-7T150", 2},  // N340 does not fit
       {"no split, no suffix", 0,
-       [] { zEntry(1, 1); LAYCOM_MOD.WVL = 0.85; }, "", 0},
+       [](State& st) { zEntry(st, 1, 1); st.LAYCOM_MOD.WVL = 0.85; }, "", 0},
       {"variables without a piece", 2,
-       [] {
-         zEntry(1, 23);                      // no Z variable
-         xEntry(1, 1, 4, 2);                 // PER
-         xEntry(2, 1, 5, 2);                 // PEI
-         xEntry(3, 1, 6, 0);                 // JE
-         xEntry(4, 1, 1, 0);                 // no layer named
-         LAYCOM_MOD.TL[0] = 9.0;
-         NLOOP_MOD.LOOPN = 4;
+       [](State& st) {
+         zEntry(st, 1, 23);                      // no Z variable
+         xEntry(st, 1, 1, 4, 2);                 // PER
+         xEntry(st, 2, 1, 5, 2);                 // PEI
+         xEntry(st, 3, 1, 6, 0);                 // JE
+         xEntry(st, 4, 1, 1, 0);                 // no layer named
+         st.LAYCOM_MOD.TL[0] = 9.0;
+         st.NLOOP_MOD.LOOPN = 4;
        },
        "_", 2},
       {"nesting deeper than the tables", 2,
-       [] {
-         xEntry(1, 1, 1, 3);
-         LAYCOM_MOD.TL[3] = 1.5;
-         NLOOP_MOD.LOOPN = 150;  // 150 entries over all levels
+       [](State& st) {
+         xEntry(st, 1, 1, 1, 3);
+         st.LAYCOM_MOD.TL[3] = 1.5;
+         st.NLOOP_MOD.LOOPN = 150;  // 150 entries over all levels
        },
        "_T150", 2},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.what);
-    INITIALV();
-    FILESM_MOD.IFILE = "run";
-    FILEFLAG_MOD.SPLTFL = c.SPLTFL;
-    c.setup();
-    FILES();
+    INITIALV(st);
+    st.FILESM_MOD.IFILE = "run";
+    st.FILEFLAG_MOD.SPLTFL = c.SPLTFL;
+    c.setup(st);
+    FILES(st);
     const std::string s = c.suffix;
-    const FilesmRecord& F = FILESM_MOD;
+    const FilesmRecord& F = st.FILESM_MOD;
     EXPECT_EQ(F.OFILE.trim(), "run.ot" + s);
     EXPECT_EQ(F.DFILE.trim(), "run.db" + s);
     EXPECT_EQ(F.LFILE.trim(), "run.ly" + s);
     EXPECT_EQ(F.NFILE.trim(), "run.nf" + s);
     EXPECT_EQ(F.FFILE.trim(), "run.ff" + s);
     EXPECT_TRUE(exists("run.ot" + s));
-    EXPECT_EQ(FILEFLAG_MOD.SPLTFL, c.spltflAfter);
-    CLOSEF();
+    EXPECT_EQ(st.FILEFLAG_MOD.SPLTFL, c.spltflAfter);
+    CLOSEF(st);
   }
 }
 
@@ -315,12 +314,12 @@ TEST_F(FilesTest, EveryVariableHasItsTagAndScale) {
   };
   for (const TagCase& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.x ? "X" : "Z") << c.code);
-    INITIALV();
-    FILESM_MOD.IFILE = "run";
-    FILEFLAG_MOD.SPLTFL = 2;
-    FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-    GrinRecord& g = GRIN_MOD;
-    LAYCOM_MOD.WVL = 0.8512;
+    INITIALV(st);
+    st.FILESM_MOD.IFILE = "run";
+    st.FILEFLAG_MOD.SPLTFL = 2;
+    st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+    GrinRecord& g = st.GRIN_MOD;
+    st.LAYCOM_MOD.WVL = 0.8512;
     g.GRW = {0.0, 0.11, 0.12, 0.13, 0.14};
     g.QW = 0.0065;
     g.NQW = 3.61;
@@ -330,35 +329,35 @@ TEST_F(FilesTest, EveryVariableHasItsTagAndScale) {
     g.BW = 0.0125;
     g.NBAR = 3.33;
     g.NUMQW = 4;
-    MODSET_MOD.QZMR = 11.5;
-    MODSET_MOD.QZMI = -0.07;
+    st.MODSET_MOD.QZMR = 11.5;
+    st.MODSET_MOD.QZMI = -0.07;
     g.YPERC = {0.0, 0.31, 0.32, 0.33, 0.34};
-    LAYCOM_MOD.TL[2] = 0.35;
-    QEFFIR_MOD.NREAL[2] = 3.45;
-    QEFFIR_MOD.NLOSS[2] = 0.021;
+    st.LAYCOM_MOD.TL[2] = 0.35;
+    st.QEFFIR_MOD.NREAL[2] = 3.45;
+    st.QEFFIR_MOD.NLOSS[2] = 0.021;
     if (c.x) {
-      xEntry(1, 1, c.code, 2);
-      NLOOP_MOD.LOOPN = 1;
+      xEntry(st, 1, 1, c.code, 2);
+      st.NLOOP_MOD.LOOPN = 1;
     } else {
-      zEntry(1, c.code);
+      zEntry(st, 1, c.code);
     }
-    FILES();
-    EXPECT_EQ(FILESM_MOD.OFILE.trim(), std::string("run.ot_") + c.piece);
-    CLOSEF();
+    FILES(st);
+    EXPECT_EQ(st.FILESM_MOD.OFILE.trim(), std::string("run.ot_") + c.piece);
+    CLOSEF(st);
   }
 }
 
 TEST_F(FilesTest, NamesLongerThan72CharactersAreCut) {
   const std::string prefix(65, 'p');
-  FILESM_MOD.IFILE = prefix;
-  FILEFLAG_MOD.SPLTFL = 2;
-  FILEFLAG_MOD.DBOUT = 0;
-  zEntry(1, 1);
-  LAYCOM_MOD.WVL = 0.85;
-  FILES();
+  st.FILESM_MOD.IFILE = prefix;
+  st.FILEFLAG_MOD.SPLTFL = 2;
+  st.FILEFLAG_MOD.DBOUT = 0;
+  zEntry(st, 1, 1);
+  st.LAYCOM_MOD.WVL = 0.85;
+  FILES(st);
   // 65 + ".ot" + "_W8500" is 74 characters.
-  EXPECT_EQ(FILESM_MOD.OFILE.trim(), prefix + ".ot_W85");
-  EXPECT_EQ(FILESM_MOD.LFILE.trim(), prefix + ".ly_W85");
+  EXPECT_EQ(st.FILESM_MOD.OFILE.trim(), prefix + ".ot_W85");
+  EXPECT_EQ(st.FILESM_MOD.LFILE.trim(), prefix + ".ly_W85");
   EXPECT_EQ(listing(), (Lines{prefix + ".ly_W85", prefix + ".ot_W85"}));
   EXPECT_EQ(outputLines(),
             (Lines{"", "", created(prefix + ".ot_W85"), created(prefix + ".ly_W85")}));
@@ -368,7 +367,7 @@ TEST_F(FilesTest, NamesLongerThan72CharactersAreCut) {
 
 struct FaultCase {
   const char* what;
-  void (*setup)();
+  void (*setup)(State& st);
   const char* blocker;  // a folder in the way of this name, or null
   Lines announced;
   const char* title;
@@ -380,62 +379,69 @@ const char* const kBackslash = " Luntar98 Error Report: ERROR OPENING FILE \\ FI
 
 TEST_F(FilesTest, FailedOpenShowsTheReportCopyOfItsFileAndStops) {
   const FaultCase cases[] = {
-      {"report wanted, folder missing", [] { FILESM_MOD.IFILE = "nodir/run"; }, nullptr, {},
-       kBackslash, " > Possible problem: another program is currently using: nodir/run.ot"},
-      {"stale report", [] { FILEFLAG_MOD.MODOUT = 0; }, "run.ot", {}, kBackslash,
+      {"report wanted, folder missing", [](State& st) { st.FILESM_MOD.IFILE = "nodir/run"; },
+       nullptr, {}, kBackslash,
+       " > Possible problem: another program is currently using: nodir/run.ot"},
+      {"stale report", [](State& st) { st.FILEFLAG_MOD.MODOUT = 0; }, "run.ot", {}, kBackslash,
        " > Possible problem: another program is currently using: run.ot"},
       {"table wanted, folder missing",
-       [] { FILESM_MOD.IFILE = "nodir/run"; FILEFLAG_MOD.MODOUT = 0; }, nullptr, {}, kSlash,
+       [](State& st) {
+         st.FILESM_MOD.IFILE = "nodir/run";
+         st.FILEFLAG_MOD.MODOUT = 0;
+       },
+       nullptr, {}, kSlash,
        " > Possible problem: another program is currently using: nodir/run.db"},
-      {"stale table", [] { FILEFLAG_MOD.DBOUT = 0; }, "run.db", {created("run.ot")}, kSlash,
-       " > Possbile problem: another program is currently using: run.db"},
+      {"stale table", [](State& st) { st.FILEFLAG_MOD.DBOUT = 0; }, "run.db", {created("run.ot")},
+       kSlash, " > Possbile problem: another program is currently using: run.db"},
       {"layer summary wanted, folder missing",
-       [] {
-         FILESM_MOD.IFILE = "nodir/run";
-         FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = 0;
+       [](State& st) {
+         st.FILESM_MOD.IFILE = "nodir/run";
+         st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = 0;
        },
        nullptr, {}, kSlash,
        " > Possible problem: another program is currently using: nodir/run.ly"},
-      {"stale layer summary", [] { FILEFLAG_MOD.LYROUT = 0; }, "run.ly",
+      {"stale layer summary", [](State& st) { st.FILEFLAG_MOD.LYROUT = 0; }, "run.ly",
        {created("run.ot"), created("run.db")}, kSlash,
        " > Possible probelm: another program is currently using: run.ly"},
       {"near field wanted, folder missing",
-       [] {
-         FILESM_MOD.IFILE = "nodir/run";
-         FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-         PLOT_MOD.NFPLT = 1;
+       [](State& st) {
+         st.FILESM_MOD.IFILE = "nodir/run";
+         st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+         st.PLOT_MOD.NFPLT = 1;
        },
        nullptr, {}, kSlash,
        " > Possible problem: another program is currently using: nodir/run.nf"},
       {"stale near field",
-       [] { FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0; }, "run.nf", {},
-       kSlash, " > Possible problem: another program is currently using: run.nf"},
+       [](State& st) {
+         st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+       },
+       "run.nf", {}, kSlash, " > Possible problem: another program is currently using: run.nf"},
       {"far field wanted",
-       [] {
-         FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-         PLOT_MOD.NFPLT = PLOT_MOD.IFFPLT = 1;
+       [](State& st) {
+         st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+         st.PLOT_MOD.NFPLT = st.PLOT_MOD.IFFPLT = 1;
        },
        "run.ff", {created("run.nf")}, kSlash,
        " > Possible problem: another program is currently using: run.ff"},
       {"stale far field",
-       [] {
-         FILEFLAG_MOD.MODOUT = FILEFLAG_MOD.DBOUT = FILEFLAG_MOD.LYROUT = 0;
-         PLOT_MOD.NFPLT = 1;
+       [](State& st) {
+         st.FILEFLAG_MOD.MODOUT = st.FILEFLAG_MOD.DBOUT = st.FILEFLAG_MOD.LYROUT = 0;
+         st.PLOT_MOD.NFPLT = 1;
        },
        "run.ff", {created("run.nf")}, kSlash,
        " > Possible problem: another program is currently using: run.ff"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.what);
-    INITIALV();
-    FILESM_MOD.IFILE = "run";
-    c.setup();
+    INITIALV(st);
+    st.FILESM_MOD.IFILE = "run";
+    c.setup(st);
     if (c.blocker) fs::create_directory(dir / c.blocker);
     type("\n");
     const std::string before = output();
     int status = -1;
     try {
-      FILES();
+      FILES(st);
     } catch (const t98::Stopped& s) {
       status = s.status;
     }
@@ -446,73 +452,9 @@ TEST_F(FilesTest, FailedOpenShowsTheReportCopyOfItsFileAndStops) {
                              " > Possible problem: directory does not exist.", "",
                              " Press Enter to exit program..."};
     EXPECT_EQ(t98::splitLines(output().substr(before.size())), want);
-    CLOSEF();
+    CLOSEF(st);
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
-}
-
-// ------------------------------------------------------ data blocks
-
-// What the writer puts into a fresh file.
-template <typename Write>
-std::string written(Write w) {
-  std::FILE* f = std::tmpfile();
-  EXPECT_NE(f, nullptr);
-  if (!f) return {};
-  w(f);
-  std::rewind(f);
-  std::string text;
-  int ch;
-  while ((ch = std::fgetc(f)) != EOF) text.push_back(static_cast<char>(ch));
-  std::fclose(f);
-  return text;
-}
-
-TEST_F(FilesTest, NearFieldBlockLayout) {
-  const std::array<double, 5> X{0.0, -1.5, 0.0, 0.125, 2.25};
-  const std::array<std::complex<double>, 5> F{
-      std::complex<double>{}, {0.5, -0.5}, {0.0, 0.0}, {-1.0, 0.0},
-      {-1e-46, 0.0}};  // zero in single precision: phase 0, not 180
-  const std::string block =
-      "        XXFT\t       NFINT\t       PHASE\t      NFREAL\t      NFIMAG\n"
-      " -1.5000E+00\t  5.0000E-01\t -4.5000E+01\t  5.0000E-01\t -5.0000E-01\n"
-      "  0.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00\t  0.0000E+00\n"
-      "  1.2500E-01\t  1.0000E+00\t  1.8000E+02\t -1.0000E+00\t  0.0000E+00\n"
-      "  2.2500E+00\t  1.0000E-92\t  0.0000E+00\t -1.0000E-46\t  0.0000E+00\n";
-  auto twoModes = [&](std::FILE* f) {
-    NFBLOCK(f, 4, X, F);
-    NFBLOCK(f, 4, X, F);
-  };
-  EXPECT_EQ(written(twoModes), block + block);
-  OUTFLAG_MOD.CRICKET = 1;
-  EXPECT_EQ(written(twoModes), "*\n" + block + "*\n" + block);
-  NFBLOCK(nullptr, 4, X, F);  // a file that is not open is skipped
-}
-
-TEST_F(FilesTest, FarFieldBlockLayoutAndAngles) {
-  std::array<double, 8> theta{};
-  FFANGLE(7, 0.3, 0.1, theta);
-  EXPECT_EQ(theta[4], 0.0);  // 2.8E-17 by addition, snapped to the axis
-  const std::array<double, 8> field{0.0, 0.01, 0.25, 0.81, 1.0, 0.81, 0.25, 0.01};
-  const std::array<double, 8> phase{0.0, -90.0, -45.0, 0.0, 0.0, 0.0, 45.0, 90.0};
-  const std::string block =
-      "       THETA\t      FFIELD\t     FFPHASE\n"
-      " -3.0000E-01\t  1.0000E-02\t -9.0000E+01\n"
-      " -2.0000E-01\t  2.5000E-01\t -4.5000E+01\n"
-      " -1.0000E-01\t  8.1000E-01\t  0.0000E+00\n"
-      "  0.0000E+00\t  1.0000E+00\t  0.0000E+00\n"
-      "  1.0000E-01\t  8.1000E-01\t  0.0000E+00\n"
-      "  2.0000E-01\t  2.5000E-01\t  4.5000E+01\n"
-      "  3.0000E-01\t  1.0000E-02\t  9.0000E+01\n";
-  auto write = [&](std::FILE* f) { FFBLOCK(f, 7, theta, field, phase); };
-  EXPECT_EQ(written(write), block);
-  OUTFLAG_MOD.CRICKET = 1;
-  EXPECT_EQ(written(write), "*\n" + block);
-
-  // A grid offset from the axis keeps its half steps.
-  std::array<double, 6> offset{};
-  FFANGLE(5, 2.5, 1.0, offset);
-  EXPECT_EQ(offset, (std::array<double, 6>{0.0, -2.5, -1.5, -0.5, 0.5, 1.5}));
 }
 
 }  // namespace

@@ -19,31 +19,24 @@
 #include "solver/matsys.h"
 #include "support/inproc.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class Results : public t98::InProcess {
+class Results : public t98::InProcessWith<State> {
  protected:
   void SetUp() override {
     t98::InProcess::SetUp();
-    INITIALV();
-    RDRESET();  // every column switch off, no sweep
-    FLDINT_MOD = FldintRecord{};
-    FIELD_MOD = FieldRecord{};
-    MATSYS_MOD = MatsysRecord{};
-    CZECOM_MOD = CzecomRecord{};
-  }
-  void TearDown() override {
-    INITIALV();
-    t98::InProcess::TearDown();
+    INITIALV(st);
+    RDRESET(st);  // every column switch off, no sweep
   }
   // The lines LABELS and `rows` WRITEs put into a fresh file, TABs shown as '|'.
   Lines table(int SPLTFL, int rows = 1) {
     std::FILE* f = std::fopen("t.db", "w");
-    LABELS(f, SPLTFL);
-    for (int i = 0; i < rows; ++i) WRITE(f, SPLTFL);
+    LABELS(st, f, SPLTFL);
+    for (int i = 0; i < rows; ++i) WRITE(st, f, SPLTFL);
     std::fclose(f);
     Lines lines = readLines("t.db");
     for (std::string& l : lines) std::replace(l.begin(), l.end(), '\t', '|');
@@ -51,17 +44,17 @@ class Results : public t98::InProcess {
   }
 };
 
-void zEntry(int k, int code) {
-  NLOOP_MOD.NLOOPZ = 1;
-  LOOPZ_MOD.LZCNT[1] = std::max(LOOPZ_MOD.LZCNT[1], k);
-  LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
+void zEntry(State& st, int k, int code) {
+  st.NLOOP_MOD.NLOOPZ = 1;
+  st.LOOPZ_MOD.LZCNT[1] = std::max(st.LOOPZ_MOD.LZCNT[1], k);
+  st.LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
 }
-void xEntry(int level, int k, int code, int layer) {
+void xEntry(State& st, int level, int k, int code, int layer) {
   const auto l = static_cast<std::size_t>(level), e = static_cast<std::size_t>(k);
-  LOOP_MOD.LCNT[l] = std::max(LOOP_MOD.LCNT[l], k);
-  LOOP_MOD.ILX[l][e] = code;
-  LOOP_MOD.LAYCH[l][e] = layer;
-  NLOOP_MOD.LOOPN = std::max(NLOOP_MOD.LOOPN, level);
+  st.LOOP_MOD.LCNT[l] = std::max(st.LOOP_MOD.LCNT[l], k);
+  st.LOOP_MOD.ILX[l][e] = code;
+  st.LOOP_MOD.LAYCH[l][e] = layer;
+  st.NLOOP_MOD.LOOPN = std::max(st.NLOOP_MOD.LOOPN, level);
 }
 
 TEST_F(Results, NothingSelectedGivesEmptyLines) {
@@ -70,34 +63,34 @@ TEST_F(Results, NothingSelectedGivesEmptyLines) {
 }
 
 TEST_F(Results, WavelengthSweepWithQzColumn) {
-  zEntry(1, 1);
-  OUTFLAG_MOD.QZRO = 1;
-  LAYCOM_MOD.WVL = 0.85;
-  MATSYS_MOD.QZS = {11.7, 0.002};
+  zEntry(st, 1, 1);
+  st.OUTFLAG_MOD.QZRO = 1;
+  st.LAYCOM_MOD.WVL = 0.85;
+  st.MATSYS_MOD.QZS = {11.7, 0.002};
   const Lines want{"      WVL    |      QZR    |", " 8.500000E-01| 1.170000E+01|",
                    " 8.500000E-01| 1.170000E+01|"};
   EXPECT_EQ(table(0, 2), want);
 }
 
 TEST_F(Results, EverySwitchColumn) {
-  OutflagRecord& o = OUTFLAG_MOD;
+  OutflagRecord& o = st.OUTFLAG_MOD;
   o.PHMO = o.RAO = o.QZMRO = o.QZMIO = o.WZRO = o.WZIO = o.QZRO = o.QZIO = 1;
   o.FWHPNO = o.FWHPFO = o.KMO = o.ITO = 1;
-  LOOP_MOD.LAYCNT = 1;
-  LOOP_MOD.LAYOUT[1] = 2;
-  GAMSEL_MOD.COMPGAM = 1;
-  FLDINT_MOD.MM = 1;
-  MODSET_MOD.PHM[1] = {1.5, 9.0};
-  FIELD_MOD.RA[1][2] = 0.25;
-  FLDINT_MOD.MYCPXRAT[2] = {0.25, -0.0125};
-  MODSET_MOD.QZMR = 11.5;
-  MODSET_MOD.QZMI = 0.5;
-  MATSYS_MOD.WZ = {3.4, -0.001};
-  MATSYS_MOD.QZS = {11.56, 0.002};
-  FIELD_MOD.FWHPN = 0.75;
-  FIELD_MOD.FWHPF = 30.5;
-  MODSET_MOD.KM[1] = 7;
-  CZECOM_MOD.IT[1] = 12;
+  st.LOOP_MOD.LAYCNT = 1;
+  st.LOOP_MOD.LAYOUT[1] = 2;
+  st.GAMSEL_MOD.COMPGAM = 1;
+  st.FLDINT_MOD.MM = 1;
+  st.MODSET_MOD.PHM[1] = {1.5, 9.0};
+  st.FIELD_MOD.RA[1][2] = 0.25;
+  st.FLDINT_MOD.MYCPXRAT[2] = {0.25, -0.0125};
+  st.MODSET_MOD.QZMR = 11.5;
+  st.MODSET_MOD.QZMI = 0.5;
+  st.MATSYS_MOD.WZ = {3.4, -0.001};
+  st.MATSYS_MOD.QZS = {11.56, 0.002};
+  st.FIELD_MOD.FWHPN = 0.75;
+  st.FIELD_MOD.FWHPF = 30.5;
+  st.MODSET_MOD.KM[1] = 7;
+  st.CZECOM_MOD.IT[1] = 12;
   const Lines want{
       "      PHM    |  GAMMA( 2)  |    GAMMA Real( 2)  |    GAMMA Imag( 2)  |"
       "     QZMR    |     QZMI    |      WZR    |      WZI    |      QZR    |      QZI    |"
@@ -126,15 +119,15 @@ TEST_F(Results, ConfinementColumns) {
       // Complex factors are kept for layers 1..30 only.
       {"no complex columns beyond layer 30", {31}, 1, {"  GAMMA(31)  |", " 3.100000E+00|"}},
   };
-  OUTFLAG_MOD.RAO = 1;
-  FLDINT_MOD.MM = 2;
-  for (int k : {1, 3, 30, 31}) FIELD_MOD.RA[2][static_cast<std::size_t>(k)] = 0.1 * k;
-  FLDINT_MOD.MYCPXRAT[30] = {0.5, 0.25};
+  st.OUTFLAG_MOD.RAO = 1;
+  st.FLDINT_MOD.MM = 2;
+  for (int k : {1, 3, 30, 31}) st.FIELD_MOD.RA[2][static_cast<std::size_t>(k)] = 0.1 * k;
+  st.FLDINT_MOD.MYCPXRAT[30] = {0.5, 0.25};
   for (const GammaColumns& c : cases) {
     SCOPED_TRACE(c.name);
-    LOOP_MOD.LAYCNT = static_cast<int>(c.layout.size());
-    for (std::size_t i = 0; i < c.layout.size(); ++i) LOOP_MOD.LAYOUT[i + 1] = c.layout[i];
-    GAMSEL_MOD.COMPGAM = c.compgam;
+    st.LOOP_MOD.LAYCNT = static_cast<int>(c.layout.size());
+    for (std::size_t i = 0; i < c.layout.size(); ++i) st.LOOP_MOD.LAYOUT[i + 1] = c.layout[i];
+    st.GAMSEL_MOD.COMPGAM = c.compgam;
     EXPECT_EQ(table(0), c.want);
   }
 }
@@ -160,38 +153,38 @@ TEST_F(Results, SweptColumnsBySplit) {
   for (const Split& c : cases) {
     SCOPED_TRACE(testing::Message() << "SPLTFL " << c.spltfl << (c.xLoops ? " with" : " without")
                                     << " X loops");
-    INITIALV();
-    RDRESET();
-    zEntry(1, 1);
-    zEntry(2, 5);
+    INITIALV(st);
+    RDRESET(st);
+    zEntry(st, 1, 1);
+    zEntry(st, 2, 5);
     if (c.xLoops) {
-      xEntry(1, 1, 1, 3);
-      xEntry(2, 1, 2, 2);
+      xEntry(st, 1, 1, 1, 3);
+      xEntry(st, 2, 1, 2, 2);
     }
-    LAYCOM_MOD.WVL = 0.85;
-    GRIN_MOD.XPERC[1] = 0.3;
-    LAYCOM_MOD.TL[3] = 0.125;
-    QEFFIR_MOD.NREAL[2] = 3.6;
+    st.LAYCOM_MOD.WVL = 0.85;
+    st.GRIN_MOD.XPERC[1] = 0.3;
+    st.LAYCOM_MOD.TL[3] = 0.125;
+    st.QEFFIR_MOD.NREAL[2] = 3.6;
     EXPECT_EQ(table(c.spltfl), c.want);
   }
 }
 
 TEST_F(Results, SweptLabelsAndIntegerColumns) {
-  zEntry(1, 12);  // NSLC1
-  zEntry(2, 16);  // NUMQW
-  zEntry(3, 19);  // YPERC1
-  zEntry(4, 17);  // QZMR, swept: its switch column is left out
-  zEntry(5, 0);   // a withdrawn entry has no column
-  xEntry(1, 1, 4, 7);   // PER(7)
-  xEntry(1, 2, 6, 0);   // JE has no column
-  xEntry(1, 3, 5, 12);  // PEI(12)
-  OUTFLAG_MOD.QZMRO = 1;
-  GRIN_MOD.NSLC1 = 10;
-  GRIN_MOD.NUMQW = 3;
-  GRIN_MOD.YPERC[1] = 0.25;
-  MODSET_MOD.QZMR = 11.5;
-  LAYCOM_MOD.PER[7] = 12.25;
-  LAYCOM_MOD.PEI[12] = -0.5;
+  zEntry(st, 1, 12);  // NSLC1
+  zEntry(st, 2, 16);  // NUMQW
+  zEntry(st, 3, 19);  // YPERC1
+  zEntry(st, 4, 17);  // QZMR, swept: its switch column is left out
+  zEntry(st, 5, 0);   // a withdrawn entry has no column
+  xEntry(st, 1, 1, 4, 7);   // PER(7)
+  xEntry(st, 1, 2, 6, 0);   // JE has no column
+  xEntry(st, 1, 3, 5, 12);  // PEI(12)
+  st.OUTFLAG_MOD.QZMRO = 1;
+  st.GRIN_MOD.NSLC1 = 10;
+  st.GRIN_MOD.NUMQW = 3;
+  st.GRIN_MOD.YPERC[1] = 0.25;
+  st.MODSET_MOD.QZMR = 11.5;
+  st.LAYCOM_MOD.PER[7] = 12.25;
+  st.LAYCOM_MOD.PEI[12] = -0.5;
   const Lines want{
       "    NSLC1    |       NUMQWS|     YPERC(1)|     QZMR    |    PER( 7)  |    PEI(12)  |",
       "      10     |       3     | 2.500000E-01| 1.150000E+01| 1.225000E+01|-5.000000E-01|"};
@@ -201,30 +194,30 @@ TEST_F(Results, SweptLabelsAndIntegerColumns) {
 TEST_F(Results, SeveralModesInARow) {
   // PHM, KM and IT describe mode 1; the confinement factor, WZ and QZS the
   // last mode (MM = NM after FLDINT, the kernel's last call).
-  OutflagRecord& o = OUTFLAG_MOD;
+  OutflagRecord& o = st.OUTFLAG_MOD;
   o.PHMO = o.RAO = o.WZRO = o.KMO = o.ITO = 1;
-  LOOP_MOD.LAYCNT = 1;
-  LOOP_MOD.LAYOUT[1] = 2;
-  MODSET_MOD.NM = 2;
-  FLDINT_MOD.MM = 2;
-  MODSET_MOD.PHM[1] = {1.0, 0.0};
-  MODSET_MOD.PHM[2] = {2.0, 0.0};
-  FIELD_MOD.RA[1][2] = 0.875;
-  FIELD_MOD.RA[2][2] = 0.375;
-  MATSYS_MOD.WZ = {3.25, 0.0};
-  MODSET_MOD.KM[1] = 7;
-  MODSET_MOD.KM[2] = 5;
-  CZECOM_MOD.IT[1] = 3;
-  CZECOM_MOD.IT[2] = 9;
+  st.LOOP_MOD.LAYCNT = 1;
+  st.LOOP_MOD.LAYOUT[1] = 2;
+  st.MODSET_MOD.NM = 2;
+  st.FLDINT_MOD.MM = 2;
+  st.MODSET_MOD.PHM[1] = {1.0, 0.0};
+  st.MODSET_MOD.PHM[2] = {2.0, 0.0};
+  st.FIELD_MOD.RA[1][2] = 0.875;
+  st.FIELD_MOD.RA[2][2] = 0.375;
+  st.MATSYS_MOD.WZ = {3.25, 0.0};
+  st.MODSET_MOD.KM[1] = 7;
+  st.MODSET_MOD.KM[2] = 5;
+  st.CZECOM_MOD.IT[1] = 3;
+  st.CZECOM_MOD.IT[2] = 9;
   const Lines want{"      PHM    |  GAMMA( 2)  |      WZR    |       KM    |       IT    |",
                    " 1.000000E+00| 3.750000E-01| 3.250000E+00|       7     |       3     |"};
   EXPECT_EQ(table(0), want);
 }
 
 TEST_F(Results, CricketMarkerBeforeTheHeaderOnly) {
-  OUTFLAG_MOD.CRICKET = 1;
-  OUTFLAG_MOD.KMO = 1;
-  MODSET_MOD.KM[1] = 6;
+  st.OUTFLAG_MOD.CRICKET = 1;
+  st.OUTFLAG_MOD.KMO = 1;
+  st.MODSET_MOD.KM[1] = 6;
   const Lines want{"*", "       KM    |", "       6     |", "       6     |"};
   EXPECT_EQ(table(0, 2), want);
 }
