@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "solver/czerom.h"
+#include "solver/solverrec.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
@@ -85,9 +88,9 @@ std::vector<std::string> linesOf(std::FILE* f) {
   return out;
 }
 
-class Czerom : public t98::InProcess {
+class Czerom : public t98::InProcessWith<SolverRecord> {
  protected:
-  CzecomRecord& R = CZECOM_MOD;
+  CzecomRecord& R = st.CZECOM_MOD;
 
   void SetUp() override {
     InProcess::SetUp();
@@ -99,13 +102,13 @@ class Czerom : public t98::InProcess {
   }
   // A fresh record and settings for the next case of a table.
   void reset() {
-    if (UNITS_MOD.OT) std::fclose(UNITS_MOD.OT);
+    if (st.UNITS_MOD.OT) std::fclose(st.UNITS_MOD.OT);
     R = CzecomRecord{};
     R.EPSZ = R.EPSF = 1.0E-8;
     R.II = 30;
-    QEFFIR_MOD.LXYOPT = 0;
-    FILEFLAG_MOD.MODOUT = 1;
-    UNITS_MOD.OT = nullptr;
+    st.QEFFIR_MOD.LXYOPT = 0;
+    st.FILEFLAG_MOD.MODOUT = 1;
+    st.UNITS_MOD.OT = nullptr;
     calls.clear();
     for (bool& h : hard) h = false;
   }
@@ -117,11 +120,18 @@ class Czerom : public t98::InProcess {
       R.KR[n] = g[n - 1].second;
     }
   }
-  void run(Complex (*f)(Complex, int)) {
+  // CZEROM on f with the report and dimension of the fixture's state, as
+  // the search calls it; its notes go to the console.
+  Outcome run(Complex (*f)(Complex, int)) {
     shape = f;
-    CZEROM(recorded);
+    return czerom(recorded);
   }
-  std::vector<std::string> report() { return linesOf(UNITS_MOD.OT); }
+  Outcome czerom(RootFunction F) {
+    const Outcome o = CZEROM(R, F, REPORT(st), st.QEFFIR_MOD.LXYOPT >= 1, st.NOTES);
+    con::show(st.NOTES);
+    return o;
+  }
+  std::vector<std::string> report() { return linesOf(st.UNITS_MOD.OT); }
 };
 
 // Each problem's guesses must give each placed root once (in the order of
@@ -419,7 +429,7 @@ TEST_F(Czerom, DegenerateInterpolationEndsWithStatus4) {
 // so the root ends with status 4 at its first iteration.
 TEST_F(Czerom, NoFunctionSelected) {
   guesses({{{2.0, 0.0}, -1}, {{1.0, 0.0}, 1}});
-  CZEROM(nullptr);
+  czerom(RootFunction{});
   const std::string big2 = "2.BIG Error Selecting Function in CZEROM";
   EXPECT_EQ(outputLines(), (std::vector<std::string>{"1.Big Error Selecting Function in CZEROM",
                                                      big2, big2, big2, big2}));
@@ -432,7 +442,7 @@ TEST_F(Czerom, NoFunctionSelected) {
 // (1,0) with no iterations allowed (the best of the four starting points,
 // the fourth, is returned with status 4), and a root not searched.
 TEST_F(Czerom, TraceLayout) {
-  UNITS_MOD.OT = std::tmpfile();
+  st.UNITS_MOD.OT = std::tmpfile();
   guesses({{{1.0, 0.0}, 1}, {{2.0, -1.0}, -1}});
   R.II = 0;
   R.KTUO = 4;
@@ -474,9 +484,9 @@ TEST_F(Czerom, TraceLevels) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.KTUO * 100 + r.LXYOPT * 10 + r.MODOUT);
     reset();
-    UNITS_MOD.OT = std::tmpfile();
-    QEFFIR_MOD.LXYOPT = r.LXYOPT;
-    FILEFLAG_MOD.MODOUT = r.MODOUT;
+    st.UNITS_MOD.OT = std::tmpfile();
+    st.QEFFIR_MOD.LXYOPT = r.LXYOPT;
+    st.FILEFLAG_MOD.MODOUT = r.MODOUT;
     guesses({{{1.0, 0.0}, 1}});
     R.II = 3;
     R.KTUO = r.KTUO;
@@ -495,8 +505,8 @@ TEST_F(Czerom, TraceLevels) {
 }
 
 // Two-dimensional problem: no trace; a failed root is announced on the
-// console and in the main report, and a failure of the first root ends
-// the program.
+// console and in the main report, and a failure of the first root stops
+// the search.
 TEST_F(Czerom, TwoDimensionalWarning) {
   const std::string head = " *** WARNING ...  ROOT FAILED TO CONVERGE FOR MODE ";
   const std::string tail = ",    Y( 0) = NA   IT =   3   KR =   4";
@@ -504,8 +514,8 @@ TEST_F(Czerom, TwoDimensionalWarning) {
   for (int failing = 1; failing <= 2; ++failing) {
     SCOPED_TRACE(failing);
     reset();
-    UNITS_MOD.OT = std::tmpfile();
-    QEFFIR_MOD.LXYOPT = 1;
+    st.UNITS_MOD.OT = std::tmpfile();
+    st.QEFFIR_MOD.LXYOPT = 1;
     hard[failing] = true;
     if (failing == 1) guesses({{noRootGuess, 1}, {halfGuess, 3}});
     if (failing == 2) guesses({{halfGuess, 3}, {noRootGuess, 1}});
@@ -513,15 +523,10 @@ TEST_F(Czerom, TwoDimensionalWarning) {
     R.KTUO = 4;
     const std::size_t before = outputLines().size();
     if (failing == 1) {
-      try {
-        run(hardOrHalf);
-        ADD_FAILURE() << "the program went on";
-      } catch (const t98::Stopped& s) {
-        EXPECT_EQ(s.status, 0);
-      }
+      EXPECT_EQ(run(hardOrHalf), Outcome::STOP);
       EXPECT_EQ(callsFor(2), 0);
     } else {
-      run(hardOrHalf);
+      EXPECT_EQ(run(hardOrHalf), Outcome::GO);
       EXPECT_GE(R.KR[1], 5);
       EXPECT_EQ(R.NT, 2);
     }

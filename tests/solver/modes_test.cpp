@@ -23,9 +23,11 @@
 #include "solver/matsys.h"
 #include "solver/putsin.h"
 #include "solver/search.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "support/inproc.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
@@ -186,42 +188,42 @@ constexpr Guide kThinTm{"0.2 um TM", kClad, kCore, kClad, 0.2, 0.85, 2};
 constexpr Guide kThinLossy{"0.2 um TE lossy core", kClad, {kCore, 0.01}, kClad, 0.2, 0.85, 1};
 constexpr Guide kThick{"1.0 um TE", kClad, kCore, kClad, 1.0, 0.85, 1};
 
-class Modes : public ::testing::Test {
+class Modes : public t98::WithState<SolverRecord> {
  protected:
   void SetUp() override { clear(); }
-  void TearDown() override { clear(); }
-  static void clear() {
-    INITIALV();
-    STRUCT_MOD = {};
-    MATSYS_MOD = {};
-    CZECOM_MOD = {};
-    UNITS_MOD = {};  // no report
+  void clear() {
+    INITIALV(st);
+    st.STRUCT_MOD = {};
+    st.MATSYS_MOD = {};
+    st.CZECOM_MOD = {};
+    st.UNITS_MOD = {};  // no report
   }
   // The guide as a case (NREAL + i NLOSS/KO = sqrt(q), MO = -1), then
   // PUTSIN and SEARCH. KGSS 1 keeps the default guesses.
-  static void search(const Guide& w, int MN, int KGSS) {
+  void search(const Guide& w, int MN, int KGSS) {
     clear();
-    LAYCOM_MOD.LN = 3;
-    LAYCOM_MOD.WVL = w.wvl;
-    LAYCOM_MOD.TL[2] = w.d;
+    st.LAYCOM_MOD.LN = 3;
+    st.LAYCOM_MOD.WVL = w.wvl;
+    st.LAYCOM_MOD.TL[2] = w.d;
     const double ko = 2.0 * kPi / w.wvl;
     const Complex q[] = {w.q1, w.q2, w.q3};
     for (std::size_t L = 1; L <= 3; ++L) {
       const Complex n = std::sqrt(q[L - 1]);
-      QEFFIR_MOD.NREAL[L] = n.real();
-      QEFFIR_MOD.NLOSS[L] = n.imag() * ko;
+      st.QEFFIR_MOD.NREAL[L] = n.real();
+      st.QEFFIR_MOD.NLOSS[L] = n.imag() * ko;
     }
-    BDYCON_MOD.KPOL = w.kpol;
-    KASETS_MOD.MN = MN;
-    KASETS_MOD.MO = -1;
-    KASETS_MOD.KGSS = KGSS;
-    PUTSIN();
-    SEARCH();
+    st.BDYCON_MOD.KPOL = w.kpol;
+    st.KASETS_MOD.MN = MN;
+    st.KASETS_MOD.MO = -1;
+    st.KASETS_MOD.KGSS = KGSS;
+    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    EXPECT_EQ(SEARCH(st), Outcome::GO);
+    EXPECT_TRUE(st.NOTES.empty());
   }
-  static Complex qzm(int M) { return MODSET_MOD.QZM[static_cast<std::size_t>(M)]; }
-  static double phm(int M) { return MODSET_MOD.PHM[static_cast<std::size_t>(M)].real(); }
-  static int km(int M) { return MODSET_MOD.KM[static_cast<std::size_t>(M)]; }
-  static int kr(int M) { return CZECOM_MOD.KR[static_cast<std::size_t>(M)]; }
+  Complex qzm(int M) { return st.MODSET_MOD.QZM[static_cast<std::size_t>(M)]; }
+  double phm(int M) { return st.MODSET_MOD.PHM[static_cast<std::size_t>(M)].real(); }
+  int km(int M) { return st.MODSET_MOD.KM[static_cast<std::size_t>(M)]; }
+  int kr(int M) { return st.CZECOM_MOD.KR[static_cast<std::size_t>(M)]; }
 };
 
 TEST_F(Modes, QuotedSlabModesWithExactIndices) {
@@ -247,9 +249,9 @@ TEST_F(Modes, QuotedSlabModesWithExactIndices) {
     const int MN = static_cast<int>(c.quoted.size());
     search(c.guide, MN, c.KGSS);
     // NREAL = 3.4 gives QN = 11.559999999999999, an ulp below 11.56.
-    EXPECT_NEAR(STRUCT_MOD.QN[1].real(), kClad, kFormedQn);
-    EXPECT_NEAR(STRUCT_MOD.QN[2].real(), kCore, kFormedQn);
-    EXPECT_EQ(MODSET_MOD.NM, MN);
+    EXPECT_NEAR(st.STRUCT_MOD.QN[1].real(), kClad, kFormedQn);
+    EXPECT_NEAR(st.STRUCT_MOD.QN[2].real(), kCore, kFormedQn);
+    EXPECT_EQ(st.MODSET_MOD.NM, MN);
     for (int M = 1; M <= MN; ++M) {
       SCOPED_TRACE(testing::Message() << "mode " << M);
       const Complex quoted = c.quoted[static_cast<std::size_t>(M - 1)];
@@ -258,7 +260,7 @@ TEST_F(Modes, QuotedSlabModesWithExactIndices) {
       EXPECT_LT(std::abs(qzm(M).imag() - quoted.imag()), kQuoted);
       // Numbered MM = M + MO, inside its band [MM, MM + 1) of phase
       // integral, converged and not lowered by the range rule.
-      EXPECT_EQ(static_cast<int>(phm(M)), M + KASETS_MOD.MO);
+      EXPECT_EQ(static_cast<int>(phm(M)), M + st.KASETS_MOD.MO);
       if (!c.phase.empty()) {
         EXPECT_NEAR(phm(M), c.phase[static_cast<std::size_t>(M - 1)], kQuotedPhase);
       }
@@ -367,13 +369,7 @@ TEST_F(Modes, SixModeTmGuidesLoseAModeToALeakyRoot) {
 // becomes 3.4000002406537533), which moves every root up by about 1.5e-7
 // relative; the printed roots are checked against the expected seven
 // decimals and against the closed form for the values the reader produces.
-class ModesDeck : public t98::InProcess {
- protected:
-  void TearDown() override {
-    INITIALV();
-    InProcess::TearDown();
-  }
-};
+class ModesDeck : public t98::InProcessWith<SolverRecord> {};
 
 // The results lines of a main report: MM and QZ of each mode line after
 // " RESULTS FROM EIGENVALUE ROOT SEARCH.".
@@ -416,13 +412,13 @@ TEST_F(ModesDeck, EvalReportsTheSlabModes) {
     ASSERT_EQ(printed.size(), c.expected.size());
 
     // The same deck read here gives the values the program worked with.
-    INITIALV();
+    INITIALV(st);
     write("slab.l98", c.deck);
-    RDNPT(Text72("slab.l98"));
-    ASSERT_EQ(ERR_MOD.NERR, 0);
-    const auto& N = QEFFIR_MOD.NREAL;
-    const Guide read{"as read", N[1] * N[1], N[2] * N[2], N[3] * N[3], LAYCOM_MOD.TL[2],
-                     LAYCOM_MOD.WVL, BDYCON_MOD.KPOL};
+    RDNPT(st, Text72("slab.l98"));
+    ASSERT_EQ(st.ERR_MOD.NERR, 0);
+    const auto& N = st.QEFFIR_MOD.NREAL;
+    const Guide read{"as read", N[1] * N[1], N[2] * N[2], N[3] * N[3], st.LAYCOM_MOD.TL[2],
+                     st.LAYCOM_MOD.WVL, st.BDYCON_MOD.KPOL};
     const std::vector<Complex> closed = guidedModes(read);
     ASSERT_EQ(closed.size(), c.expected.size());
 

@@ -1,7 +1,8 @@
 // PUTSIN: the structure record, the clamps, the report of the structure,
-// the dimension faults and the far-field prompt. Cases are set by hand on
-// a fresh case record; expected numbers are worked out by hand from the
-// layer data and formatted by hand from their edit descriptors.
+// the dimension faults and the far-field angle count (FFLIMIT), with the
+// console lines they leave in the notes. Cases are set by hand on a fresh
+// case record; expected numbers are worked out by hand from the layer data
+// and formatted by hand from their edit descriptors.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,16 +11,21 @@
 
 #include "common/units.h"
 #include "deck/caserec.h"
-#include "fields/fieldrec.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "support/inproc.h"
+#include "support/state.h"
 
 namespace {
 
-using t98::Stopped;
 using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 std::string dash(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
@@ -35,29 +41,34 @@ const Lines kOpenOutward = {
     " EIGEN CONDITION. OUTWARD WAVE SOLUTION ONLY. (DIRECTIONOF DECAY IF IM(WX).GT.0, OF PHASE"
     " PROPAGATION IF RE(WX).GT.0.)"};
 
-class PutsinTest : public t98::InProcess {
+// The console lines that close every fault of the set-up.
+const Lines kFatal = {"", "", " ***  FATAL ERROR IN PROBLEM DIMENSIONS.",
+                      "     ABORTING EXECUTION.  CHECK INPUT DATA AGAINST PROGRAM DIMENSIONS.", "",
+                      ""};
+
+class PutsinTest : public t98::InProcessWith<SolverRecord> {
  protected:
   // A three-layer guide at 0.8 um: claddings of index 3.2 around a 0.4 um
   // core of index 3.6 with a loss of 0.1/um.
   void SetUp() override {
     InProcess::SetUp();
-    INITIALV();
-    MATSYS_MOD = MatsysRecord{};
-    FIELD_MOD = FieldRecord{};
-    STRUCT_MOD = StructRecord{};
-    LAYCOM_MOD.LN = 3;
-    LAYCOM_MOD.WVL = 0.8;
-    QEFFIR_MOD.NREAL[1] = 3.2;
-    QEFFIR_MOD.NREAL[2] = 3.6;
-    QEFFIR_MOD.NREAL[3] = 3.2;
-    QEFFIR_MOD.NLOSS[2] = 0.1;
-    LAYCOM_MOD.TL[2] = 0.4;
-    UNITS_MOD.OT = std::fopen("t.ot", "w");
-    ASSERT_NE(UNITS_MOD.OT, nullptr);
+    INITIALV(st);
+    st.MATSYS_MOD = MatsysRecord{};
+    st.STRUCT_MOD = StructRecord{};
+    st.NOTES = Notes{};
+    st.LAYCOM_MOD.LN = 3;
+    st.LAYCOM_MOD.WVL = 0.8;
+    st.QEFFIR_MOD.NREAL[1] = 3.2;
+    st.QEFFIR_MOD.NREAL[2] = 3.6;
+    st.QEFFIR_MOD.NREAL[3] = 3.2;
+    st.QEFFIR_MOD.NLOSS[2] = 0.1;
+    st.LAYCOM_MOD.TL[2] = 0.4;
+    st.UNITS_MOD.OT = std::fopen("t.ot", "w");
+    ASSERT_NE(st.UNITS_MOD.OT, nullptr);
   }
   void TearDown() override {
-    std::fclose(UNITS_MOD.OT);
-    UNITS_MOD.OT = nullptr;
+    std::fclose(st.UNITS_MOD.OT);
+    st.UNITS_MOD.OT = nullptr;
     InProcess::TearDown();
   }
   // A fresh case record, console and report, as at the start of a test.
@@ -66,7 +77,7 @@ class PutsinTest : public t98::InProcess {
     SetUp();
   }
   Lines report() {
-    std::fflush(UNITS_MOD.OT);
+    std::fflush(st.UNITS_MOD.OT);
     return readLines("t.ot");
   }
   // The report from the line "LAYERED STRUCTURE." on.
@@ -87,53 +98,47 @@ class PutsinTest : public t98::InProcess {
 };
 
 TEST_F(PutsinTest, ThreeLayerGuideGivesRecordAndWholeReport) {
-  FIELD_MOD.FWHPN = 3.0;
-  FIELD_MOD.FWHPF = 4.0;
-  FIELD_MOD.RA[10][100] = 0.5;
-  MATSYS_MOD.WZ = {3.0, 1.0};
-  MATSYS_MOD.QZS = {9.0, 1.0};
-  MODSET_MOD.PHM[10] = {1.0, 1.0};
-  BDYCON_MOD.L1 = 2;  // deck values of L1, L2 are replaced
-  BDYCON_MOD.L2 = 1;
-  PUTSIN();
+  st.MATSYS_MOD.WZ = {3.0, 1.0};
+  st.MATSYS_MOD.QZS = {9.0, 1.0};
+  st.MODSET_MOD.PHM[10] = {1.0, 1.0};
+  st.BDYCON_MOD.L1 = 2;  // deck values of L1, L2 are replaced
+  st.BDYCON_MOD.L2 = 1;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
 
-  const StructRecord& s = STRUCT_MOD;
+  const StructRecord& s = st.STRUCT_MOD;
   const double ko = 2.0 * 3.1415926535898 / 0.8;
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.KO, ko);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.KO, ko);
   EXPECT_DOUBLE_EQ(s.KS, ko);
   EXPECT_EQ(s.LM, 3);
   EXPECT_EQ(s.LL, 2);
   EXPECT_EQ(s.LK, 1);
   const double kappa = 0.1 / ko;
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.PER[2], 12.96 - kappa * kappa);
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.PEI[2], 7.2 * kappa);
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.PEI[1], 0.0);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.PER[2], 12.96 - kappa * kappa);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.PEI[2], 7.2 * kappa);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.PEI[1], 0.0);
   EXPECT_DOUBLE_EQ(s.QN[2].real(), 12.96 - kappa * kappa);
   EXPECT_DOUBLE_EQ(s.QN[2].imag(), 7.2 * kappa);
   EXPECT_EQ(s.YN[2], Complex(1.0, 0.0));
   EXPECT_EQ(s.TR[2], ComplexF(float(ko * 0.4), 0.0f));
   EXPECT_EQ(s.TR[3], ComplexF(float(ko * 0.4), 0.0f));
   EXPECT_EQ(s.KPLS, ComplexF(1.0f, 0.0f));
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.XL[1], 0.0);
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.XL[2], 0.4);
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.XL[3], 0.4);
-  EXPECT_DOUBLE_EQ(LAYCOM_MOD.TL[3], 0.4);
-  EXPECT_EQ(BDYCON_MOD.L1, 1);
-  EXPECT_EQ(BDYCON_MOD.L2, 2);
-  EXPECT_EQ(BDYCON_MOD.KBCO, 3);
-  EXPECT_NEAR(BDYCON_MOD.VPB1.real(), std::sqrt(0.5), 1e-12);
-  EXPECT_NEAR(BDYCON_MOD.VPB2.imag(), std::sqrt(0.5), 1e-12);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.XL[1], 0.0);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.XL[2], 0.4);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.XL[3], 0.4);
+  EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.TL[3], 0.4);
+  EXPECT_EQ(st.BDYCON_MOD.L1, 1);
+  EXPECT_EQ(st.BDYCON_MOD.L2, 2);
+  EXPECT_EQ(st.BDYCON_MOD.KBCO, 3);
+  EXPECT_NEAR(st.BDYCON_MOD.VPB1.real(), std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(st.BDYCON_MOD.VPB2.imag(), std::sqrt(0.5), 1e-12);
   // The kernel was reset and latched the finite layers 2..2.
-  EXPECT_EQ(MATSYS_MOD.LO, 2);
-  EXPECT_EQ(MATSYS_MOD.LP, 1);
-  EXPECT_EQ(MATSYS_MOD.CM1, Complex(1.0, 0.0));
+  EXPECT_EQ(st.MATSYS_MOD.LO, 2);
+  EXPECT_EQ(st.MATSYS_MOD.LP, 1);
+  EXPECT_EQ(st.MATSYS_MOD.CM1, Complex(1.0, 0.0));
   // The per-case results start from zero.
-  EXPECT_EQ(FIELD_MOD.FWHPN, 0.0);
-  EXPECT_EQ(FIELD_MOD.FWHPF, 0.0);
-  EXPECT_EQ(FIELD_MOD.RA[10][100], 0.0);
-  EXPECT_EQ(MATSYS_MOD.WZ, Complex{});
-  EXPECT_EQ(MATSYS_MOD.QZS, Complex{});
-  EXPECT_EQ(MODSET_MOD.PHM[10], Complex{});
+  EXPECT_EQ(st.MATSYS_MOD.WZ, Complex{});
+  EXPECT_EQ(st.MATSYS_MOD.QZS, Complex{});
+  EXPECT_EQ(st.MODSET_MOD.PHM[10], Complex{});
 
   const std::string stars(10, '*');
   const std::string pe1 = " PE=(  10.24000,   0.00000)   PM=(   1.00000,   0.00000)";
@@ -194,20 +199,21 @@ TEST_F(PutsinTest, ThreeLayerGuideGivesRecordAndWholeReport) {
       " END STRUCTURE DESCRIPTION.",
   };
   EXPECT_EQ(report(), want);
+  EXPECT_TRUE(st.NOTES.empty());
   EXPECT_EQ(output(), "");
 }
 
 TEST_F(PutsinTest, NoReportWithoutModoutOrStream) {
-  FILEFLAG_MOD.MODOUT = 0;
-  PUTSIN();
+  st.FILEFLAG_MOD.MODOUT = 0;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
   EXPECT_TRUE(report().empty());
-  EXPECT_EQ(STRUCT_MOD.LM, 3);
+  EXPECT_EQ(st.STRUCT_MOD.LM, 3);
 
-  FILEFLAG_MOD.MODOUT = 1;
-  std::FILE* f = UNITS_MOD.OT;
-  UNITS_MOD.OT = nullptr;
-  PUTSIN();
-  UNITS_MOD.OT = f;
+  st.FILEFLAG_MOD.MODOUT = 1;
+  std::FILE* f = st.UNITS_MOD.OT;
+  st.UNITS_MOD.OT = nullptr;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  st.UNITS_MOD.OT = f;
   EXPECT_TRUE(report().empty());
 }
 
@@ -237,18 +243,18 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
   };
   for (const Case& c : cases) {
     fresh();
-    BDYCON_MOD.KPOL = 2;
-    BDYCON_MOD.KBC1 = c.kbc1;
-    BDYCON_MOD.KBD1 = c.kbd1;
-    BDYCON_MOD.KBC2 = c.kbc2;
-    BDYCON_MOD.KBD2 = c.kbd2;
-    BDYCON_MOD.YB2 = {9.0, 9.0};
-    BDYCON_MOD.YB1 = {0.5, -2.0};
-    BDYCON_MOD.ZB1 = {9.0, 9.0};
-    BDYCON_MOD.ZB2 = {1.0, 0.25};
-    PUTSIN();
+    st.BDYCON_MOD.KPOL = 2;
+    st.BDYCON_MOD.KBC1 = c.kbc1;
+    st.BDYCON_MOD.KBD1 = c.kbd1;
+    st.BDYCON_MOD.KBC2 = c.kbc2;
+    st.BDYCON_MOD.KBD2 = c.kbd2;
+    st.BDYCON_MOD.YB2 = {9.0, 9.0};
+    st.BDYCON_MOD.YB1 = {0.5, -2.0};
+    st.BDYCON_MOD.ZB1 = {9.0, 9.0};
+    st.BDYCON_MOD.ZB2 = {1.0, 0.25};
+    EXPECT_EQ(PUTSIN(st), Outcome::GO);
     SCOPED_TRACE(c.kbc1 * 10 + c.kbc2);
-    EXPECT_EQ(BDYCON_MOD.KBCO, c.kbco);
+    EXPECT_EQ(st.BDYCON_MOD.KBCO, c.kbco);
     Lines want = {"  FIRST BOUNDARY CONDITION.    L1= 1,  KBC1=" + c.codes1 + "."};
     want.insert(want.end(), c.first.begin(), c.first.end());
     want.push_back("");
@@ -267,8 +273,8 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
                          "   YN=(   0.07716,  -0.00055)");
   }
   fresh();
-  BDYCON_MOD.KPOL = 2;
-  PUTSIN();
+  st.BDYCON_MOD.KPOL = 2;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
   const Lines r = report();
   const Lines tm = {
       " POLARIZATION, KPOL= 2  ( =1 TE CASE, =2 TM CASE)",
@@ -278,22 +284,22 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
       " DIRECTION)."};
   ASSERT_GE(r.size(), 21u);
   EXPECT_EQ(Lines(r.begin() + 18, r.begin() + 21), tm);
-  EXPECT_EQ(STRUCT_MOD.KPLS, ComplexF(2.0f, 0.0f));
-  EXPECT_DOUBLE_EQ(STRUCT_MOD.YN[1].real(), 1.0 / 10.24);
+  EXPECT_EQ(st.STRUCT_MOD.KPLS, ComplexF(2.0f, 0.0f));
+  EXPECT_DOUBLE_EQ(st.STRUCT_MOD.YN[1].real(), 1.0 / 10.24);
 }
 
 // One layer is raised to two semi-infinite layers with one interface, both
 // boundaries on it.
 TEST_F(PutsinTest, SingleLayerBecomesTwoLayers) {
-  LAYCOM_MOD.LN = 1;
-  PUTSIN();
-  EXPECT_EQ(LAYCOM_MOD.LN, 2);
-  EXPECT_EQ(STRUCT_MOD.LM, 2);
-  EXPECT_EQ(STRUCT_MOD.LL, 1);
-  EXPECT_EQ(STRUCT_MOD.LK, 0);
-  EXPECT_EQ(BDYCON_MOD.L1, 1);
-  EXPECT_EQ(BDYCON_MOD.L2, 1);
-  EXPECT_EQ(MATSYS_MOD.LP, 0);
+  st.LAYCOM_MOD.LN = 1;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.LAYCOM_MOD.LN, 2);
+  EXPECT_EQ(st.STRUCT_MOD.LM, 2);
+  EXPECT_EQ(st.STRUCT_MOD.LL, 1);
+  EXPECT_EQ(st.STRUCT_MOD.LK, 0);
+  EXPECT_EQ(st.BDYCON_MOD.L1, 1);
+  EXPECT_EQ(st.BDYCON_MOD.L2, 1);
+  EXPECT_EQ(st.MATSYS_MOD.LP, 0);
   // Layer 2 keeps the record's values: index 0 from the permittivity formula.
   const Lines want = {
       " LAYERED STRUCTURE.    2 LAYERS TOTAL.    1 BOUNDARIES.    0 FINITE LAYERS.",
@@ -319,14 +325,14 @@ TEST_F(PutsinTest, SingleLayerBecomesTwoLayers) {
 // thicknesses follow from them; TL(LM) is the whole stack. Layers given by
 // thicknesses take their absolute value.
 TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
-  LAYCOM_MOD.LN = 5;
-  LAYCOM_MOD.KXTL = 0;
-  LAYCOM_MOD.XL[1] = 0.9;
-  LAYCOM_MOD.XL[2] = -0.1;
-  LAYCOM_MOD.XL[3] = 0.5;
-  LAYCOM_MOD.XL[4] = 0.2;
-  PUTSIN();
-  const LaycomRecord& c = LAYCOM_MOD;
+  st.LAYCOM_MOD.LN = 5;
+  st.LAYCOM_MOD.KXTL = 0;
+  st.LAYCOM_MOD.XL[1] = 0.9;
+  st.LAYCOM_MOD.XL[2] = -0.1;
+  st.LAYCOM_MOD.XL[3] = 0.5;
+  st.LAYCOM_MOD.XL[4] = 0.2;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  const LaycomRecord& c = st.LAYCOM_MOD;
   const double ko = c.KO;
   const double xl[] = {0, -0.1, 0.2, 0.5, 0.9, 0.9};
   for (int L = 1; L <= 5; ++L) EXPECT_EQ(c.XL[L], xl[L]) << L;
@@ -334,54 +340,55 @@ TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
   EXPECT_DOUBLE_EQ(c.TL[3], 0.3);
   EXPECT_DOUBLE_EQ(c.TL[4], 0.4);
   EXPECT_DOUBLE_EQ(c.TL[5], 1.0);
-  EXPECT_EQ(STRUCT_MOD.TR[5], ComplexF(float(ko * c.TL[5]), 0.0f));
-  EXPECT_EQ(STRUCT_MOD.TR[3], ComplexF(float(ko * c.TL[3]), 0.0f));
+  EXPECT_EQ(st.STRUCT_MOD.TR[5], ComplexF(float(ko * c.TL[5]), 0.0f));
+  EXPECT_EQ(st.STRUCT_MOD.TR[3], ComplexF(float(ko * c.TL[3]), 0.0f));
   const Lines r = layerLines();
   EXPECT_NE(std::find(r.begin(), r.end(), " --L  1---XL=  -0.10000-------" + dash(50)), r.end());
   EXPECT_NE(std::find(r.begin(), r.end(), " --L  4---XL=   0.90000-------" + dash(50)), r.end());
 
   fresh();
-  LAYCOM_MOD.LN = 4;
-  LAYCOM_MOD.TL[2] = -0.25;
-  LAYCOM_MOD.TL[3] = 0.5;
-  LAYCOM_MOD.XL[1] = 7.0;
-  PUTSIN();
-  EXPECT_EQ(LAYCOM_MOD.XL[1], 0.0);
-  EXPECT_EQ(LAYCOM_MOD.TL[2], 0.25);
-  EXPECT_EQ(LAYCOM_MOD.XL[2], 0.25);
-  EXPECT_EQ(LAYCOM_MOD.XL[3], 0.75);
-  EXPECT_EQ(LAYCOM_MOD.XL[4], 0.75);
-  EXPECT_EQ(LAYCOM_MOD.TL[4], 0.75);
+  st.LAYCOM_MOD.LN = 4;
+  st.LAYCOM_MOD.TL[2] = -0.25;
+  st.LAYCOM_MOD.TL[3] = 0.5;
+  st.LAYCOM_MOD.XL[1] = 7.0;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.LAYCOM_MOD.XL[1], 0.0);
+  EXPECT_EQ(st.LAYCOM_MOD.TL[2], 0.25);
+  EXPECT_EQ(st.LAYCOM_MOD.XL[2], 0.25);
+  EXPECT_EQ(st.LAYCOM_MOD.XL[3], 0.75);
+  EXPECT_EQ(st.LAYCOM_MOD.XL[4], 0.75);
+  EXPECT_EQ(st.LAYCOM_MOD.TL[4], 0.75);
 }
 
 TEST_F(PutsinTest, ModeSetClamps) {
-  KASETS_MOD.MO = -5;
-  KASETS_MOD.MN = 3;
-  PUTSIN();
-  EXPECT_EQ(KASETS_MOD.MO, -1);
-  EXPECT_EQ(KASETS_MOD.MK, 0);
-  EXPECT_EQ(KASETS_MOD.ML, 2);
-  EXPECT_EQ(MODSET_MOD.NM, 3);
-  EXPECT_EQ(MODSET_MOD.NK, 0);
-  EXPECT_EQ(MODSET_MOD.NL, 2);
+  st.KASETS_MOD.MO = -5;
+  st.KASETS_MOD.MN = 3;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.KASETS_MOD.MO, -1);
+  EXPECT_EQ(st.KASETS_MOD.MK, 0);
+  EXPECT_EQ(st.KASETS_MOD.ML, 2);
+  EXPECT_EQ(st.MODSET_MOD.NM, 3);
+  EXPECT_EQ(st.MODSET_MOD.NK, 0);
+  EXPECT_EQ(st.MODSET_MOD.NL, 2);
 
   // Without the dimension checks (LXYOPT < 0) MN is limited, ML is not.
   fresh();
-  QEFFIR_MOD.LXYOPT = -1;
-  KASETS_MOD.MN = 12;
-  KASETS_MOD.MO = 2;
-  LAYCOM_MOD.LN = 130;
-  PUTSIN();
-  EXPECT_EQ(KASETS_MOD.MN, 10);
-  EXPECT_EQ(MODSET_MOD.NM, 10);
-  EXPECT_EQ(KASETS_MOD.ML, 14);
-  EXPECT_EQ(KASETS_MOD.MK, 3);
-  EXPECT_EQ(LAYCOM_MOD.LN, 100);
-  EXPECT_EQ(BDYCON_MOD.L2, 99);
-  EXPECT_EQ(output(), "LEAVING PUTSIN\n");
+  st.QEFFIR_MOD.LXYOPT = -1;
+  st.KASETS_MOD.MN = 12;
+  st.KASETS_MOD.MO = 2;
+  st.LAYCOM_MOD.LN = 130;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.KASETS_MOD.MN, 10);
+  EXPECT_EQ(st.MODSET_MOD.NM, 10);
+  EXPECT_EQ(st.KASETS_MOD.ML, 14);
+  EXPECT_EQ(st.KASETS_MOD.MK, 3);
+  EXPECT_EQ(st.LAYCOM_MOD.LN, 100);
+  EXPECT_EQ(st.BDYCON_MOD.L2, 99);
+  EXPECT_EQ(st.NOTES.lines, Lines{"LEAVING PUTSIN"});
+  EXPECT_EQ(output(), "");
   // No case line and no permittivities from the indices in this mode.
-  EXPECT_EQ(KASETS_MOD.KSUB, 0);
-  EXPECT_EQ(LAYCOM_MOD.PER[1], 1.0);
+  EXPECT_EQ(st.KASETS_MOD.KSUB, 0);
+  EXPECT_EQ(st.LAYCOM_MOD.PER[1], 1.0);
 }
 
 TEST_F(PutsinTest, SubCaseCountsPointsOfOneCase) {
@@ -396,18 +403,16 @@ TEST_F(PutsinTest, SubCaseCountsPointsOfOneCase) {
   } points[] = {{7, "       7. 1"}, {7, "       7. 2"}, {7, "       7. 3"},
                 {8, "       8. 1"}, {8, "       8. 2"}, {7, "       7. 1"}};
   for (const auto& p : points) {
-    std::fclose(UNITS_MOD.OT);
-    UNITS_MOD.OT = std::fopen("t.ot", "w");
-    KASETS_MOD.KASE = p.kase;
-    PUTSIN();
+    std::fclose(st.UNITS_MOD.OT);
+    st.UNITS_MOD.OT = std::fopen("t.ot", "w");
+    st.KASETS_MOD.KASE = p.kase;
+    EXPECT_EQ(PUTSIN(st), Outcome::GO);
     EXPECT_EQ(caseLine(), head + p.line);
   }
 }
 
-TEST_F(PutsinTest, DimensionFaultsStopTheProgram) {
-  const std::string fatal[] = {
-      "", "", " ***  FATAL ERROR IN PROBLEM DIMENSIONS.",
-      "     ABORTING EXECUTION.  CHECK INPUT DATA AGAINST PROGRAM DIMENSIONS.", "", ""};
+// Every dimension fault found is named, then the run must stop.
+TEST_F(PutsinTest, DimensionFaultsStopTheRun) {
   struct Case {
     int ln, mn, lxyopt, ny, mny;
     double wvl;
@@ -433,29 +438,23 @@ TEST_F(PutsinTest, DimensionFaultsStopTheProgram) {
   };
   for (const Case& c : cases) {
     fresh();
-    LAYCOM_MOD.LN = c.ln;
-    KASETS_MOD.MN = c.mn;
-    QEFFIR_MOD.LXYOPT = c.lxyopt;
-    QEFFIR_MOD.NY = c.ny;
-    QEFFIR_MOD.MNY = c.mny;
-    LAYCOM_MOD.WVL = c.wvl;
+    st.LAYCOM_MOD.LN = c.ln;
+    st.KASETS_MOD.MN = c.mn;
+    st.QEFFIR_MOD.LXYOPT = c.lxyopt;
+    st.QEFFIR_MOD.NY = c.ny;
+    st.QEFFIR_MOD.MNY = c.mny;
+    st.LAYCOM_MOD.WVL = c.wvl;
     SCOPED_TRACE(c.messages.back());
-    try {
-      PUTSIN();
-      ADD_FAILURE() << "PUTSIN returned";
-    } catch (const Stopped& s) {
-      EXPECT_EQ(s.status, 0);
-    }
-    Lines want = c.messages;
-    want.insert(want.end(), std::begin(fatal), std::end(fatal));
-    EXPECT_EQ(outputLines(), want);
-    EXPECT_EQ(STRUCT_MOD.LM, 0);  // nothing built
+    EXPECT_EQ(PUTSIN(st), Outcome::STOP);
+    EXPECT_EQ(st.NOTES.lines, c.messages + kFatal);
+    EXPECT_EQ(st.STRUCT_MOD.LM, 0);  // nothing built
   }
   fresh();
-  LAYCOM_MOD.LN = 100;
-  KASETS_MOD.MN = 10;
-  PUTSIN();
-  EXPECT_EQ(STRUCT_MOD.LM, 100);
+  st.LAYCOM_MOD.LN = 100;
+  st.KASETS_MOD.MN = 10;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.STRUCT_MOD.LM, 100);
+  EXPECT_TRUE(st.NOTES.empty());
   EXPECT_EQ(output(), "");
 }
 
@@ -476,101 +475,123 @@ TEST_F(PutsinTest, ZeroAdmittanceDenominatorStops) {
   };
   for (const Case& c : cases) {
     fresh();
-    LAYCOM_MOD.LN = 5;
-    QEFFIR_MOD.NREAL[2] = 0.0;
-    QEFFIR_MOD.NLOSS[2] = 0.0;
-    QEFFIR_MOD.NREAL[5] = 3.2;
-    BDYCON_MOD.KPOL = c.kpol;
-    LAYCOM_MOD.PMR = c.pmr;
-    LAYCOM_MOD.KFR = c.kfr;
+    st.LAYCOM_MOD.LN = 5;
+    st.QEFFIR_MOD.NREAL[2] = 0.0;
+    st.QEFFIR_MOD.NLOSS[2] = 0.0;
+    st.QEFFIR_MOD.NREAL[5] = 3.2;
+    st.BDYCON_MOD.KPOL = c.kpol;
+    st.LAYCOM_MOD.PMR = c.pmr;
+    st.LAYCOM_MOD.KFR = c.kfr;
     SCOPED_TRACE(c.messages.back());
-    EXPECT_THROW(PUTSIN(), Stopped);
-    const Lines got = outputLines();
-    ASSERT_GE(got.size(), c.messages.size());
-    EXPECT_EQ(Lines(got.begin(), got.begin() + long(c.messages.size())), c.messages);
-    EXPECT_EQ(got.size(), c.messages.size() + 6);
+    EXPECT_EQ(PUTSIN(st), Outcome::STOP);
+    EXPECT_EQ(st.NOTES.lines, c.messages + kFatal);
   }
   // The same stack in TE has admittance factors.
   fresh();
-  LAYCOM_MOD.LN = 5;
-  QEFFIR_MOD.NREAL[2] = 0.0;
-  QEFFIR_MOD.NLOSS[2] = 0.0;
-  PUTSIN();
-  EXPECT_EQ(STRUCT_MOD.YN[2], Complex(1.0, 0.0));
-  EXPECT_EQ(STRUCT_MOD.QN[2], Complex(0.0, 0.0));
+  st.LAYCOM_MOD.LN = 5;
+  st.QEFFIR_MOD.NREAL[2] = 0.0;
+  st.QEFFIR_MOD.NLOSS[2] = 0.0;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.STRUCT_MOD.YN[2], Complex(1.0, 0.0));
+  EXPECT_EQ(st.STRUCT_MOD.QN[2], Complex(0.0, 0.0));
+  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_EQ(output(), "");
 }
 
-TEST_F(PutsinTest, FarFieldPointLimit) {
-  const std::string prompt = " ENTER NEW VALUE FOR DTHETA ...";
-  auto tooMany = [&](const std::string& n, const std::string& d) {
-    return Lines{"", "TOO MANY POINTS FOR FAR FIELD.   NTHETA = " + n + "   DTHETA = " + d +
-                         "   THETAX =   0.900000E+02",
-                 "", " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED", prompt};
-  };
+// The far-field message of a count of angles outside 0..180 and the
+// request that follows it.
+Lines tooMany(const std::string& ntheta, const std::string& dtheta) {
+  return {"", "TOO MANY POINTS FOR FAR FIELD.   NTHETA = " + ntheta + "   DTHETA = " + dtheta +
+                  "   THETAX =   0.900000E+02",
+          "", " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED", " ENTER NEW VALUE FOR DTHETA ..."};
+}
+const Lines kTooFew = {"",
+                       "TOO FEW POINTS FOR FAR FIELD.    NTHETA =   -89   DTHETA =  -0.100000E+01"
+                       "   THETAX =   0.900000E+02",
+                       "", " THETAX/DTHETA MUST NOT BE NEGATIVE", " ENTER NEW VALUE FOR DTHETA ..."};
+
+// With a far field PUTSIN counts the angles on each side of the axis,
+// THETAX/DTHETA (THETAX 90 here). A count outside 0..180 is left for the
+// caller to ask a new DTHETA about; the structure is set up all the same.
+// The count starts from 1000, so that a zero DTHETA is refused.
+TEST_F(PutsinTest, FarFieldAngleCount) {
   struct Case {
     double dtheta;
-    std::string typed;
+    Outcome outcome;
     int ntheta;
-    double finalDtheta;
-    Lines console;
+    Lines notes;
   };
-  const Lines few = {"",
-                     "TOO FEW POINTS FOR FAR FIELD.    NTHETA =   -89   DTHETA =  -0.100000E+01"
-                     "   THETAX =   0.900000E+02",
-                     "", " THETAX/DTHETA MUST NOT BE NEGATIVE", prompt};
-  Lines twice = tooMany("  225", "  0.400000E+00");
-  twice.push_back(prompt);
-  twice.push_back(prompt);
   const Case cases[] = {
-      {1.0, "", 90, 1.0, {}},
-      {0.5, "", 180, 0.5, {}},
-      {0.4, "1\n", 90, 1.0, tooMany("  225", "  0.400000E+00")},
-      // DTHETA 0 keeps the count at 1000 until a step is given.
-      {0.0, "0\n 2.5D0 , 7\n", 36, 2.5,
-       [&] {
-         Lines l = tooMany(" 1000", "  0.000000E+00");
-         Lines m = tooMany(" 1000", "  0.000000E+00");
-         l.insert(l.end(), m.begin(), m.end());
-         return l;
-       }()},
-      // Unreadable answers are asked again.
-      {0.4, "abc\n\n0.5\n", 180, 0.5, twice},
-      // A negative count is refused like a too large one.
-      {-1.0, "+.5e1\n", 18, 5.0, few},
+      {1.0, Outcome::GO, 90, {}},
+      {0.5, Outcome::GO, 180, {}},
+      {0.4, Outcome::ASK, 225, tooMany("  225", "  0.400000E+00")},
+      {0.0, Outcome::ASK, 1000, tooMany(" 1000", "  0.000000E+00")},
+      {-1.0, Outcome::ASK, -89, kTooFew},
   };
   for (const Case& c : cases) {
     fresh();
-    PLOT_MOD.IFFPLT = 1;
-    FOURTR_MOD.DTHETA = c.dtheta;
-    KASETS_MOD.KOUF = -1;
-    type(c.typed);
     SCOPED_TRACE(c.dtheta);
-    PUTSIN();
-    EXPECT_EQ(FOURTR_MOD.NTHETA, c.ntheta);
-    EXPECT_EQ(FOURTR_MOD.DTHETA, c.finalDtheta);
-    EXPECT_EQ(outputLines(), c.console);
-    EXPECT_EQ(KASETS_MOD.KDOF, 2);
-    EXPECT_EQ(KASETS_MOD.KOUF, 3);
+    st.PLOT_MOD.IFFPLT = 1;
+    st.FOURTR_MOD.DTHETA = c.dtheta;
+    st.FOURTR_MOD.NTHETA = 36;  // the count of an earlier case
+    st.KASETS_MOD.KOUF = -1;
+    EXPECT_EQ(PUTSIN(st), c.outcome);
+    EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
+    EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.dtheta);
+    EXPECT_EQ(st.NOTES.lines, c.notes);
+    EXPECT_EQ(st.KASETS_MOD.KDOF, 2);
+    EXPECT_EQ(st.KASETS_MOD.KOUF, 3);
+    EXPECT_EQ(st.STRUCT_MOD.LM, 3);
   }
-  // The console closes while the prompt waits: the program ends.
-  fresh();
-  PLOT_MOD.IFFPLT = 1;
-  FOURTR_MOD.DTHETA = 0.4;
-  type("abc\n");
-  EXPECT_THROW(PUTSIN(), Stopped);
+  EXPECT_EQ(output(), "");
   // A near field only raises the switches; the Y switches in 2-D.
   fresh();
-  PLOT_MOD.NFPLT = 1;
-  QEFFIR_MOD.LXYOPT = 1;
-  QEFFIR_MOD.NY = 1;
-  QEFFIR_MOD.KOUFY = 1;
-  KASETS_MOD.KDOF = 1;
-  FOURTR_MOD.DTHETA = 0.0;
-  PUTSIN();
-  EXPECT_EQ(FOURTR_MOD.NTHETA, 0);
-  EXPECT_EQ(QEFFIR_MOD.KDOFY, 2);
-  EXPECT_EQ(QEFFIR_MOD.KOUFY, 3);
-  EXPECT_EQ(KASETS_MOD.KDOF, 1);
+  st.PLOT_MOD.NFPLT = 1;
+  st.QEFFIR_MOD.LXYOPT = 1;
+  st.QEFFIR_MOD.NY = 1;
+  st.QEFFIR_MOD.KOUFY = 1;
+  st.KASETS_MOD.KDOF = 1;
+  st.FOURTR_MOD.DTHETA = 0.0;
+  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(st.FOURTR_MOD.NTHETA, 0);
+  EXPECT_EQ(st.QEFFIR_MOD.KDOFY, 2);
+  EXPECT_EQ(st.QEFFIR_MOD.KOUFY, 3);
+  EXPECT_EQ(st.KASETS_MOD.KDOF, 1);
+  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_EQ(output(), "");
+}
+
+// FFLIMIT checks the count again for every new DTHETA the user gives: 0
+// and 180 are the limits; a zero DTHETA leaves the count as it stood; a
+// count too large for the message shows as asterisks.
+TEST_F(PutsinTest, FarFieldLimitOfANewStep) {
+  struct Case {
+    double dtheta;
+    int before;  // NTHETA on entry
+    Outcome outcome;
+    int ntheta;
+    Lines notes;
+  };
+  const Case cases[] = {
+      {1.0, 1000, Outcome::GO, 90, {}},
+      {0.5, 1000, Outcome::GO, 180, {}},
+      {90.0 / 181.0, 1000, Outcome::ASK, 181, tooMany("  181", "  0.497238E+00")},
+      {100.0, 1000, Outcome::GO, 0, {}},
+      {-1.0, 1000, Outcome::ASK, -89, kTooFew},
+      {0.0, 1000, Outcome::ASK, 1000, tooMany(" 1000", "  0.000000E+00")},
+      {0.0, 36, Outcome::GO, 36, {}},
+      {1.0E-12, 1000, Outcome::ASK, 1000000000, tooMany("*****", "  0.100000E-11")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dtheta << " after " << c.before);
+    st.NOTES = Notes{};
+    st.FOURTR_MOD.DTHETA = c.dtheta;
+    st.FOURTR_MOD.NTHETA = c.before;
+    EXPECT_EQ(FFLIMIT(st), c.outcome);
+    EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
+    EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.dtheta);
+    EXPECT_EQ(st.NOTES.lines, c.notes);
+  }
   EXPECT_EQ(output(), "");
 }
 

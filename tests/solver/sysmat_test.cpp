@@ -17,9 +17,11 @@
 #include "deck/caserec.h"
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
+#include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "support/inproc.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
@@ -31,18 +33,18 @@ struct Layer {
   double tl = 0.0;  // thickness, um (ignored for the two bounding layers)
 };
 
-void setBranch(double apb1, double apb2) {
-  BDYCON_MOD.VPB1 = {std::cos(apb1 * kPi), std::sin(apb1 * kPi)};
-  BDYCON_MOD.VPB2 = {std::cos(apb2 * kPi), std::sin(apb2 * kPi)};
+void setBranch(SolverRecord& st, double apb1, double apb2) {
+  st.BDYCON_MOD.VPB1 = {std::cos(apb1 * kPi), std::sin(apb1 * kPi)};
+  st.BDYCON_MOD.VPB2 = {std::cos(apb2 * kPi), std::sin(apb2 * kPi)};
 }
 
 // Fills the structure record the way the set-up does for PM = KF = 1:
 // KO = 2*pi/WVL, YN = 1 (TE) or 1/QN (TM), TR = KO*TL in single precision;
 // boundaries between the bounding layers and the stack, branch angle 0.25;
 // then resets the kernel.
-void setStack(double wvl, int kpol, std::initializer_list<Layer> layers,
+void setStack(SolverRecord& st, double wvl, int kpol, std::initializer_list<Layer> layers,
               Complex kc = {1.0, 0.0}) {
-  StructRecord& S = STRUCT_MOD;
+  StructRecord& S = st.STRUCT_MOD;
   S = {};
   double ko = 2.0 * kPi / wvl;
   S.KS = ko;
@@ -58,11 +60,11 @@ void setStack(double wvl, int kpol, std::initializer_list<Layer> layers,
   S.LM = l;
   S.LL = l - 1;
   S.LK = l - 2;
-  BDYCON_MOD.KPOL = kpol;
-  BDYCON_MOD.L1 = 1;
-  BDYCON_MOD.L2 = l - 1;
-  setBranch(0.25, 0.25);
-  SYSMAT({}, kc, 0);
+  st.BDYCON_MOD.KPOL = kpol;
+  st.BDYCON_MOD.L1 = 1;
+  st.BDYCON_MOD.L2 = l - 1;
+  setBranch(st, 0.25, 0.25);
+  SYSMAT(st, {}, kc, 0);
 }
 
 // Product of two layer matrices given as (C, CL2, CL3): b after a.
@@ -77,17 +79,9 @@ Mat times(const Mat& b, const Mat& a) {
 
 double rel(Complex a, Complex b) { return std::abs(a - b) / std::max(std::abs(b), 1e-300); }
 
-class Sysmat : public ::testing::Test {
+class Sysmat : public t98::WithState<SolverRecord> {
  protected:
-  void SetUp() override { clear(); }
-  void TearDown() override { clear(); }
-  static void clear() {
-    INITIALV();
-    STRUCT_MOD = {};
-    MATSYS_MOD = {};
-    EIGEQF_MOD = {};
-    UNITS_MOD = {};
-  }
+  void SetUp() override { INITIALV(st); }
 };
 
 // The slab of the examples: 3.4 / 3.6 x 0.2 um / 3.4 at 0.85 um.
@@ -100,12 +94,12 @@ TEST_F(Sysmat, StackDeterminantIsOneForALossyStack) {
   // Rounding of the 2x2 products, relative to the largest product CM1*CM4
   // that cancels down to 1 (an evanescent layer makes it about 1e4 here).
   constexpr double kDetTol = 1e-14;
-  setStack(0.85, 2,
+  setStack(st, 0.85, 2,
            {{{10.0, 0.0}}, {{12.96, 0.02}, 0.3}, {{11.0, -0.01}, 0.15}, {{13.5, 0.05}, 0.05},
             {{9.0, 0.0}, 0.4}, {{12.2, 0.0}, 0.1}, {{11.56, 0.0}}},
            {1.0, 0.001});
-  SYSMAT({12.0, 0.01}, {1.0, 0.001}, 3);
-  const MatsysRecord& M = MATSYS_MOD;
+  SYSMAT(st, {12.0, 0.01}, {1.0, 0.001}, 3);
+  const MatsysRecord& M = st.MATSYS_MOD;
   double scale = std::max(1.0, std::abs(M.CM1 * M.CM4));
   EXPECT_GT(scale, 100.0);  // the check is not trivial
   EXPECT_LT(std::abs(M.DETC - 1.0), kDetTol * scale);
@@ -113,9 +107,9 @@ TEST_F(Sysmat, StackDeterminantIsOneForALossyStack) {
 }
 
 TEST_F(Sysmat, LosslessLayersBelowQzHaveRealCosAndImaginaryOffDiagonal) {
-  setStack(0.85, 1, {{{11.0}}, {{12.96}, 0.3}, {{12.5}, 0.02}, {{13.2}, 0.4}, {{11.56}}});
-  SYSMAT({12.1, 0.0}, {1.0, 0.0}, 3);
-  const MatsysRecord& M = MATSYS_MOD;
+  setStack(st, 0.85, 1, {{{11.0}}, {{12.96}, 0.3}, {{12.5}, 0.02}, {{13.2}, 0.4}, {{11.56}}});
+  SYSMAT(st, {12.1, 0.0}, {1.0, 0.0}, 3);
+  const MatsysRecord& M = st.MATSYS_MOD;
   for (int l = 2; l <= 4; ++l) {
     SCOPED_TRACE(l);
     EXPECT_EQ(M.CL1[l].imag(), 0.0);
@@ -130,13 +124,13 @@ TEST_F(Sysmat, SplitLayerGivesTheSameStackMatrix) {
   // agreement also checks the series. Rounding only.
   constexpr double kSplitTol = 1e-13;
   const Complex qz{12.0, 0.003}, kc{1.0, 0.0}, core{12.96, 0.01};
-  setStack(0.85, 2, {{{kClad}}, {core, 0.06}, {{kClad}}});
-  SYSMAT(qz, kc, 3);
-  MatsysRecord whole = MATSYS_MOD;
+  setStack(st, 0.85, 2, {{{kClad}}, {core, 0.06}, {{kClad}}});
+  SYSMAT(st, qz, kc, 3);
+  MatsysRecord whole = st.MATSYS_MOD;
   EXPECT_GE(ABSQ(whole.PH[2]), 0.1);
-  setStack(0.85, 2, {{{kClad}}, {core, 0.03}, {core, 0.03}, {{kClad}}});
-  SYSMAT(qz, kc, 3);
-  const MatsysRecord& M = MATSYS_MOD;
+  setStack(st, 0.85, 2, {{{kClad}}, {core, 0.03}, {core, 0.03}, {{kClad}}});
+  SYSMAT(st, qz, kc, 3);
+  const MatsysRecord& M = st.MATSYS_MOD;
   EXPECT_LT(ABSQ(M.PH[2]), 0.1);
   EXPECT_LT(rel(M.CM1, whole.CM1), kSplitTol);
   EXPECT_LT(rel(M.CM2, whole.CM2), kSplitTol);
@@ -148,10 +142,10 @@ TEST_F(Sysmat, SplitLayerGivesTheSameStackMatrix) {
 TEST_F(Sysmat, StackMatrixMultipliesLowerLayersFromTheLeft) {
   constexpr double kProductTol = 1e-14;  // rounding of a 2x2 product
   const Complex qz{11.9, 0.0}, kc{1.0, 0.002};
-  setStack(0.85, 1, {{{kClad}}, {{12.96, 0.0}, 0.25}, {{10.24, 0.0}, 0.1}, {{kClad}}}, kc);
-  SYSMAT(qz, kc, 3);
-  const MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+  setStack(st, 0.85, 1, {{{kClad}}, {{12.96, 0.0}, 0.25}, {{10.24, 0.0}, 0.1}, {{kClad}}}, kc);
+  SYSMAT(st, qz, kc, 3);
+  const MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   Mat cl[4];  // layers 2 and 3; [0] and [1] unused
   for (int l = 2; l <= 3; ++l) {
     Complex c, cl2, cl3;
@@ -189,10 +183,10 @@ TEST_F(Sysmat, LaymatMatchesSinAndCosAcrossTheSeriesThreshold) {
 TEST_F(Sysmat, LayerAtCutOffUsesTheSeries) {
   constexpr double kRoundTol = 1e-15;  // a few products of exact inputs
   const Complex qz{12.25, 0.04}, kc{1.0, 0.01};
-  setStack(0.85, 2, {{{kClad}}, {qz, 0.3}, {{kClad}}}, kc);  // QN = QZ: WX = 0
-  SYSMAT(qz, kc, 3);
-  const MatsysRecord& M = MATSYS_MOD;
-  const StructRecord& S = STRUCT_MOD;
+  setStack(st, 0.85, 2, {{{kClad}}, {qz, 0.3}, {{kClad}}}, kc);  // QN = QZ: WX = 0
+  SYSMAT(st, qz, kc, 3);
+  const MatsysRecord& M = st.MATSYS_MOD;
+  const StructRecord& S = st.STRUCT_MOD;
   Complex expected = kI * double(S.TR[2].real()) * kc / S.YN[2];
   EXPECT_EQ(M.WX[2], Complex{});
   EXPECT_EQ(M.CL1[2], Complex(1.0, 0.0));
@@ -234,14 +228,14 @@ TEST_F(Sysmat, OpenBoundaryRootFollowsTheBranchVector) {
       SCOPED_TRACE(testing::Message() << c.qn << " APB " << c.apb << " side " << side);
       // The other side gets the opposite branch vector, so that a mix-up
       // of the two vectors shows.
-      setStack(0.85, 1, {{side == 1 ? c.qn : neutral}, {{12.96}, 0.2}, {side == 2 ? c.qn : neutral}});
-      setBranch(side == 1 ? c.apb : 1.0, side == 2 ? c.apb : 1.0);
-      SYSMAT({}, {1.0, 0.0}, 0);
-      SYSMAT(qz, {1.0, 0.0}, 4);
+      setStack(st, 0.85, 1, {{side == 1 ? c.qn : neutral}, {{12.96}, 0.2}, {side == 2 ? c.qn : neutral}});
+      setBranch(st, side == 1 ? c.apb : 1.0, side == 2 ? c.apb : 1.0);
+      SYSMAT(st, {}, {1.0, 0.0}, 0);
+      SYSMAT(st, qz, {1.0, 0.0}, 4);
       int l = side == 1 ? 1 : 3;
-      EXPECT_LT(std::abs(MATSYS_MOD.WX[l] - c.w), kRootRound);
-      EXPECT_EQ(MATSYS_MOD.YX[l], MATSYS_MOD.WX[l]);  // TE, PM = KF = 1: YN = 1
-      EXPECT_EQ(side == 1 ? MATSYS_MOD.QX1 : MATSYS_MOD.QX2, c.qn - qz);
+      EXPECT_LT(std::abs(st.MATSYS_MOD.WX[l] - c.w), kRootRound);
+      EXPECT_EQ(st.MATSYS_MOD.YX[l], st.MATSYS_MOD.WX[l]);  // TE, PM = KF = 1: YN = 1
+      EXPECT_EQ(side == 1 ? st.MATSYS_MOD.QX1 : st.MATSYS_MOD.QX2, c.qn - qz);
     }
   }
 }
@@ -253,48 +247,48 @@ TEST_F(Sysmat, ArgumentsInQuarterTurns) {
     Complex qz;
     double aqz;
   } const cases[] = {{{-4.0, 0.0}, 2.0}, {{0.0, 1.0}, 1.0}, {{3.0, -3.0}, -0.5}, {{5.0, 0.0}, 0.0}};
-  setStack(0.85, 1, {{{kClad}}, {{kCore}, 0.2}, {{kClad}}});
+  setStack(st, 0.85, 1, {{{kClad}}, {{kCore}, 0.2}, {{kClad}}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.qz);
-    SYSMAT(c.qz, {1.0, 0.0}, 5);
-    EXPECT_NEAR(MATSYS_MOD.AQZ, c.aqz, kAqTol);
-    EXPECT_LT(rel(MATSYS_MOD.WZ, std::sqrt(c.qz)), kAqTol);
+    SYSMAT(st, c.qz, {1.0, 0.0}, 5);
+    EXPECT_NEAR(st.MATSYS_MOD.AQZ, c.aqz, kAqTol);
+    EXPECT_LT(rel(st.MATSYS_MOD.WZ, std::sqrt(c.qz)), kAqTol);
   }
   // QZ = 0 and a QZ under the 1E-12 floor give -0; QX1 = 11.56 - 12 is
   // a negative real.
   for (Complex qz : {Complex{0.0, 0.0}, Complex{4e-13, -4e-13}}) {
-    SYSMAT(qz, {1.0, 0.0}, 5);
-    EXPECT_EQ(MATSYS_MOD.AQZ, 0.0);
-    EXPECT_TRUE(std::signbit(MATSYS_MOD.AQZ));
+    SYSMAT(st, qz, {1.0, 0.0}, 5);
+    EXPECT_EQ(st.MATSYS_MOD.AQZ, 0.0);
+    EXPECT_TRUE(std::signbit(st.MATSYS_MOD.AQZ));
   }
-  SYSMAT({12.0, 0.0}, {1.0, 0.0}, 5);
-  EXPECT_NEAR(MATSYS_MOD.AQX1, 2.0, kAqTol);
-  EXPECT_NEAR(MATSYS_MOD.AQX2, 2.0, kAqTol);
-  EXPECT_EQ(MATSYS_MOD.YZ[3], std::sqrt(Complex{12.0, 0.0}));
+  SYSMAT(st, {12.0, 0.0}, {1.0, 0.0}, 5);
+  EXPECT_NEAR(st.MATSYS_MOD.AQX1, 2.0, kAqTol);
+  EXPECT_NEAR(st.MATSYS_MOD.AQX2, 2.0, kAqTol);
+  EXPECT_EQ(st.MATSYS_MOD.YZ[3], std::sqrt(Complex{12.0, 0.0}));
 }
 
 TEST_F(Sysmat, PhaseSumTakesEveryTermWithPositiveImaginaryPart) {
   constexpr double kRound = 1e-14;  // one square root and one product each
   const Complex qz{12.0, 0.05}, qa{12.96, 0.0}, qb{13.0, 0.2};
-  setStack(0.85, 1, {{{kClad}}, {qa, 0.3}, {qb, 0.1}, {{kClad}}});
-  SYSMAT(qz, {1.0, 0.0}, 2);
-  const StructRecord& S = STRUCT_MOD;
+  setStack(st, 0.85, 1, {{{kClad}}, {qa, 0.3}, {qb, 0.1}, {{kClad}}});
+  SYSMAT(st, qz, {1.0, 0.0}, 2);
+  const StructRecord& S = st.STRUCT_MOD;
   Complex pa = double(S.TR[2].real()) * std::sqrt(qa - qz);  // Im < 0
   Complex pb = double(S.TR[3].real()) * std::sqrt(qb - qz);  // Im > 0
   ASSERT_LT(pa.imag(), 0.0);
   ASSERT_GT(pb.imag(), 0.0);
-  const MatsysRecord& M = MATSYS_MOD;
+  const MatsysRecord& M = st.MATSYS_MOD;
   EXPECT_LT(rel(M.PH[2], pa), kRound);
   EXPECT_LT(rel(M.PHR, pa + pb), kRound);
   EXPECT_LT(rel(M.PHI, pb - pa), kRound);
 }
 
 TEST_F(Sysmat, LowerLevelLeavesHigherResultsInPlace) {
-  setStack(0.85, 1, {{{kClad}}, {{kCore}, 0.2}, {{kClad}}});
-  SYSMAT({12.1, 0.001}, {1.0, 0.0}, 4);
-  const MatsysRecord before = MATSYS_MOD;
-  SYSMAT({12.5, 0.0}, {1.0, 0.0}, 2);
-  const MatsysRecord& M = MATSYS_MOD;
+  setStack(st, 0.85, 1, {{{kClad}}, {{kCore}, 0.2}, {{kClad}}});
+  SYSMAT(st, {12.1, 0.001}, {1.0, 0.0}, 4);
+  const MatsysRecord before = st.MATSYS_MOD;
+  SYSMAT(st, {12.5, 0.0}, {1.0, 0.0}, 2);
+  const MatsysRecord& M = st.MATSYS_MOD;
   EXPECT_NE(M.PH[2], before.PH[2]);
   EXPECT_NE(M.PHR, before.PHR);
   EXPECT_NE(M.WX[2], before.WX[2]);
@@ -315,11 +309,11 @@ TEST_F(Sysmat, SingleInterfaceMatchesTheBoundingWavesDirectly) {
   };
   for (int kdid : {1, 2, 4, 5}) {
     SCOPED_TRACE(kdid);
-    setStack(0.85, 2, {{q1}, {q2}});
-    MATSYS_MOD.PHR = MATSYS_MOD.PHI = {3.0, 4.0};
-    MATSYS_MOD.CM2 = {5.0, 5.0};
-    SYSMAT(qz, {1.0, 0.0}, kdid);
-    const MatsysRecord& M = MATSYS_MOD;
+    setStack(st, 0.85, 2, {{q1}, {q2}});
+    st.MATSYS_MOD.PHR = st.MATSYS_MOD.PHI = {3.0, 4.0};
+    st.MATSYS_MOD.CM2 = {5.0, 5.0};
+    SYSMAT(st, qz, {1.0, 0.0}, kdid);
+    const MatsysRecord& M = st.MATSYS_MOD;
     Complex y1 = root(q1 - qz) / q1, y2 = root(q2 - qz) / q2;  // TM: YN = 1/QN
     EXPECT_EQ(M.LP, 0);
     EXPECT_EQ(M.PHR, Complex(3.0, 4.0));
@@ -363,15 +357,15 @@ Complex slabRoot(double k0d, Complex qc, Complex qs, int kpol, Complex q) {
 }
 
 // A root of EIGEQF by the secant method from two nearby points.
-Complex eigeqfRoot(Complex q0, Complex q1) {
-  Complex f0 = EIGEQF(q0, 1), f1 = EIGEQF(q1, 1);
+Complex eigeqfRoot(SolverRecord& st, Complex q0, Complex q1) {
+  Complex f0 = EIGEQF(st, q0, 1), f1 = EIGEQF(st, q1, 1);
   for (int i = 0; i < 100 && f1 != f0; ++i) {
     Complex q2 = q1 - f1 * (q1 - q0) / (f1 - f0);
     q0 = q1;
     f0 = f1;
     q1 = q2;
     if (std::abs(q1 - q0) < 1e-15 * std::abs(q1)) break;
-    f1 = EIGEQF(q1, 1);
+    f1 = EIGEQF(st, q1, 1);
   }
   return q1;
 }
@@ -394,20 +388,20 @@ TEST_F(Eigeqf, SlabResidualVanishesAtTheClosedFormRoots) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "KPOL " << c.kpol << " core " << c.core);
-    setStack(kSlabWvl, c.kpol, {{{kClad}}, {c.core, kSlabD}, {{kClad}}});
-    const double k0d = double(STRUCT_MOD.TR[2].real());
+    setStack(st, kSlabWvl, c.kpol, {{{kClad}}, {c.core, kSlabD}, {{kClad}}});
+    const double k0d = double(st.STRUCT_MOD.TR[2].real());
     Complex closed = slabRoot(k0d, c.core, kClad, c.kpol, {12.1, 0.0});
     EXPECT_LT(std::abs(closed - c.quoted), kQuotedRoot);
-    Complex root = eigeqfRoot(closed + Complex{1e-4, 1e-5}, closed - Complex{1e-4, 0.0});
+    Complex root = eigeqfRoot(st, closed + Complex{1e-4, 1e-5}, closed - Complex{1e-4, 0.0});
     EXPECT_LT(rel(root, closed), kRootTol);
-    EXPECT_NEAR(EIGEQF_MOD.PHMM, c.phase, kQuotedPhase);
+    EXPECT_NEAR(st.EIGEQF_MOD.PHMM, c.phase, kQuotedPhase);
     // The phase integral of the even fundamental mode is 2*h*u/pi.
-    EXPECT_NEAR(EIGEQF_MOD.PHMM, (k0d * std::sqrt(c.core - root)).real() / kPi, 1e-9);
+    EXPECT_NEAR(st.EIGEQF_MOD.PHMM, (k0d * std::sqrt(c.core - root)).real() / kPi, 1e-9);
   }
   // Off the TE root the residual is imaginary on the real axis, about
   // 0.00345i (three digits quoted).
-  setStack(kSlabWvl, 1, {{{kClad}}, {{kCore}, kSlabD}, {{kClad}}});
-  Complex f = EIGEQF({12.114612, 0.0}, 1);
+  setStack(st, kSlabWvl, 1, {{{kClad}}, {{kCore}, kSlabD}, {{kClad}}});
+  Complex f = EIGEQF(st, {12.114612, 0.0}, 1);
   EXPECT_EQ(f.real(), 0.0);
   EXPECT_NEAR(f.imag(), 0.00345, 5e-6);
 }
@@ -422,39 +416,39 @@ TEST_F(Eigeqf, PicksTheResidualOfTheWaveDirections) {
       {1, 2, 1, 2, &MatsysRecord::SM3}, {2, 1, 2, 1, &MatsysRecord::SM2},
       {0, 7, 1, 2, &MatsysRecord::SM3}, {5, -3, 2, 1, &MatsysRecord::SM2},
   };
-  setStack(kSlabWvl, 1, {{{kClad}}, {{kCore, 0.01}, kSlabD}, {{kClad}}});
+  setStack(st, kSlabWvl, 1, {{{kClad}}, {{kCore, 0.01}, kSlabD}, {{kClad}}});
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kbd1 << "," << c.kbd2);
-    BDYCON_MOD.KBD1 = c.kbd1;
-    BDYCON_MOD.KBD2 = c.kbd2;
-    Complex f = EIGEQF({12.05, 0.002}, 1);
-    EXPECT_EQ(f, MATSYS_MOD.*c.sm);
-    EXPECT_EQ(EIGEQF_MOD.K1, c.k1);
-    EXPECT_EQ(EIGEQF_MOD.K2, c.k2);
-    EXPECT_EQ(EIGEQF_MOD.WF, 1.0);
+    st.BDYCON_MOD.KBD1 = c.kbd1;
+    st.BDYCON_MOD.KBD2 = c.kbd2;
+    Complex f = EIGEQF(st, {12.05, 0.002}, 1);
+    EXPECT_EQ(f, st.MATSYS_MOD.*c.sm);
+    EXPECT_EQ(st.EIGEQF_MOD.K1, c.k1);
+    EXPECT_EQ(st.EIGEQF_MOD.K2, c.k2);
+    EXPECT_EQ(st.EIGEQF_MOD.WF, 1.0);
   }
   // The four residuals differ here, so a wrong pick cannot pass.
-  const MatsysRecord& M = MATSYS_MOD;
+  const MatsysRecord& M = st.MATSYS_MOD;
   EXPECT_NE(M.SM1, M.SM2);
   EXPECT_NE(M.SM2, M.SM3);
   EXPECT_NE(M.SM3, M.SM4);
 }
 
-double sumSq() {
-  const MatsysRecord& M = MATSYS_MOD;
+double sumSq(SolverRecord& st) {
+  const MatsysRecord& M = st.MATSYS_MOD;
   return ABSQ(M.SM1) + ABSQ(M.SM2) + ABSQ(M.SM3) + ABSQ(M.SM4);
 }
 
 TEST_F(Eigeqf, NormalisesToUnitMeanSquare) {
   constexpr double kRound = 1e-14;
-  setStack(kSlabWvl, 2, {{{kClad}}, {{kCore, 0.01}, kSlabD}, {{kClad}}});
-  KASETS_MOD.KEIF = 2;
-  Complex f = EIGEQF({12.05, 0.002}, 1);
-  Complex raw = MATSYS_MOD.SM4;
+  setStack(st, kSlabWvl, 2, {{{kClad}}, {{kCore, 0.01}, kSlabD}, {{kClad}}});
+  st.KASETS_MOD.KEIF = 2;
+  Complex f = EIGEQF(st, {12.05, 0.002}, 1);
+  Complex raw = st.MATSYS_MOD.SM4;
   // |F|**2 / |SM4|**2 is the scale; times the mean square it gives 1.
-  EXPECT_NEAR(ABSQ(f) / ABSQ(raw) * sumSq() / 4.0, 1.0, kRound);
+  EXPECT_NEAR(ABSQ(f) / ABSQ(raw) * sumSq(st) / 4.0, 1.0, kRound);
   EXPECT_NEAR(std::arg(f / raw), 0.0, kRound);
-  EXPECT_NEAR(EIGEQF_MOD.WF * EIGEQF_MOD.WF * sumSq(), 4.0, kRound);
+  EXPECT_NEAR(st.EIGEQF_MOD.WF * st.EIGEQF_MOD.WF * sumSq(st), 4.0, kRound);
 }
 
 TEST_F(Eigeqf, PenalisesPhasesOutsideTheModeBand) {
@@ -475,15 +469,15 @@ TEST_F(Eigeqf, PenalisesPhasesOutsideTheModeBand) {
   const Complex qz{12.0, 0.0};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.phase << " MM " << c.nr + c.mo);
-    setStack(kSlabWvl, 1, {{{kClad}}, {qz + 1.0, 0.0}, {{kClad}}});
-    STRUCT_MOD.TR[2] = ComplexF(float(c.phase * kPi), 0.0f);
-    KASETS_MOD.KEIF = 3;
-    KASETS_MOD.MO = c.mo;
-    Complex f = EIGEQF(qz, c.nr);
-    EXPECT_EQ(EIGEQF_MOD.MM, double(c.nr + c.mo));
-    EXPECT_NEAR(EIGEQF_MOD.AA, c.aa, 1e-6);
-    EXPECT_NEAR(EIGEQF_MOD.WF, c.factor, kFactorTol);
-    Complex normalised = MATSYS_MOD.SM4 * std::sqrt(4.0 / sumSq());
+    setStack(st, kSlabWvl, 1, {{{kClad}}, {qz + 1.0, 0.0}, {{kClad}}});
+    st.STRUCT_MOD.TR[2] = ComplexF(float(c.phase * kPi), 0.0f);
+    st.KASETS_MOD.KEIF = 3;
+    st.KASETS_MOD.MO = c.mo;
+    Complex f = EIGEQF(st, qz, c.nr);
+    EXPECT_EQ(st.EIGEQF_MOD.MM, double(c.nr + c.mo));
+    EXPECT_NEAR(st.EIGEQF_MOD.AA, c.aa, 1e-6);
+    EXPECT_NEAR(st.EIGEQF_MOD.WF, c.factor, kFactorTol);
+    Complex normalised = st.MATSYS_MOD.SM4 * std::sqrt(4.0 / sumSq(st));
     EXPECT_LT(rel(f, normalised * c.factor), kFactorTol);
   }
 }
@@ -492,44 +486,40 @@ TEST_F(Eigeqf, LeavesAllZeroResidualsUnscaled) {
   // Closed boundaries with ZB = 0 and no finite layer: every residual is 0.
   for (int keif : {2, 3}) {
     SCOPED_TRACE(keif);
-    setStack(kSlabWvl, 1, {{{kClad}}, {{kCore}}});
-    BDYCON_MOD.KBC1 = BDYCON_MOD.KBC2 = 3;
-    BDYCON_MOD.ZB1 = BDYCON_MOD.ZB2 = {0.0, 0.0};
-    KASETS_MOD.KEIF = keif;
-    Complex f = EIGEQF({12.0, 0.0}, 1);
-    EXPECT_EQ(sumSq(), 0.0);
+    setStack(st, kSlabWvl, 1, {{{kClad}}, {{kCore}}});
+    st.BDYCON_MOD.KBC1 = st.BDYCON_MOD.KBC2 = 3;
+    st.BDYCON_MOD.ZB1 = st.BDYCON_MOD.ZB2 = {0.0, 0.0};
+    st.KASETS_MOD.KEIF = keif;
+    Complex f = EIGEQF(st, {12.0, 0.0}, 1);
+    EXPECT_EQ(sumSq(st), 0.0);
     EXPECT_EQ(f, Complex{});
     EXPECT_FALSE(std::isnan(f.real()) || std::isnan(f.imag()));
-    EXPECT_EQ(EIGEQF_MOD.WF, 1.0);
+    EXPECT_EQ(st.EIGEQF_MOD.WF, 1.0);
   }
 }
 
 // ---------------------------------------------------------------- trace
 
-class EigeqfTrace : public t98::InProcess {
+class EigeqfTrace : public t98::InProcessWith<SolverRecord> {
  protected:
   void SetUp() override {
     InProcess::SetUp();
-    INITIALV();
-    MATSYS_MOD = {};
-    EIGEQF_MOD = {};
+    INITIALV(st);
     // No finite layer and closed boundaries YB1, YB2: CM = I, so
     // SM1 = SM4 = YB2 + YB1 and SM2 = SM3 = YB2 - YB1, and PHR stays 0.
-    setStack(kSlabWvl, 1, {{{kClad}}, {{kCore}}});
-    BDYCON_MOD.KBC1 = BDYCON_MOD.KBC2 = 2;
-    BDYCON_MOD.YB1 = {0.5, 0.25};
-    BDYCON_MOD.YB2 = {2.0, -1.0};
-    UNITS_MOD.OT = std::tmpfile();
-    ASSERT_NE(UNITS_MOD.OT, nullptr);
+    setStack(st, kSlabWvl, 1, {{{kClad}}, {{kCore}}});
+    st.BDYCON_MOD.KBC1 = st.BDYCON_MOD.KBC2 = 2;
+    st.BDYCON_MOD.YB1 = {0.5, 0.25};
+    st.BDYCON_MOD.YB2 = {2.0, -1.0};
+    st.UNITS_MOD.OT = std::tmpfile();
+    ASSERT_NE(st.UNITS_MOD.OT, nullptr);
   }
   void TearDown() override {
-    std::fclose(UNITS_MOD.OT);
-    UNITS_MOD = {};
-    INITIALV();
+    std::fclose(st.UNITS_MOD.OT);
     InProcess::TearDown();
   }
   std::vector<std::string> report() {
-    std::FILE* f = UNITS_MOD.OT;
+    std::FILE* f = st.UNITS_MOD.OT;
     std::fflush(f);
     std::rewind(f);
     std::string text;
@@ -539,8 +529,8 @@ class EigeqfTrace : public t98::InProcess {
 };
 
 TEST_F(EigeqfTrace, WritesTheTrialPointAndTheResiduals) {
-  KASETS_MOD.KOUE = 4;
-  EIGEQF({12.5, -0.003}, 2);  // MM = 2 + MO = 1
+  st.KASETS_MOD.KOUE = 4;
+  EIGEQF(st, {12.5, -0.003}, 2);  // MM = 2 + MO = 1
   EXPECT_EQ(report(),
             (std::vector<std::string>{
                 "",
@@ -548,25 +538,30 @@ TEST_F(EigeqfTrace, WritesTheTrialPointAndTheResiduals) {
                 "1.00000.  PHR=   0.00000PI  MM= 1",
                 "        SM=  ( 0.2500E+01,-0.7500E+00) ( 0.1500E+01,-0.1250E+01) ( 0.1500E+01,"
                 "-0.1250E+01) ( 0.2500E+01,-0.7500E+00)"}));
+  EXPECT_TRUE(st.NOTES.empty());
   EXPECT_EQ(output(), "");
 }
 
-TEST_F(EigeqfTrace, StaysSilentBelowItsLevelAndReportsTwoDOnTheConsole) {
+// In a Y pass the trace is a note for the console; EIGEQF itself never
+// writes to the console.
+TEST_F(EigeqfTrace, StaysSilentBelowItsLevelAndLeavesANoteInTwoD) {
+  using Lines = std::vector<std::string>;
   struct {
     int koue, modout, lxyopt;
-    const char* console;
-  } const cases[] = {{3, 1, 0, ""}, {4, 0, 0, ""}, {4, 1, 1, "LEAVING EIGEQF\n"},
-                     {0, 1, 2, "LEAVING EIGEQF\n"}};
+    Lines notes;
+  } const cases[] = {{3, 1, 0, {}}, {4, 0, 0, {}}, {4, 1, 1, {"LEAVING EIGEQF"}},
+                     {0, 1, 2, {"LEAVING EIGEQF"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.koue << " " << c.modout << " " << c.lxyopt);
-    KASETS_MOD.KOUE = c.koue;
-    FILEFLAG_MOD.MODOUT = c.modout;
-    QEFFIR_MOD.LXYOPT = c.lxyopt;
-    std::string before = output();
-    EIGEQF({12.5, 0.0}, 1);
-    EXPECT_EQ(output().substr(before.size()), c.console);
+    st.NOTES = {};
+    st.KASETS_MOD.KOUE = c.koue;
+    st.FILEFLAG_MOD.MODOUT = c.modout;
+    st.QEFFIR_MOD.LXYOPT = c.lxyopt;
+    EIGEQF(st, {12.5, 0.0}, 1);
+    EXPECT_EQ(st.NOTES.lines, c.notes);
   }
   EXPECT_TRUE(report().empty());
+  EXPECT_EQ(output(), "");
 }
 
 }  // namespace
