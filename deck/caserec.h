@@ -25,11 +25,13 @@ constexpr std::array<T, N> filled1(T v) {
   return a;
 }
 
-// Optical constants and layer geometry. Written by the deck reader (STRUCT
-// and CASE cards), the layer reader STRUCT (LN), the sweeps (WVL by ZINCR,
-// TL/PER/PEI by XINCR, LN by LOOPZSUB) and PUTSIN (KO, PER, PEI, TL, XL, LN,
-// KXTL); read by NEFFSUB callers, GUESS, OUTLAY, PUTSIN, FIELDS, FTFELD,
-// FLDINT, WRITE.
+// Optical constants and layer geometry. Written by the deck reader RDNPT
+// (STRUCT and CASE cards; LN from the STRUCT keyword and from the layer
+// count the layer reader STRUCT returns, which also writes TL), the sweeps
+// (WVL by ZINCR, TL/PER/PEI by XINCR, LN by ZPOINT from STRUCT's count) and
+// PUTSIN (KO, PER, PEI, TL, XL, LN, KXTL); read by NEFFSUB callers, GUESS,
+// OUTLAY, XINCR, PUTSIN, SYSMAT's callers, FIELDS, FTFELD, FLDINT, FILES,
+// WRITE.
 struct LaycomRecord {
   int LN = 6;                                  // number of layers in the stack
   std::array<double, 101> TL{};                // layer thickness, um

@@ -11,9 +11,10 @@
 // arrays hold 1300 for the far-field routine's work).
 inline constexpr int MAXPTS = 1280;
 
-// Written by FIELDS (interface fields, current mode, samples, DX), FTFELD
-// (FWHPN, FWHPF) and FLDINT (RA); PUTSIN resets FWHPN, FWHPF and RA at every
-// case. Read by FTFELD, FLDINT and WRITE.
+// Written by FIELDS (interface fields, current mode, samples, DX; it also
+// resets FWHPN, FWHPF and RA at the start of every point), FTFELD (FWHPN,
+// FWHPF, the samples normalised in place) and FLDINT (RA). Read by FTFELD,
+// FLDINT and WRITE.
 struct FieldRecord {
   // Interface fields of the current mode, interfaces L1..L2 ([0] unused):
   // solution F from the upper boundary condition, G from the lower one,

@@ -13,7 +13,8 @@ struct State;
 // and FZM of every mode with KM >= KMDO, the samples XXFT/FYXFT/ICNT and
 // DX) and calls FTFELD after each sampling when the near or far field is
 // wanted. Report lines go to UNITS_MOD.OT while MODOUT > 0 and the stream
-// is open; the sample-capacity warnings also go to the console.
+// is open; the sample-capacity warnings are also left in st.NOTES for the
+// console.
 void FIELDS(State& st);
 
 // Writes the header of the power calculation and its placeholder line.

@@ -17,7 +17,7 @@
 
 namespace {
 
-void read() {
+void read(Session& st) {
   CONFIG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE, st.SHELL_MOD.AC,
          st.SHELL_MOD.AUTOCMD);
 }
@@ -28,19 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session& st = fz::session();
   fz::begin("");
   fz::file("luntar98.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
-  const bool stopped = fz::run(read);
+  const bool stopped = fz::run([&] { read(st); });
   fz::run([&] { autoOverlap(st); });
   if (stopped) return 0;
 
   const int cricket = st.OUTFLAG_MOD.CRICKET, ac = st.SHELL_MOD.AC;
-  const Text72 tfile = st.FILESM_MOD.TFILE, ifile = st.FILESM_MOD.IFILE, autocmd = st.SHELL_MOD.AUTOCMD;
+  const Text72 tfile = st.FILESM_MOD.TFILE, ifile = st.FILESM_MOD.IFILE;
+  const Text72 autocmd = st.SHELL_MOD.AUTOCMD;
   fz::run([&] {
     UPDATECFG(cricket, tfile, ifile, Text72(ac == 1 ? "AUTO" : "MANUAL"), autocmd);
     st.SHELL_MOD.AC = 0;
-    read();
+    read(st);
   });
-  if (st.OUTFLAG_MOD.CRICKET != cricket || st.SHELL_MOD.AC != ac || !(st.FILESM_MOD.TFILE == tfile) ||
-      !(st.FILESM_MOD.IFILE == ifile) || !(st.SHELL_MOD.AUTOCMD == autocmd)) {
+  if (st.OUTFLAG_MOD.CRICKET != cricket || st.SHELL_MOD.AC != ac ||
+      !(st.FILESM_MOD.TFILE == tfile) || !(st.FILESM_MOD.IFILE == ifile) ||
+      !(st.SHELL_MOD.AUTOCMD == autocmd)) {
     std::fprintf(stderr, "==fuzz== configuration not restored as saved\n");
     std::abort();
   }

@@ -59,10 +59,10 @@ struct CzecomRecord {
 // that outlives the call of CZEROM; a default-made one is no function.
 using RootFunction = FunctionRef<Complex(Complex QZ, int NR)>;
 
-// Seeks the roots 1..NN of F from the guesses in CZECOM_MOD and leaves the
-// roots, statuses and iteration counts there; traces to the main report.
-// The program passes EIGEQF. A null F is a selection fault: each evaluation
-// writes a console message and reuses the last function value.
+// Seeks the roots 1..NN of F from the guesses in R and leaves the roots,
+// statuses and iteration counts there. The program passes EIGEQF on the
+// state being searched (SEARCH). Nothing is written to the console and the
+// program is never ended here: the caller shows the notes and decides.
 //
 // The trace (KTUO levels) goes to OT when it is not null and the problem
 // is one-dimensional. In a two-dimensional problem (twoD) a root that
