@@ -76,6 +76,6 @@ Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
     st.NOTES.put("LEAVING EIGEQF");
     return f;
   }
-  if (K.KOUE >= 4 && st.FILEFLAG_MOD.MODOUT > 0 && st.UNITS_MOD.OT) trace(st, st.UNITS_MOD.OT, NR, f);
+  if (std::FILE* ot = REPORT(st); ot && K.KOUE >= 4) trace(st, ot, NR, f);
   return f;
 }

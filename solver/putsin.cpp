@@ -301,7 +301,7 @@ Outcome PUTSIN(SolverRecord& st) {
   BdyconRecord& b = st.BDYCON_MOD;
   ModsetRecord& m = st.MODSET_MOD;
   StructRecord& s = st.STRUCT_MOD;
-  std::FILE* ot = st.FILEFLAG_MOD.MODOUT > 0 ? st.UNITS_MOD.OT : nullptr;
+  std::FILE* ot = REPORT(st);
 
   if (ot) banner(st, ot);
 

@@ -137,52 +137,28 @@ void detail(SolverRecord& st, int LO) {
   if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, K.QX2, K.AQX2);
 }
 
-}  // namespace
 
-Outcome SEARCH(SolverRecord& st) {
+// The representative values of real QZ and their phase integrals (in
+// units of pi) that the computed guesses are built from.
+struct Representative {
+  double QR0 = 0.0, QR1 = 0.0, QR2 = 0.5, QR3 = 1.0;
+  double PM0 = 0.0, PM1 = 0.0, PM2 = 0.0, PM3 = 0.0;
+};
+
+// Step 1 of the search: QR3 the largest Re QN of the finite layers, QR1
+// the lower representative QZNR (lowered to 0.9 times the smallest
+// non-negative Re QN), QR2 between them, QR0 = 0, with their phase
+// integrals. With no finite layer QR3 comes from the bounding layers and
+// the common guess is taken; a single doubly closed boundary has no case.
+Outcome representative(SolverRecord& st, Representative& R) {
   auto& K = st.KASETS_MOD;
   auto& B = st.BDYCON_MOD;
-  auto& S = st.MODSET_MOD;
-  auto& Z = st.CZECOM_MOD;
   const auto& ST = st.STRUCT_MOD;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
-
-  if (LXYOPT < 1)
-    put(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
-
-  if (B.KBCO < 1) {
-    put(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
-    if (LXYOPT == 0) return Outcome::GO;
-    Notes& n = st.NOTES;
-    n.blank();
-    n.blank();
-    n.put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
-    n.blank();
-    n.put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
-    return Outcome::STOP;
-  }
-
-  if (LXYOPT < 1)
-    put(st, ed::Line()
-            .A(" SEARCHING FOR MN=")
-            .I(K.MN, 2)
-            .A(" EIGENVALUES.  FOR INTENDED MODE ")
-            .A("INDICES FROM  MM=MK=")
-            .I(K.MK, 5)
-            .A(" TO MM=ML=")
-            .I(K.ML, 5)
-            .A("."));
-  if (LXYOPT < 0) put(st, ed::Line().X(5).A("(Y-MODES)").slash());
-
   const Complex KC = ST.KCC;
-  S.NM = K.MN;
-  S.NO = K.MO;
-  S.NK = K.MK;
-  S.NL = K.ML;
   const int LO = B.L1 + 1;
   const int LP = B.L2 - B.L1;
-  double QR0 = 0.0, QR1 = K.QZNR, QR2 = 0.5, QR3 = 1.0;
-  double PM0 = 0.0, PM1 = 0.0, PM2 = 0.0, PM3 = 0.0;
+  R.QR1 = K.QZNR;
   double PR = 0.0;
 
   if (LP <= 0) {
@@ -193,42 +169,54 @@ Outcome SEARCH(SolverRecord& st) {
     double QR = 0.0;
     if (B.KBC1 <= 1) QR += 1.0 / ST.QN[at(B.L1)].real();
     if (B.KBC2 <= 1) QR += 1.0 / ST.QN[at(B.L2 + 1)].real();
-    QR3 = 1.0 / QR;
+    R.QR3 = 1.0 / QR;
     K.KGSS = 2;
   } else {
     for (int L = LO; L <= B.L2; ++L) {
-      QR3 = std::max(QR3, ST.QN[at(L)].real());
+      R.QR3 = std::max(R.QR3, ST.QN[at(L)].real());
       const double A = 0.9 * ST.QN[at(L)].real();
       if (A >= 0.0 && A <= K.QZNR) K.QZNR = A;
       PR += double(ST.TR[at(L)].real());
     }
-    QR1 = K.QZNR;
-    PM0 = phaseRe(st, QR0, 0.0, KC);
-    PM1 = phaseRe(st, QR1, 0.0, KC);
+    R.QR1 = K.QZNR;
+    R.PM0 = phaseRe(st, R.QR0, 0.0, KC);
+    R.PM1 = phaseRe(st, R.QR1, 0.0, KC);
     const Complex phr = st.MATSYS_MOD.PHR;
-    QR2 = (QR1 + QR3) / 2.0;
+    R.QR2 = (R.QR1 + R.QR3) / 2.0;
     const double P = (phr * phr).real();
     const double QT = ABSQ(PR * KC);
-    if (P >= 0.001 && QT >= 0.001) QR2 = QR1 + P / QT;
-    QR2 = (QR1 + QR2 + QR3) / 3.0;
-    PM2 = phaseRe(st, QR2, 0.0, KC);
-    PM3 = phaseRe(st, QR3, 0.0, KC);
+    if (P >= 0.001 && QT >= 0.001) R.QR2 = R.QR1 + P / QT;
+    R.QR2 = (R.QR1 + R.QR2 + R.QR3) / 3.0;
+    R.PM2 = phaseRe(st, R.QR2, 0.0, KC);
+    R.PM3 = phaseRe(st, R.QR3, 0.0, KC);
     if (K.KOUS > 1 && LXYOPT <= 0) {
       put(st, ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
       q.A(" QZR= ");
       p.A(" PHM= ");
-      for (double v : {QR0, QR1, QR2, QR3}) q.F(v, 10, 5).A(",    ");
-      for (double v : {PM0, PM1, PM2, PM3}) p.F(v, 10, 5).A("PI,  ");
+      for (double v : {R.QR0, R.QR1, R.QR2, R.QR3}) q.F(v, 10, 5).A(",    ");
+      for (double v : {R.PM0, R.PM1, R.PM2, R.PM3}) p.F(v, 10, 5).A("PI,  ");
       put(st, q);
       put(st, p);
     }
   }
+  return Outcome::GO;
+}
 
-  // The quadratic model divides by PM1, PM2 and PM1 - PM2; when the
+// Step 2: one initial guess and start code per mode, by strategy KGSS:
+// the mode set as it stands (1), one common guess (2), or a quadratic
+// model of real QZ against the phase integral (3 and above).
+void initialGuesses(SolverRecord& st, Representative R) {
+  auto& K = st.KASETS_MOD;
+  const auto& ST = st.STRUCT_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
+  auto& S = st.MODSET_MOD;
+  auto& Z = st.CZECOM_MOD;
+  const Complex KC = ST.KCC;
+  // The quadratic model divides by R.PM1, R.PM2 and R.PM1 - R.PM2; when the
   // representative phase integrals do not allow it the common guess is
   // used instead.
-  const bool fit = PM1 != 0.0 && PM2 != 0.0 && PM1 != PM2;
+  const bool fit = R.PM1 != 0.0 && R.PM2 != 0.0 && R.PM1 != R.PM2;
   if (K.KGSS <= 1) {
     for (int M = 1; M <= K.MN; ++M) {
       Z.Z0[at(M)] = S.QZM[at(M)];
@@ -246,7 +234,7 @@ Outcome SEARCH(SolverRecord& st) {
               .A("KGCZ=")
               .I(K.KGCZ, 2));
   } else if (K.KGSS == 2 || !fit) {
-    const Complex z(QR3, K.QZNI);
+    const Complex z(R.QR3, K.QZNI);
     const Complex Bp = phase(st, z, KC);
     K.KGCZ = std::min(K.KGCZ, 3);
     for (int M = 1; M <= K.MN; ++M) guess(st, M, z, Bp, K.KGCZ);
@@ -269,25 +257,25 @@ Outcome SEARCH(SolverRecord& st) {
               .A("KGCZ=")
               .I(K.KGCZ, 2));
   } else {
-    // QZ(P) = QR3 + P*(A1 + A2*P), a parabola through (PM1, QR1), (PM2, QR2)
-    // and (0, QR3), bending only downwards (A2 <= 0).
-    const double D1 = (QR1 - QR3) / PM1;
-    double D2 = (QR2 - QR3) / PM2;
-    double A2 = std::min((D1 - D2) / (PM1 - PM2), 0.0);
-    double A1 = D1 - A2 * PM1;
+    // QZ(P) = R.QR3 + P*(A1 + A2*P), a parabola through (R.PM1, R.QR1), (R.PM2, R.QR2)
+    // and (0, R.QR3), bending only downwards (A2 <= 0).
+    const double D1 = (R.QR1 - R.QR3) / R.PM1;
+    double D2 = (R.QR2 - R.QR3) / R.PM2;
+    double A2 = std::min((D1 - D2) / (R.PM1 - R.PM2), 0.0);
+    double A1 = D1 - A2 * R.PM1;
     double PM = (S.NL + S.NK) / 2.0 + K.PMFR;
-    QR2 = (A2 * PM + A1) * PM + QR3;
-    PM2 = phaseRe(st, QR2, K.QZNI, KC);
+    R.QR2 = (A2 * PM + A1) * PM + R.QR3;
+    R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
     if (LXYOPT == 0)
-      put(st, ed::Line().A(" QZR= ").F(QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(PM2, 10, 5).A("PI"));
-    if (PM2 != 0.0 && PM1 != PM2) {
-      D2 = (QR2 - QR3) / PM2;
-      A2 = std::min((D1 - D2) / (PM1 - PM2), 0.0);
-      A1 = D1 - A2 * PM1;
+      put(st, ed::Line().A(" QZR= ").F(R.QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(R.PM2, 10, 5).A("PI"));
+    if (R.PM2 != 0.0 && R.PM1 != R.PM2) {
+      D2 = (R.QR2 - R.QR3) / R.PM2;
+      A2 = std::min((D1 - D2) / (R.PM1 - R.PM2), 0.0);
+      A1 = D1 - A2 * R.PM1;
     }
     for (int M = 1; M <= K.MN; ++M) {
       PM = (M + K.MO) * K.PMDM + K.PMFR;
-      const Complex z((A2 * PM + A1) * PM + QR3, K.QZNI);
+      const Complex z((A2 * PM + A1) * PM + R.QR3, K.QZNI);
       guess(st, M, z, phase(st, z, KC), K.KGCZ);
     }
     if (LXYOPT <= 0)
@@ -302,10 +290,15 @@ Outcome SEARCH(SolverRecord& st) {
               .A("KGCZ=")
               .I(K.KGCZ, 2));
   }
-
   if (K.KOUS > 2 && LXYOPT <= 0)
     for (int M = 1; M <= K.MN; ++M) modeLine(st, M);
+}
 
+// Step 3: the root finder's inputs from the case, and their report line.
+void rootFinderSetUp(SolverRecord& st) {
+  const auto& K = st.KASETS_MOD;
+  auto& Z = st.CZECOM_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   Z.NN = K.MN;
   Z.EPSZ = K.EPS1;
   Z.EPSF = K.EPS2;
@@ -326,9 +319,19 @@ Outcome SEARCH(SolverRecord& st) {
             .A(",  KEIF=")
             .I(K.KEIF, 2)
             .A("."));
-  auto eigen = [&st](Complex QZ, int NR) { return EIGEQF(st, QZ, NR); };
-  if (CZEROM(Z, eigen, REPORT(st), LXYOPT >= 1, st.NOTES) == Outcome::STOP) return Outcome::STOP;
+}
 
+// Step 4: every root evaluated once more at full depth, numbered by its
+// phase integral and reported; then the mode set re-stated in terms of the
+// modes found.
+void results(SolverRecord& st) {
+  const auto& K = st.KASETS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  auto& S = st.MODSET_MOD;
+  const auto& Z = st.CZECOM_MOD;
+  const Complex KC = st.STRUCT_MOD.KCC;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
+  const int LO = B.L1 + 1;
   if (LXYOPT <= 0) put(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
   if (LXYOPT < 0) put(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
@@ -386,5 +389,54 @@ Outcome SEARCH(SolverRecord& st) {
     if (P - 1.5 > K.ML) --S.KM[at(M)];
   }
   if (LXYOPT <= 0) put(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+}
+
+}  // namespace
+
+Outcome SEARCH(SolverRecord& st) {
+  const auto& K = st.KASETS_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
+
+  if (LXYOPT < 1)
+    put(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
+
+  if (B.KBCO < 1) {
+    put(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
+    if (LXYOPT == 0) return Outcome::GO;
+    Notes& n = st.NOTES;
+    n.blank();
+    n.blank();
+    n.put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
+    n.blank();
+    n.put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
+    return Outcome::STOP;
+  }
+
+  if (LXYOPT < 1)
+    put(st, ed::Line()
+            .A(" SEARCHING FOR MN=")
+            .I(K.MN, 2)
+            .A(" EIGENVALUES.  FOR INTENDED MODE ")
+            .A("INDICES FROM  MM=MK=")
+            .I(K.MK, 5)
+            .A(" TO MM=ML=")
+            .I(K.ML, 5)
+            .A("."));
+  if (LXYOPT < 0) put(st, ed::Line().X(5).A("(Y-MODES)").slash());
+
+  auto& S = st.MODSET_MOD;
+  S.NM = K.MN;
+  S.NO = K.MO;
+  S.NK = K.MK;
+  S.NL = K.ML;
+  Representative R;
+  if (representative(st, R) == Outcome::STOP) return Outcome::STOP;
+  initialGuesses(st, R);
+  rootFinderSetUp(st);
+  auto eigen = [&st](Complex QZ, int NR) { return EIGEQF(st, QZ, NR); };
+  auto& Z = st.CZECOM_MOD;
+  if (CZEROM(Z, eigen, REPORT(st), LXYOPT >= 1, st.NOTES) == Outcome::STOP) return Outcome::STOP;
+  results(st);
   return Outcome::GO;
 }
