@@ -356,6 +356,79 @@ double autoStep(State& st, double k, double TX) {
   return snap(DX);
 }
 
+// How a layer takes part in the sampling.
+enum class Span { SAMPLE, SKIP, END };
+
+// The part X1..X2 of layer L that is sampled, and the field (FYX, FZX) at
+// X1: a finite layer from the interface above it; the open upper layer
+// from INFX decay lengths 1/k above the stack (the interface field carried
+// up that far) down to the stack; the open lower layer from the stack to
+// INFX decay lengths below it. A closed upper side is skipped, a closed
+// lower side ends the sampling.
+Span layerSpan(State& st, int L, double k, double& X1, double& X2, Complex& FYX, Complex& FZX) {
+  const auto& F = st.FIELD_MOD;
+  const auto& B = st.BDYCON_MOD;
+  const auto& XL = st.LAYCOM_MOD.XL;
+  const double KO = st.LAYCOM_MOD.KO;
+  const int INFX = st.KASETS_MOD.INFX;
+  const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
+  if (L > L1) {
+    X1 = XL[at(L - 1)];
+    FYX = F.FY[at(L - 1)];
+    FZX = F.FZ[at(L - 1)];
+  } else if (B.KBC1 < 2) {
+    const double TX = INFX / (k + kDelw);
+    X1 = XL[at(L1)] - TX;
+    Complex C, Bl, Au;
+    LAYMAT(KO * TX, st.MATSYS_MOD.WX[at(L)], st.STRUCT_MOD.KCC, st.STRUCT_MOD.YN[at(L)], C, Bl, Au);
+    FYX = C * F.FY[at(L1)] - Au * F.FZ[at(L1)];
+    FZX = -Bl * F.FY[at(L1)] + C * F.FZ[at(L1)];
+  } else {
+    return Span::SKIP;
+  }
+  if (L == L3) {
+    if (B.KBC2 > 1) return Span::END;
+    X2 = XL[at(L2)] + INFX / (k + kDelw);
+  } else {
+    X2 = XL[at(L)];
+  }
+  return Span::SAMPLE;
+}
+
+// A full sample table keeps its odd-numbered samples (positions and field
+// together), takes the point XX just reached, and goes on at twice the
+// step.
+void thinSamples(State& st, int M, double XX, Complex FYX) {
+  auto& F = st.FIELD_MOD;
+  for (int j = 2; j <= kHalf; ++j) {
+    F.XXFT[at(j)] = F.XXFT[at(2 * j - 1)];
+    F.FYXFT[at(j)] = F.FYXFT[at(2 * j - 1)];
+  }
+  F.ICNT = kHalf;
+  store(st, M, XX, FYX);
+  F.DX *= 2.0;
+}
+
+// The report's note when samples of mode M lie outside its window
+// LCUTOF(M)..XCUTOF(M).
+void cutoffNote(State& st, int M) {
+  const auto& F = st.FIELD_MOD;
+  const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
+  if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
+    put(st, ed::Line()
+            .slash()
+            .slash()
+            .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
+            .E(LC, 14, 6)
+            .slash()
+            .X(10)
+            .A("OR FOR X .GT. XCUTOF(M) = ")
+            .E(XC, 14, 6)
+            .A("   ( M = ")
+            .I(M, 3)
+            .A(")"));
+}
+
 // Samples the current solution from the top of the stack to the bottom,
 // point by point with one step matrix per layer, writes every point and
 // stores at most MAXPTS of them for the near and far field of mode M.
@@ -364,7 +437,6 @@ void sample(State& st, int M) {
   const auto& T = st.MATSYS_MOD;
   const auto& B = st.BDYCON_MOD;
   const auto& K = st.KASETS_MOD;
-  const auto& XL = st.LAYCOM_MOD.XL;
   const double KO = st.LAYCOM_MOD.KO;
   const Complex KCC = st.STRUCT_MOD.KCC;
   const double DXIN = st.FOURTR_MOD.DXIN;
@@ -382,27 +454,9 @@ void sample(State& st, int M) {
     Complex C, Bl, Au;  // LAYMAT: diagonal, lower-left, upper-right
     double X1 = 0.0, X2 = 0.0;
     Complex FYX, FZX;
-    if (L > L1) {
-      X1 = XL[at(L - 1)];
-      FYX = F.FY[at(L - 1)];
-      FZX = F.FZ[at(L - 1)];
-    } else if (B.KBC1 < 2) {
-      // The open upper layer is sampled from INFX decay lengths above the
-      // stack: the interface field carried up that far.
-      const double TX = K.INFX / (k + kDelw);
-      X1 = XL[at(L1)] - TX;
-      LAYMAT(KO * TX, WX, KCC, YN, C, Bl, Au);
-      FYX = C * F.FY[at(L1)] - Au * F.FZ[at(L1)];
-      FZX = -Bl * F.FY[at(L1)] + C * F.FZ[at(L1)];
-    } else {
-      continue;
-    }
-    if (L == L3) {
-      if (B.KBC2 > 1) break;
-      X2 = XL[at(L2)] + K.INFX / (k + kDelw);
-    } else {
-      X2 = XL[at(L)];
-    }
+    const Span span = layerSpan(st, L, k, X1, X2, FYX, FZX);
+    if (span == Span::SKIP) continue;
+    if (span == Span::END) break;
 
     // A step that is not a positive finite number, or a layer without a
     // finite extent, would never end the loop below or would overflow its
@@ -475,13 +529,7 @@ void sample(State& st, int M) {
                .slash()
                .A(" EVEN-NUMBERED POINTS ARE BEING DISCARDED IN ORDER TO MAKE ROOM FOR ")
                .A("SUBSEQUENT POINTS.  DX IS ALSO BEING DOUBLED"));
-      for (int j = 2; j <= kHalf; ++j) {
-        F.XXFT[at(j)] = F.XXFT[at(2 * j - 1)];
-        F.FYXFT[at(j)] = F.FYXFT[at(2 * j - 1)];
-      }
-      F.ICNT = kHalf;
-      store(st, M, XX, FYX);
-      F.DX *= 2.0;
+      thinSamples(st, M, XX, FYX);
       LAYMAT(KO * F.DX, WX, KCC, YN, TM1, TM2, TM3);
       XB = XX;
       J = 0;
@@ -490,20 +538,7 @@ void sample(State& st, int M) {
   }
 
   put(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
-  const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
-  if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
-    put(st, ed::Line()
-            .slash()
-            .slash()
-            .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
-            .E(LC, 14, 6)
-            .slash()
-            .X(10)
-            .A("OR FOR X .GT. XCUTOF(M) = ")
-            .E(XC, 14, 6)
-            .A("   ( M = ")
-            .I(M, 3)
-            .A(")"));
+  cutoffNote(st, M);
 }
 
 }  // namespace
