@@ -61,6 +61,8 @@ void RDRESET(CaseRecord& st) {
   st.LOOPZ_MOD.ZFINV = {};
 }
 
+void CaseRecord::reset() { INITIALV(*this); }
+
 std::FILE* REPORT(const CaseRecord& st) {
   return st.FILEFLAG_MOD.MODOUT > 0 ? st.UNITS_MOD.OT : nullptr;
 }

@@ -360,6 +360,10 @@ struct CaseRecord {
   InfoRecord INFO_MOD;
   QwidthmRecord QWIDTHM_MOD;
   UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by CLOSEF
+
+  // Every group at its start-up value (INITIALV); the streams are left as
+  // they are. The layers above extend it (SolverRecord, State).
+  void reset();
 };
 
 // Gives every field of every group its default, sets the product labels,

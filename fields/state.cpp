@@ -1,13 +1,9 @@
-// The one reset of the computation's state (see state.h).
+// The one reset of the computation's state (see state.h): each layer resets
+// its own records after those below it.
 #include "fields/state.h"
 
 void State::reset() {
-  INITIALV(*this);
-  STRUCT_MOD = StructRecord{};
-  MATSYS_MOD = MatsysRecord{};
-  EIGEQF_MOD = EigeqfRecord{};
-  CZECOM_MOD = CzecomRecord{};
-  NOTES = Notes{};
+  SolverRecord::reset();
   FIELD_MOD = FieldRecord{};
   FLDINT_MOD = FldintRecord{};
   FTFELD_MOD = FtfeldRecord{};

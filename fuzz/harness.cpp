@@ -117,7 +117,6 @@ void begin(std::string_view console) {
     }
   Session& st = session();
   st.reset();
-  st.SHELL_MOD = ShellRecord{};
   st.FILESM_MOD.TFILE = "default.l98";
   st.FILESM_MOD.IFILE = "default";
   if (con::in && con::in != stdin) __real_fclose(con::in);

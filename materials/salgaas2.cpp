@@ -23,6 +23,7 @@
 #include <cmath>
 #include <complex>
 
+#include "common/consts.h"
 #include "common/console.h"
 #include "materials/neffsub.h"
 
@@ -40,7 +41,6 @@ double QFIT(double p, float c0, float c1, float c2) {
 
 void SALGAAS2(double WVL, double X, double& N) {
   constexpr double HC = 1.2398520663751917;  // eV um
-  constexpr double PI = 3.1415926535898;
 
   const double p = X - 0.5;
   const double A = QFIT(p, 4.264374f, 4.402701f, 9.160232f);
@@ -97,8 +97,8 @@ void SALGAAS2(double WVL, double X, double& N) {
   const double EPS11 = -B1 * std::real(G1 * std::log(Q * (1.0 - CHI1SQ))) -
                        B2 * std::real(G1S * std::log(Q * (1.0 - CHI1SSQ)));
   const Cx R = std::sqrt(E1 + D1 - ET);
-  const double AA = std::max(0.0, std::real(G1 * (B1 - B11 * R))) * PI;
-  const double BB = std::max(0.0, std::real(G1S * (B2 - B21 * R))) * PI;
+  const double AA = std::max(0.0, std::real(G1 * (B1 - B11 * R))) * k98::PI;
+  const double BB = std::max(0.0, std::real(G1S * (B2 - B21 * R))) * k98::PI;
   double EPS21 = std::max(0.0, AA + BB);
 
   // E2 oscillator.

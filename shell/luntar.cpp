@@ -254,7 +254,7 @@ void interactive(Session& st) {
 }  // namespace
 
 void LUNTAR(Session& st) {
-  INITIALV(st);
+  st.reset();
   st.FILESM_MOD.TFILE = "default.l98";
   st.FILESM_MOD.IFILE = "default";
   CONFIG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE, st.SHELL_MOD.AC,

@@ -28,6 +28,12 @@ struct ShellRecord {
 // record. LUNTAR creates one and hands it to every command.
 struct Session : State {
   ShellRecord SHELL_MOD;
+
+  // The state's reset and a fresh shell record.
+  void reset() {
+    State::reset();
+    SHELL_MOD = ShellRecord{};
+  }
 };
 
 // The main program: defaults, configuration, then the loop or one

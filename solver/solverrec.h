@@ -20,4 +20,7 @@ struct SolverRecord : CaseRecord {
   // EIGEQF, FIELDS, FTFELD) for their caller to show: they never write to
   // the console themselves.
   Notes NOTES;
+
+  // The case record's reset, then every solver record and the notes.
+  void reset();
 };

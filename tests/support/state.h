@@ -13,10 +13,18 @@
 
 namespace t98 {
 
+// A record made and reset as the program makes and resets its own.
+template <typename Record>
+std::unique_ptr<Record> fresh() {
+  auto r = std::make_unique<Record>();
+  r->reset();
+  return r;
+}
+
 template <typename Record>
 class WithState : public ::testing::Test {
  protected:
-  std::unique_ptr<Record> owned_ = std::make_unique<Record>();
+  std::unique_ptr<Record> owned_ = fresh<Record>();
   Record& st = *owned_;
 };
 
@@ -24,7 +32,7 @@ class WithState : public ::testing::Test {
 template <typename Record>
 class InProcessWith : public InProcess {
  protected:
-  std::unique_ptr<Record> owned_ = std::make_unique<Record>();
+  std::unique_ptr<Record> owned_ = fresh<Record>();
   Record& st = *owned_;
 };
 
