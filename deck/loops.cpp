@@ -97,7 +97,9 @@ void step(const Var& v, int P, double INC) {
 
 }  // namespace
 
-int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) { return count(st, zvar(st, ILZ), ZFINV, ZINC); }
+int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) {
+  return count(st, zvar(st, ILZ), ZFINV, ZINC);
+}
 
 int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC) {
   return count(st, xvar(st, ILX, LAYCH), FINV, XINC);

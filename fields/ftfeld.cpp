@@ -139,8 +139,8 @@ void farField(State& st) {
   FFANGLE(r.NTOTAL, ft.THETAX, ft.DTHETA, r.THETAA);
   if (r.FFMAX != 0.0)
     for (int I = 1; I <= r.NTOTAL; ++I) r.FFIELD[at(I)] /= r.FFMAX;
-  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET, r.NTOTAL, r.THETAA, r.FFIELD,
-          r.FFPHAS);
+  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET, r.NTOTAL,
+          r.THETAA, r.FFIELD, r.FFPHAS);
 
   WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, st.FIELD_MOD.FWHPF);
   put(st, "");
@@ -213,7 +213,8 @@ void FTFELD(State& st) {
   put(st, "");
   put(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
-  NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT, f.FYXFT);
+  NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
+          f.FYXFT);
 
   if (st.PLOT_MOD.IFFPLT != 0) farField(st);
 

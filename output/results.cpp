@@ -36,7 +36,9 @@ void integer(ed::Line& l, int v) { l.X(4).I(v, 4).X(5).A("\t"); }
 bool zShown(const State& st, int L, int SPLTFL) {
   return SPLTFL == 0 || (SPLTFL == 1 && st.NLOOP_MOD.LOOPN == 0 && L == st.NLOOP_MOD.NLOOPZ);
 }
-bool xShown(const State& st, int L, int SPLTFL) { return SPLTFL == 0 || (SPLTFL == 1 && L == st.NLOOP_MOD.LOOPN); }
+bool xShown(const State& st, int L, int SPLTFL) {
+  return SPLTFL == 0 || (SPLTFL == 1 && L == st.NLOOP_MOD.LOOPN);
+}
 
 // Calls f(code) for every Z column shown, in level order.
 template <typename Fn>

@@ -103,7 +103,8 @@ int seek(Run& run, int N, int KS) {
     }
     g[k] = f[k] / D;
     q[k] = absq(g[k]);
-    if (run.tracing(4)) traceLine(run.trace, N, entry, 0, Complex(0.0, 0.0), z[k], f[k], g[k], q[k]);
+    if (run.tracing(4))
+      traceLine(run.trace, N, entry, 0, Complex(0.0, 0.0), z[k], f[k], g[k], q[k]);
     R.DZ *= kTurn;
     if (K >= 3) R.DZ *= kInward;
   }
@@ -280,7 +281,8 @@ Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes&
       w.I(R.IY, 2).A(") = NA").A("   IT = ").I(R.IT[n], 3).A("   KR = ").I(KS, 3);
       notes.show(w);
       if (OT != nullptr) ed::put(OT, w);
-      if (N == 1) return Outcome::STOP;  // the first root of a 2-D slice failed: nothing to go on with
+      if (N == 1)
+        return Outcome::STOP;  // the first root of a 2-D slice failed: nothing to go on with
     }
   }
   return Outcome::GO;

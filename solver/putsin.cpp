@@ -64,7 +64,8 @@ Outcome fatal(SolverRecord& st) {
 bool wavelengthFault(SolverRecord& st) {
   const double wvl = st.LAYCOM_MOD.WVL;
   if (wvl > 0.0) return false;
-  fault(st, ed::Line().A(" WVL = WAVELENGTH = ").E(wvl, 12, 5).A("  .LE. 0  (KO = 2PI/WVL UNDEFINED)"));
+  fault(st,
+        ed::Line().A(" WVL = WAVELENGTH = ").E(wvl, 12, 5).A("  .LE. 0  (KO = 2PI/WVL UNDEFINED)"));
   return true;
 }
 
@@ -447,7 +448,8 @@ Outcome FFLIMIT(SolverRecord& st) {
              .I(r.NTHETA, 5).A("   DTHETA = ").E(r.DTHETA, 14, 6).A("   THETAX = ")
              .E(r.THETAX, 14, 6));
   n.blank();
-  n.put(many ? " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED" : " THETAX/DTHETA MUST NOT BE NEGATIVE");
+  n.put(many ? " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED"
+             : " THETAX/DTHETA MUST NOT BE NEGATIVE");
   n.put(" ENTER NEW VALUE FOR DTHETA ...");
   return Outcome::ASK;
 }

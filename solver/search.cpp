@@ -190,7 +190,8 @@ Outcome representative(SolverRecord& st, Representative& R) {
     R.PM2 = phaseRe(st, R.QR2, 0.0, KC);
     R.PM3 = phaseRe(st, R.QR3, 0.0, KC);
     if (K.KOUS > 1 && LXYOPT <= 0) {
-      put(st, ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
+      put(st,
+          ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
       q.A(" QZR= ");
       p.A(" PHM= ");
@@ -267,7 +268,14 @@ void initialGuesses(SolverRecord& st, Representative R) {
     R.QR2 = (A2 * PM + A1) * PM + R.QR3;
     R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
     if (LXYOPT == 0)
-      put(st, ed::Line().A(" QZR= ").F(R.QR2, 10, 5).A(",    ").X(10).A("PHM= ").F(R.PM2, 10, 5).A("PI"));
+      put(st, ed::Line()
+                  .A(" QZR= ")
+                  .F(R.QR2, 10, 5)
+                  .A(",    ")
+                  .X(10)
+                  .A("PHM= ")
+                  .F(R.PM2, 10, 5)
+                  .A("PI"));
     if (R.PM2 != 0.0 && R.PM1 != R.PM2) {
       D2 = (R.QR2 - R.QR3) / R.PM2;
       A2 = std::min((D1 - D2) / (R.PM1 - R.PM2), 0.0);
@@ -342,7 +350,8 @@ void results(SolverRecord& st) {
     S.KM[at(M)] = Z.KR[at(M)];
     SYSMAT(st, z, KC, 5);
     st.QEFFIR_MOD.WZM[at(M)] = st.MATSYS_MOD.WZ;
-    S.PHM[at(M)] = Complex(st.MATSYS_MOD.PHR.real() / k98::PI, st.MATSYS_MOD.PHI.imag() / k98::LN10);
+    S.PHM[at(M)] =
+        Complex(st.MATSYS_MOD.PHR.real() / k98::PI, st.MATSYS_MOD.PHI.imag() / k98::LN10);
     // A phase integral that is no number (a root in overflowed arithmetic)
     // names no mode; one beyond the integer range is held within +-1E9, so
     // that the truncation and the re-stated indices below stay defined.

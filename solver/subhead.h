@@ -9,8 +9,8 @@
 #include "common/fmt.h"
 #include "deck/caserec.h"
 
-inline ed::Line SUBHEAD(const CaseRecord& st, const std::string& NAME, const std::string& DON, int DO,
-                        const std::string& OUN, int OU) {
+inline ed::Line SUBHEAD(const CaseRecord& st, const std::string& NAME, const std::string& DON,
+                        int DO, const std::string& OUN, int OU) {
   ed::Line l;
   l.slash()
       .A(" ****SUBROUTINE " + NAME + ".  KASE NO.=")

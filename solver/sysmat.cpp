@@ -67,8 +67,8 @@ inline Complex branchRoot(Complex qx, Complex vpb) {
 // bounding side. Open: the bounding layer's own wave, U = 1, Y = YX;
 // KBC = 2: fixed admittance (TE) / impedance (TM) YB; KBC >= 3: fixed
 // impedance (TE) / admittance (TM) ZB.
-void boundaryPair(SolverRecord& st, int kbc, int layer, Complex qz, Complex vpb, Complex yb, Complex zb,
-                  Complex& qx, Complex& u, Complex& y) {
+void boundaryPair(SolverRecord& st, int kbc, int layer, Complex qz, Complex vpb, Complex yb,
+                  Complex zb, Complex& qx, Complex& u, Complex& y) {
   MatsysRecord& M = st.MATSYS_MOD;
   const StructRecord& S = st.STRUCT_MOD;
   if (kbc <= 1) {

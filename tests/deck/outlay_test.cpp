@@ -161,9 +161,24 @@ TEST_F(Outlay, SweepEntriesThatWriteNothingOrTheOneDimensionalLine) {
   };
   const Case cases[] = {
       {"no sweep at all", [](CaseRecord&) {}, {}},
-      {"JE while JEO is off", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 6, 0); }, {}},
-      {"withdrawn entry (code 0)", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 0, 3); }, {}},
-      {"code beyond the X codes", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 7, 3); }, {}},
+      {"JE while JEO is off",
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 6, 0);
+       },
+       {}},
+      {"withdrawn entry (code 0)",
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 0, 3);
+       },
+       {}},
+      {"code beyond the X codes",
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 7, 3);
+       },
+       {}},
       {"Z code beyond the Z codes",
        [](CaseRecord& st) {
          st.NLOOP_MOD.NLOOPZ = 1;
@@ -171,8 +186,18 @@ TEST_F(Outlay, SweepEntriesThatWriteNothingOrTheOneDimensionalLine) {
          st.LOOPZ_MOD.ILZ[1][1] = 23;
        },
        {}},
-      {"layer 0", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 1, 0); }, {}},
-      {"layer 101", [](CaseRecord& st) { st.NLOOP_MOD.LOOPN = 1; xEntry(st, 1, 2, 101); }, {}},
+      {"layer 0",
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 1, 0);
+       },
+       {}},
+      {"layer 101",
+       [](CaseRecord& st) {
+         st.NLOOP_MOD.LOOPN = 1;
+         xEntry(st, 1, 2, 101);
+       },
+       {}},
       {"LOOPN beyond the 100 levels",
        [](CaseRecord& st) {
          st.NLOOP_MOD.LOOPN = 150;

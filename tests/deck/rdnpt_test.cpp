@@ -45,7 +45,8 @@ TEST_F(Rdnpt, KeywordsReachTheirFields) {
        [&] { return st.GRIN_MOD.MATSYS[1] == 11 && st.INTZ_MOD.INTMATSYS[1] == 110; }},
       {"CASE M0=3 NEFF=2 GAMALL=1",  // GAMALL belongs to GAMOUT
        [&] { return st.KASETS_MOD.MO == 3 && st.ERR_MOD.NERR == -2; }},
-      {"CASE JE=2.5", [&] { return near(st.QEFFIR_MOD.JE, 2.5) && st.INPUT_MOD.INJE == st.QEFFIR_MOD.JE; }},
+      {"CASE JE=2.5",
+       [&] { return near(st.QEFFIR_MOD.JE, 2.5) && st.INPUT_MOD.INJE == st.QEFFIR_MOD.JE; }},
       {"CASE FFPLT=1",
        [&] {
          return st.PLOT_MOD.IFFPLT == 1 && st.PLOT_MOD.NFPLT == 1 &&
@@ -84,9 +85,9 @@ TEST_F(Rdnpt, KeywordsReachTheirFields) {
        }},
       {"STRUCT WVL=0.98 GRW=0.2 NUMQWS=3 NSLC2=7",
        [&] {
-         return st.LAYCOM_MOD.WVL == st.INTZ_MOD.INTWVL && st.GRIN_MOD.GRW[1] == st.INTZ_MOD.INTGRW[1] &&
-                st.GRIN_MOD.NUMQW == 3 && st.INTZ_MOD.INTNUMQW == 3 &&
-                st.GRIN_MOD.NSLC2 == 7 && st.INTZ_MOD.INTNSLC[2] == 7;
+         return st.LAYCOM_MOD.WVL == st.INTZ_MOD.INTWVL &&
+                st.GRIN_MOD.GRW[1] == st.INTZ_MOD.INTGRW[1] && st.GRIN_MOD.NUMQW == 3 &&
+                st.INTZ_MOD.INTNUMQW == 3 && st.GRIN_MOD.NSLC2 == 7 && st.INTZ_MOD.INTNSLC[2] == 7;
        }},
       // NBAR follows the wavelength in force when BALPERC is read: 0.85 um
       // here, where Al(0.3)Ga(0.7)As has n = 3.4263.

@@ -395,7 +395,8 @@ TEST_F(FieldsTest, NoBoundaryFlagReportsFThenGAndKeepsG) {
   const long n1 = find(r, " FWHP OF THE NEAR FIELD IS");
   EXPECT_GT(n1, find(r, " FIELD SOLUTIONS AS A FUNCTION OF X.", f));
   EXPECT_LT(n1, g);
-  EXPECT_GT(find(r, " FWHP OF THE NEAR FIELD IS", g), find(r, " FIELD SOLUTIONS AS A FUNCTION OF X.", g));
+  EXPECT_GT(find(r, " FWHP OF THE NEAR FIELD IS", g),
+            find(r, " FIELD SOLUTIONS AS A FUNCTION OF X.", g));
   EXPECT_EQ(count(r, " END FIELD SOLUTIONS FOR MODE, M=  1"), 1);
   EXPECT_EQ(r.back(), " END FIELD SOLUTIONS FOR MODE, M=  1");
 

@@ -242,8 +242,10 @@ TEST(ResultsEval, OneHeaderAndARowPerPoint) {
   EXPECT_EQ(db[0], "*");
   EXPECT_EQ(db[1], "      WVL    |      QZR    |");
   // QZ of the slab's single TE mode lies between the squared indices.
-  EXPECT_TRUE(std::regex_match(db[2], std::regex(R"( 8\.500000E-01\| 1\.[12]\d{5}E\+01\|)"))) << db[2];
-  EXPECT_TRUE(std::regex_match(db[3], std::regex(R"( 8\.600000E-01\| 1\.[12]\d{5}E\+01\|)"))) << db[3];
+  EXPECT_TRUE(std::regex_match(db[2], std::regex(R"( 8\.500000E-01\| 1\.[12]\d{5}E\+01\|)")))
+      << db[2];
+  EXPECT_TRUE(std::regex_match(db[3], std::regex(R"( 8\.600000E-01\| 1\.[12]\d{5}E\+01\|)")))
+      << db[3];
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ TEST(UserFiles, LongestPrefixKeepsItsFilesApart) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(afterProcessing(r), openReport(prefix + ".ot"));
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(sb.dir)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(sb.dir))
+      left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"luntar98.cfg", "s.l98"}));
   }

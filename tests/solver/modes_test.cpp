@@ -283,7 +283,13 @@ TEST_F(Modes, EveryGuidedModeFoundOnceAtTheClosedFormRoot) {
       {"air cover TE", 1.0, kCore, kClad, 1.0, 0.85, 1},
       {"air cover TM", 1.0, kCore, kClad, 1.0, 0.85, 2},
       {"lossy core, three modes", kClad, {kCore, 0.01}, kClad, 1.0, 0.85, 1},
-      {"gain core, lossy claddings TM", {kClad, 0.003}, {kCore, -0.02}, {11.0, 0.001}, 1.0, 0.85, 2},
+      {"gain core, lossy claddings TM",
+       {kClad, 0.003},
+       {kCore, -0.02},
+       {11.0, 0.001},
+       1.0,
+       0.85,
+       2},
       {"gain core, lossy claddings TE", {10.89, 0.01}, {12.25, -0.005}, {10.5, 0.002}, 0.4, 1.3, 1},
       {"2.0 um TE, six modes", kClad, kCore, kClad, 2.0, 0.85, 1},
   };
@@ -391,8 +397,10 @@ std::vector<Printed> printedModes(const std::vector<std::string>& report) {
 }
 
 TEST_F(ModesDeck, EvalReportsTheSlabModes) {
-  const std::string thin = "STRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.4\n";
-  const std::string thick = "STRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=1.0\nLAYER NREAL=3.4\n";
+  const std::string thin =
+      "STRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.4\n";
+  const std::string thick =
+      "STRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=1.0\nLAYER NREAL=3.4\n";
   struct {
     std::string deck;
     std::vector<double> expected;  // QZ of MM = 0, 1, ... (real)

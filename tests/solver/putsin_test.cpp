@@ -419,21 +419,47 @@ TEST_F(PutsinTest, DimensionFaultsStopTheRun) {
     Lines messages;
   };
   const Case cases[] = {
-      {3, 0, 0, 0, 1, 0.8,
-       {"", " MN = NO. OF X-MODES =   0  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (10 MODES MAX)"}},
-      {101, 11, 0, 0, 1, 0.8,
+      {3,
+       0,
+       0,
+       0,
+       1,
+       0.8,
        {"",
-        " LN =  NO. OF LAYERS =  101  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (LMAX = 100)",
+        " MN = NO. OF X-MODES =   0  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (10 MODES MAX)"}},
+      {101,
+       11,
+       0,
+       0,
+       1,
+       0.8,
+       {"", " LN =  NO. OF LAYERS =  101  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (LMAX = 100)",
         "",
         " MN = NO. OF X-MODES =  11  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (10 MODES MAX)"}},
-      {0, 1, 1, 0, 11, 0.8,
+      {0,
+       1,
+       1,
+       0,
+       11,
+       0.8,
        {"", " LN =  NO. OF LAYERS =    0  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (LMAX = 100)",
-        "", " NY = NO. OF Y-SLICES =    0  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (LMAX =  100)",
+        "",
+        " NY = NO. OF Y-SLICES =    0  .LE. 0  OR EXCEEDS MAX. PROBLEM DIMENSIONS  (LMAX =  100)",
         "", " MNY = NO. OF Y-MODES =  11  MUST BE .LE. 3"}},
       // A wavelength that is not positive has no wave number.
-      {3, 1, 0, 0, 1, 0.0,
+      {3,
+       1,
+       0,
+       0,
+       1,
+       0.0,
        {"", " WVL = WAVELENGTH =  0.00000E+00  .LE. 0  (KO = 2PI/WVL UNDEFINED)"}},
-      {3, 1, -1, 0, 1, -0.5,
+      {3,
+       1,
+       -1,
+       0,
+       1,
+       -0.5,
        {"", " WVL = WAVELENGTH = -0.50000E+00  .LE. 0  (KO = 2PI/WVL UNDEFINED)"}},
   };
   for (const Case& c : cases) {
@@ -508,7 +534,8 @@ Lines tooMany(const std::string& ntheta, const std::string& dtheta) {
 const Lines kTooFew = {"",
                        "TOO FEW POINTS FOR FAR FIELD.    NTHETA =   -89   DTHETA =  -0.100000E+01"
                        "   THETAX =   0.900000E+02",
-                       "", " THETAX/DTHETA MUST NOT BE NEGATIVE", " ENTER NEW VALUE FOR DTHETA ..."};
+                       "", " THETAX/DTHETA MUST NOT BE NEGATIVE",
+                       " ENTER NEW VALUE FOR DTHETA ..."};
 
 // With a far field PUTSIN counts the angles on each side of the axis,
 // THETAX/DTHETA (THETAX 90 here). A count outside 0..180 is left for the

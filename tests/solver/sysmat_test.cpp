@@ -205,7 +205,8 @@ struct BranchCase {
 TEST_F(Sysmat, OpenBoundaryRootFollowsTheBranchVector) {
   constexpr double kRootRound = 1e-15;  // sqrt against cos/sin of the half angle
   const double r = std::sqrt(std::sqrt(1.01));  // |sqrt(-1 +- 0.1i)|
-  const double re = r * std::cos(std::atan2(0.1, 1.0) / 2), im = r * std::sin(std::atan2(0.1, 1.0) / 2);
+  const double re = r * std::cos(std::atan2(0.1, 1.0) / 2),
+               im = r * std::sin(std::atan2(0.1, 1.0) / 2);
   const BranchCase cases[] = {
       // QX = (-1, -0.1): principal root (im, -re) points down and right.
       {{11.0, -0.1}, 0.0, {im, -re}},    // Re >= 0 keeps it
@@ -228,7 +229,8 @@ TEST_F(Sysmat, OpenBoundaryRootFollowsTheBranchVector) {
       SCOPED_TRACE(testing::Message() << c.qn << " APB " << c.apb << " side " << side);
       // The other side gets the opposite branch vector, so that a mix-up
       // of the two vectors shows.
-      setStack(st, 0.85, 1, {{side == 1 ? c.qn : neutral}, {{12.96}, 0.2}, {side == 2 ? c.qn : neutral}});
+      setStack(st, 0.85, 1,
+               {{side == 1 ? c.qn : neutral}, {{12.96}, 0.2}, {side == 2 ? c.qn : neutral}});
       setBranch(st, side == 1 ? c.apb : 1.0, side == 2 ? c.apb : 1.0);
       SYSMAT(st, {}, {1.0, 0.0}, 0);
       SYSMAT(st, qz, {1.0, 0.0}, 4);

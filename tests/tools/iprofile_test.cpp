@@ -97,29 +97,40 @@ TEST_F(Iprofile, NothingConvertedSaysWhy) {
     Lines console;
   };
   const Case cases[] = {
-      {"missing summary", [] {}, "nofile.tmp", "run",
-       {"\a", " FILE NOT FOUND: nofile.tmp", ""}},
-      {"summary is a directory", [] { fs::create_directory("L98LAYER.TMP"); },
-       "L98LAYER.TMP", "run", {"\a", " CANNOT READ FILE: L98LAYER.TMP", ""}},
+      {"missing summary", [] {}, "nofile.tmp", "run", {"\a", " FILE NOT FOUND: nofile.tmp", ""}},
+      {"summary is a directory",
+       [] { fs::create_directory("L98LAYER.TMP"); },
+       "L98LAYER.TMP",
+       "run",
+       {"\a", " CANNOT READ FILE: L98LAYER.TMP", ""}},
       {"profile in a missing directory",
-       [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.1"}); },
-       "L98LAYER.TMP", "nodir/run", {"\a", " CANNOT CREATE FILE: nodir/run.ip", ""}},
+       [this] {
+         writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.1"});
+       },
+       "L98LAYER.TMP",
+       "nodir/run",
+       {"\a", " CANNOT CREATE FILE: nodir/run.ip", ""}},
       {"overflowed index field",
        [this] {
          writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.00000     NREAL= 3.20000     TL= 0.10000",
                                      "LAYER02  NLOSS= 0.00000     NREAL=********     TL= 0.10000"});
        },
-       "L98LAYER.TMP", "run",
+       "L98LAYER.TMP",
+       "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER02  NLOSS= 0.00000     NREAL=********     TL= 0.10000", ""}},
       {"letters in a number",
-       [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1"}); },
-       "L98LAYER.TMP", "run",
+       [this] {
+         writeLines("L98LAYER.TMP", {"LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1"});
+       },
+       "L98LAYER.TMP",
+       "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER01  NLOSS= 0.0O000     NREAL= 3.20000     TL= 0.1", ""}},
       {"empty field",
        [this] { writeLines("L98LAYER.TMP", {"LAYER01  NLOSS=  0.5     NREAL= 3.2     TL="}); },
-       "L98LAYER.TMP", "run",
+       "L98LAYER.TMP",
+       "run",
        {"\a", " UNREADABLE LAYER LINE IN: L98LAYER.TMP",
         "LAYER01  NLOSS=  0.5     NREAL= 3.2     TL=", ""}},
   };
