@@ -158,6 +158,9 @@ struct KasetsRecord {
   double PMFR = 0.3;                           // phase-integral offset of individual guesses
   double PMDM = 1.0;                           // phase-integral step between modes
   double WFMP = 100.0;                         // weight factor of the eigen-condition
+  // The rectangle of the QZ plane in which KGSS 5 finds every root.
+  double QZRMIN = 0.0, QZRMAX = 0.0;           // bounds of Re QZ
+  double QZIMIN = 0.0, QZIMAX = 0.0;           // bounds of Im QZ
 };
 
 // Boundary conditions (MODCON card). Written by the deck reader and PUTSIN
@@ -187,7 +190,13 @@ struct ModsetRecord {
   int NM = 0;                                  // number of modes in the set
   int NO = 0;                                  // mode-index offset
   int NK = 0, NL = 0;                          // lowest and highest mode index
+  int NGM = -1;                                // guided modes the structure supports (KGSS 4), -1 not counted
 };
+
+// Status KM of a slot whose mode order the structure does not guide, or
+// for which a window holds no further root (KGSS 4 and 5): above the root
+// finder's statuses, so that a later search leaves the slot alone.
+inline constexpr int KM_NOMODE = 8;
 
 // Per-mode window of the sampled field. Written by the deck reader; read by
 // FIELDS.
