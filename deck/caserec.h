@@ -194,9 +194,10 @@ struct ModsetRecord {
 };
 
 // Status KM of a slot whose mode order the structure does not guide, or
-// for which a window holds no further root (KGSS 4 and 5): above the root
-// finder's statuses, so that a later search leaves the slot alone.
-inline constexpr int KM_NOMODE = 8;
+// for which a window holds no further root (KGSS 4 and 5). Negative, as
+// the root finder's "not searched": no field, no confinement factor, and a
+// later search leaves the slot alone.
+inline constexpr int KM_NOMODE = -1;
 
 // Per-mode window of the sampled field. Written by the deck reader; read by
 // FIELDS.
