@@ -577,6 +577,14 @@ void FIELDS(State& st) {
     F.M = M;
     F.MM = M + K.MO;
     F.QZ = S.QZM[at(M)];
+    if (S.KM[at(M)] == KM_NOMODE) {
+      // An empty slot of the complete searches: no mode, no field.
+      if (shown) {
+        put(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));
+        put(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+      }
+      continue;
+    }
     SYSMAT(st, F.QZ, st.STRUCT_MOD.KCC, 5);
     put(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
     S.PHM[at(M)] = Complex(T.PHR.real() / k98::PI, T.PHI.imag() / k98::LN10);

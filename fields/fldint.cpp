@@ -165,6 +165,7 @@ void FLDINT(State& st) {
   putEmpty(st, 1);
 
   for (int M = 1; M <= st.MODSET_MOD.NM; ++M) {
+    if (st.MODSET_MOD.KM[at(M)] == KM_NOMODE) continue;  // an empty slot: no mode
     F.MM = M;
     SYSMAT(st, st.MODSET_MOD.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     if (st.MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;

@@ -16,6 +16,7 @@
 #include "common/fmt.h"
 #include "common/units.h"
 #include "deck/caserec.h"
+#include "solver/allmodes.h"
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
@@ -60,6 +61,15 @@ void guess(SolverRecord& st, int M, Complex z, Complex phm, int code) {
   st.CZECOM_MOD.Z0[at(M)] = z;
   st.CZECOM_MOD.KR[at(M)] = code;
   st.CZECOM_MOD.IT[at(M)] = 0;
+}
+
+// The line that opens the results of slot M.
+ed::Line separator(int M) {
+  ed::Line sep;
+  sep.slash().A(" ");
+  for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
+  sep.A(" ---").I(M, 2).A(" -");
+  return sep;
 }
 
 void modeLine(SolverRecord& st, int M) {
@@ -343,8 +353,27 @@ void results(SolverRecord& st) {
   if (LXYOPT <= 0) put(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
   if (LXYOPT < 0) put(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
+  // The complete searches number their slots by mode order (KGSS 4) or by
+  // Re QZ within the window (KGSS 5); an empty slot says so.
+  const bool complete = K.KGSS == 4 || K.KGSS == 5;
+  if (complete && LXYOPT <= 0)
+    put(st, K.KGSS == 4
+                ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
+                : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
+
   int MI = 2 * K.ML;
   for (int M = 1; M <= K.MN; ++M) {
+    if (complete && Z.KR[at(M)] == KM_NOMODE) {
+      S.QZM[at(M)] = Complex{};
+      S.KM[at(M)] = KM_NOMODE;
+      S.PHM[at(M)] = Complex{};
+      st.QEFFIR_MOD.WZM[at(M)] = Complex{};
+      if (LXYOPT > 0) continue;
+      put(st, separator(M));
+      put(st, ed::Line().A(" ").I(M, 2).A(" MM=").I(M + K.MO, 3).X(2).A(
+                  K.KGSS == 4 ? "NO GUIDED MODE OF THIS ORDER." : "NO FURTHER ROOT IN THE WINDOW."));
+      continue;
+    }
     const Complex z = Z.Z0[at(M)];
     S.QZM[at(M)] = z;
     S.KM[at(M)] = Z.KR[at(M)];
@@ -359,18 +388,24 @@ void results(SolverRecord& st) {
     if (!std::isnan(phase))
       MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
     if (LXYOPT > 0) continue;
-    ed::Line sep;
-    sep.slash().A(" ");
-    for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
-    sep.A(" ---").I(M, 2).A(" -");
-    put(st, sep);
+    put(st, separator(M));
     modeLine(st, M);
-    if (Z.IT[at(M)] <= 0) put(st, ed::Line().X(100).A("INITIAL GUESS."));
+    if (Z.IT[at(M)] <= 0)
+      put(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
     if (Z.IT[at(M)] >= K.IL) put(st, ed::Line().X(100).A("ITERATION LIMIT."));
     put(st, ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
     if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(st, LO);
   }
 
+  if (complete) {
+    // The slots are the orders asked for: nothing to re-state.
+    S.NM = K.MN;
+    S.NO = K.MO;
+    S.NK = K.MK;
+    S.NL = K.ML;
+    if (LXYOPT <= 0) put(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+    return;
+  }
   S.NM = Z.NT;
   S.NK = std::min(MI, Z.NT);
   S.NO = S.NK - 1;
@@ -439,6 +474,11 @@ Outcome SEARCH(SolverRecord& st) {
   S.NO = K.MO;
   S.NK = K.MK;
   S.NL = K.ML;
+  if (K.KGSS == 4) {
+    ALLMODES(st);
+    results(st);
+    return Outcome::GO;
+  }
   Representative R;
   if (representative(st, R) == Outcome::STOP) return Outcome::STOP;
   initialGuesses(st, R);

@@ -1,0 +1,348 @@
+// MODECOUNT and ALLMODES (see allmodes.h).
+//
+// In the lossless counterpart every layer L has a real QN(L) and a real
+// admittance factor p(L) = YN(L), and the transverse field y obeys, in the
+// normalised length u = KO*KC*x,
+//   (p y')' + p (QN - QZ) y = 0,   y and p y' continuous at the interfaces,
+// a Sturm-Liouville problem in the eigenvalue QZ when every p is positive.
+// The solution that decays into the upper cladding has, for a trial QZ = Q
+// below the largest QN, exactly as many zeros on the whole line as the
+// structure has guided modes above Q (the oscillation theorem). Inside a
+// layer with QN > Q it turns by the Pruefer angle kappa*d, kappa =
+// sqrt(QN - Q); a layer with QN < Q holds at most one zero; in the lower
+// cladding the field has a zero when it overshoots the decaying condition
+// p y' = -p gamma y. Counting is exact, so bisection on the count can
+// neither miss a mode nor take one twice, however close two modes lie.
+#include "solver/allmodes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "common/fmt.h"
+#include "deck/caserec.h"
+#include "solver/czerom.h"
+#include "solver/eigeqf.h"
+#include "solver/matsys.h"
+#include "solver/solverrec.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kLayers = 100;
+// Continuation in the loss: first step, and the smallest step before a
+// mode is given up as not converged.
+constexpr double kFirstStep = 0.25;
+constexpr double kLeastStep = 1.0 / 1024.0;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Products formed as (ac - bd, ad + bc), as PUTSIN forms the structure.
+Complex mul(Complex a, Complex b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+// The lossless counterpart of the structure between the bounding layers
+// L1 and L2+1: real QN and p per layer, and the normalised thickness
+// TR*KC of the finite layers.
+struct Stack {
+  int L1 = 1, L2 = 1;
+  std::array<double, kLayers + 1> QN{}, P{}, D{};
+  bool sturm = true;  // every p positive: the count is exact
+};
+
+Stack lossless(const SolverRecord& st) {
+  Stack s;
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  const BdyconRecord& b = st.BDYCON_MOD;
+  s.L1 = b.L1;
+  s.L2 = b.L2;
+  for (int L = s.L1; L <= s.L2 + 1; ++L) {
+    const double pe = c.PER[at(L)];
+    s.QN[at(L)] = pe * c.PMR;
+    s.P[at(L)] = 1.0 / ((b.KPOL < 2 ? c.PMR : pe) * c.KFR);
+    s.D[at(L)] = double(st.STRUCT_MOD.TR[at(L)].real()) * c.KCR;
+    if (!(s.P[at(L)] > 0.0) || !std::isfinite(s.P[at(L)])) s.sturm = false;
+  }
+  return s;
+}
+
+// The count of guided modes above Q and the continuous phase (see
+// allmodes.h), for the lossless stack s.
+int count(const Stack& s, double Q, double* cont) {
+  const int L1 = s.L1, L3 = s.L2 + 1;
+  const double gTop = std::sqrt(std::max(Q - s.QN[at(L1)], 0.0));
+  double y = 1.0, w = s.P[at(L1)] * gTop;  // p y' of exp(gamma u), u < 0
+  long long Z = 0;
+  for (int L = L1 + 1; L < L3; ++L) {
+    const double a = s.QN[at(L)] - Q, p = s.P[at(L)], d = s.D[at(L)];
+    if (a > 0.0) {
+      // y = r sin(theta), p y'/(p kappa) = r cos(theta); theta advances by
+      // kappa*d and every multiple of pi passed is a zero.
+      const double k = std::sqrt(a);
+      const double t0 = std::atan2(y, w / (p * k)), t1 = t0 + k * d;
+      Z += static_cast<long long>(std::floor(t1 / kPi) - std::floor(t0 / kPi));
+      y = std::sin(t1);
+      w = p * k * std::cos(t1);
+    } else if (a < 0.0) {
+      // y = y0 cosh(g u) + s0 sinh(g u), s0 = p y'/(p g): at most one zero.
+      const double g = std::sqrt(-a), s0 = w / (p * g), gd = g * d;
+      double y1, s1;
+      if (gd < 20.0) {
+        const double ch = std::cosh(gd), sh = std::sinh(gd);
+        y1 = y * ch + s0 * sh;
+        s1 = y * sh + s0 * ch;
+      } else {  // the common factor exp(gd)/2 dropped: signs are what count
+        const double e = std::exp(-2.0 * gd);
+        y1 = (y + s0) + e * (y - s0);
+        s1 = (y + s0) - e * (y - s0);
+      }
+      if (y != 0.0 && (y1 == 0.0 || (y1 > 0.0) != (y > 0.0))) ++Z;
+      y = y1;
+      w = p * g * s1;
+    } else {
+      const double y1 = y + w / p * d;
+      if (y != 0.0 && (y1 == 0.0 || (y1 > 0.0) != (y > 0.0))) ++Z;
+      y = y1;
+    }
+    const double m = std::max(std::fabs(y), std::fabs(w));
+    if (m > 0.0 && std::isfinite(m)) {
+      y /= m;
+      w /= m;
+    }
+  }
+  // Lower cladding: y = yL cosh(g t) + s sinh(g t) has a zero at t > 0 when
+  // s and yL have opposite signs and |s| > |yL|, i.e. when the angle of
+  // (y, s), taken modulo pi, lies beyond 3/4 pi (3/4 pi is s = -y: the mode).
+  const double gBot = std::sqrt(std::max(Q - s.QN[at(L3)], 0.0));
+  const double sb = w / (s.P[at(L3)] * gBot);
+  double phi = std::atan2(y, sb);
+  if (phi < 0.0) phi += kPi;
+  if (phi >= kPi) phi -= kPi;
+  if (cont) *cont = kPi * static_cast<double>(Z) + phi;
+  return static_cast<int>(std::min<long long>(Z + (phi > 0.75 * kPi ? 1 : 0), 1000000));
+}
+
+// The root of order m of the lossless stack in (a, b), where the phase
+// rises through (m + 3/4) pi as Q falls: regula falsi on the phase with the
+// Illinois weighting, and a bisection whenever the bracket fails to halve.
+double order(const Stack& s, int m, double a, double b) {
+  const double target = (m + 0.75) * kPi;
+  double ca = 0.0, cb = 0.0;
+  count(s, a, &ca);
+  count(s, b, &cb);
+  double fa = ca - target, fb = cb - target;  // fa > 0 > fb
+  int side = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double width = b - a;
+    double q = (a * fb - b * fa) / (fb - fa);
+    if (!(q > a && q < b)) q = 0.5 * (a + b);
+    if (q <= a || q >= b) break;  // a and b adjacent doubles
+    double cq = 0.0;
+    count(s, q, &cq);
+    const double fq = cq - target;
+    if (fq == 0.0) return q;
+    if (fq > 0.0) {
+      a = q;
+      fa = fq;
+      if (side == 1) fb *= 0.5;
+      side = 1;
+    } else {
+      b = q;
+      fb = fq;
+      if (side == -1) fa *= 0.5;
+      side = -1;
+    }
+    if (b - a > 0.5 * width) {  // slow: bisect once
+      const double h = 0.5 * (a + b);
+      if (h <= a || h >= b) break;
+      double ch = 0.0;
+      count(s, h, &ch);
+      if (ch - target > 0.0) {
+        a = h;
+        fa = ch - target;
+      } else {
+        b = h;
+        fb = ch - target;
+      }
+      side = 0;
+    }
+  }
+  return 0.5 * (a + b);
+}
+
+// The structure with its imaginary parts (of PE, PM, KF and KC) scaled by
+// t, formed as PUTSIN forms it (t = 1 gives PUTSIN's values exactly).
+void lossFraction(SolverRecord& st, double t) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  StructRecord& s = st.STRUCT_MOD;
+  const Complex pm{c.PMR, t * c.PMI}, kf{c.KFR, t * c.KFI};
+  s.KF = kf;
+  s.KCC = Complex{c.KCR, t * c.KCI};
+  for (int L = 1; L <= s.LM; ++L) {
+    const Complex pe{c.PER[at(L)], t * c.PEI[at(L)]};
+    s.QN[at(L)] = mul(pe, pm);
+    s.YN[at(L)] = 1.0 / mul(st.BDYCON_MOD.KPOL < 2 ? pm : pe, kf);
+  }
+}
+
+bool lossy(const SolverRecord& st) {
+  const LaycomRecord& c = st.LAYCOM_MOD;
+  if (c.PMI != 0.0 || c.KFI != 0.0 || c.KCI != 0.0) return true;
+  for (int L = 1; L <= st.STRUCT_MOD.LM; ++L)
+    if (c.PEI[at(L)] != 0.0) return true;
+  return false;
+}
+
+// One root of the eigen-condition of slot M near z by the root finder
+// alone (no deflation), traced to OT when given.
+struct Refined {
+  Complex z;
+  int KR = 4;
+  int IT = 0;
+};
+Refined refine(SolverRecord& st, int M, Complex z, int start, std::FILE* OT) {
+  const KasetsRecord& K = st.KASETS_MOD;
+  CzecomRecord R;
+  R.NN = 1;
+  R.EPSZ = K.EPS1;
+  R.EPSF = K.EPS2;
+  R.II = K.IL;
+  R.KTUO = OT ? K.KOUZ : 0;
+  R.Z0[1] = z;
+  R.KR[1] = start;
+  auto eigen = [&st, M](Complex QZ, int) { return EIGEQF(st, QZ, M); };
+  CZEROM(R, eigen, OT, false, st.NOTES);
+  return {R.Z0[1], R.KR[1], R.IT[1]};
+}
+
+void put(SolverRecord& st, const ed::Line& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
+}
+
+void emptySlots(SolverRecord& st) {
+  CzecomRecord& Z = st.CZECOM_MOD;
+  for (int M = 1; M <= st.KASETS_MOD.MN; ++M) {
+    Z.Z0[at(M)] = Complex{};
+    Z.KR[at(M)] = KM_NOMODE;
+    Z.IT[at(M)] = 0;
+  }
+  Z.NT = st.KASETS_MOD.MN;
+}
+
+}  // namespace
+
+int MODECOUNT(const SolverRecord& st, double Q, double* CONT) {
+  return count(lossless(st), Q, CONT);
+}
+
+Outcome ALLMODES(SolverRecord& st) {
+  const KasetsRecord& K = st.KASETS_MOD;
+  const BdyconRecord& B = st.BDYCON_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
+  ModsetRecord& S = st.MODSET_MOD;
+  CzecomRecord& Z = st.CZECOM_MOD;
+  emptySlots(st);
+  S.NGM = 0;
+
+  if (B.KBC1 > 1 || B.KBC2 > 1 || B.L2 <= B.L1) {
+    put(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
+                .A("LAYER.  NO SEARCH MADE."));
+    return Outcome::GO;
+  }
+  const Stack s = lossless(st);
+  const int L3 = s.L2 + 1;
+  // The guided range: above the open claddings, below the largest QN.
+  const double lo = std::max(s.QN[at(s.L1)], s.QN[at(L3)]);
+  double hi = lo;
+  for (int L = s.L1 + 1; L <= s.L2; ++L) hi = std::max(hi, s.QN[at(L)]);
+  // Just above the claddings' QN, so that their fields still decay.
+  const double floor = lo + 1.0E-14 * std::max(1.0, std::fabs(lo));
+  if (LXYOPT <= 0)
+    put(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
+                .A("STRUCTURE COUNTED FOR RE QZ FROM").F(lo, 10, 5).A(" TO").F(hi, 10, 5).A("."));
+  if (!s.sturm) {
+    put(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
+                .A("DOES NOT HOLD.  NO SEARCH MADE."));
+    return Outcome::GO;
+  }
+  S.NGM = hi > floor ? count(s, floor, nullptr) : 0;
+
+  // The lossless roots of the orders wanted and of their neighbours, which
+  // bound how far a refined root may move.
+  const int first = std::max(K.MO + 1 - 1, 0);
+  const int last = std::min(K.MN + K.MO + 1, S.NGM - 1);
+  std::vector<double> q(static_cast<std::size_t>(std::max(S.NGM, 0)), 0.0);
+  for (int m = first; m <= last; ++m) q[at(m)] = order(s, m, floor, hi);
+
+  const bool withLoss = lossy(st);
+  if (withLoss && LXYOPT <= 0)
+    put(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
+  std::FILE* OT = LXYOPT <= 0 ? REPORT(st) : nullptr;
+
+  for (int M = 1; M <= K.MN; ++M) {
+    const int m = M + K.MO;
+    if (m < 0 || m >= S.NGM) continue;
+    const double qm = q[at(m)];
+    // Half-way to the neighbouring roots (or to the ends of the range).
+    const double up = m > 0 ? 0.5 * (qm + q[at(m - 1)]) : hi;
+    const double down = m + 1 < S.NGM && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
+    const double gap = std::min(up - qm, qm - down);
+    Refined r;
+    if (!withLoss) {
+      r = refine(st, M, Complex(qm, 0.0), 7, OT);
+      // The count brackets the root more tightly than the root finder's
+      // tolerance can: a result beyond the neighbours' half-way points (a
+      // nearly degenerate partner) gives way to the counted root.
+      if (r.KR < 5 || !(r.z.real() > down && r.z.real() < up)) r = {Complex(qm, 0.0), 7, 0};
+    } else {
+      // From the lossless root to the real structure: steps in the loss
+      // fraction t, each started from the last roots' linear extrapolation;
+      // a step that does not converge, or lands farther from its prediction
+      // than half the distance to the neighbouring modes, is halved.
+      Complex z(qm, 0.0), zPrev = z;
+      double t = 0.0, h = kFirstStep, hPrev = 0.0;
+      bool failed = false;
+      while (t < 1.0 && !failed) {
+        const double t1 = std::min(1.0, t + h);
+        lossFraction(st, t1);
+        const Complex pred = hPrev > 0.0 ? z + (z - zPrev) * ((t1 - t) / hPrev) : z;
+        const Refined step = refine(st, M, pred, 5, nullptr);
+        if (step.KR >= 5 && std::abs(step.z - pred) <= 0.5 * gap + std::abs(pred - z)) {
+          zPrev = z;
+          z = step.z;
+          hPrev = t1 - t;
+          t = t1;
+          h = std::min(2.0 * h, kFirstStep);
+        } else if (h > kLeastStep) {
+          h *= 0.5;
+        } else {
+          failed = true;
+        }
+      }
+      lossFraction(st, 1.0);
+      r = refine(st, M, z, 7, OT);
+      if (failed) r.KR = std::min(r.KR, 4);
+    }
+    Z.Z0[at(M)] = r.z;
+    Z.KR[at(M)] = r.KR;
+    Z.IT[at(M)] = r.IT;
+  }
+
+  // No two slots may end on the same root: two modes whose lossless roots
+  // lay apart beyond the tolerance and that end within it have met, and
+  // the later one is not converged.
+  const auto near = [&K](Complex a, Complex b) {
+    return std::abs(a - b) <= K.EPS1 * (1.0 + std::abs(a));
+  };
+  for (int M = 2; M <= K.MN; ++M)
+    for (int J = 1; J < M; ++J) {
+      if (Z.KR[at(M)] < 5 || Z.KR[at(J)] < 5) continue;
+      const Complex qM(q[at(M + K.MO)], 0.0), qJ(q[at(J + K.MO)], 0.0);
+      if (Z.Z0[at(M)] == Z.Z0[at(J)] || (near(Z.Z0[at(M)], Z.Z0[at(J)]) && !near(qM, qJ)))
+        Z.KR[at(M)] = 4;
+    }
+  return Outcome::GO;
+}
