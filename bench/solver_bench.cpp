@@ -26,8 +26,9 @@ namespace {
 // 0.0005/um) around LN-2 finite layers 1 um thick in all, alternating
 // between index 3.6 and 3.4 (loss 0.002/um). On 10 layers it guides four
 // TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
-// wanted; PUTSIN sets the structure record up.
-void stack(State& st, int LN, int MN, bool farField = false) {
+// wanted; PUTSIN sets the structure record up. The lossless variant drops
+// every loss.
+void stack(State& st, int LN, int MN, bool farField = false, bool lossless = false) {
   st.reset();
   LaycomRecord& c = st.LAYCOM_MOD;
   QeffirRecord& q = st.QEFFIR_MOD;
@@ -36,11 +37,11 @@ void stack(State& st, int LN, int MN, bool farField = false) {
   c.WVL = 0.85;
   for (int L : {1, LN}) {
     q.NREAL[L] = 3.2;
-    q.NLOSS[L] = 0.0005;
+    q.NLOSS[L] = lossless ? 0.0 : 0.0005;
   }
   for (int L = 2; L < LN; ++L) {
     q.NREAL[L] = L % 2 == 0 ? 3.6 : 3.4;
-    q.NLOSS[L] = 0.002;
+    q.NLOSS[L] = lossless ? 0.0 : 0.002;
     c.TL[L] = 1.0 / (LN - 2);
   }
   if (farField) {
@@ -141,5 +142,41 @@ void BM_FldintAllLayers30(benchmark::State& state) {
   state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
 BENCHMARK(BM_FldintAllLayers30)->Unit(benchmark::kMicrosecond);
+
+// The mode search over the 10- and 100-layer stacks for the modes they
+// guide (4 and 10 of the first ten orders), lossless and lossy, by the
+// quadratic-model guesses (KGSS 3) and by the complete search (KGSS 4):
+// the complete search's cost beside the guesses', and what the
+// continuation in the loss adds to it. Every iteration starts from the
+// same records, as BM_Search3Modes does.
+void searchBench(benchmark::State& state, int KGSS, bool lossless) {
+  const int LN = static_cast<int>(state.range(0));
+  const int MN = LN == 10 ? 4 : 10;
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, LN, MN, false, lossless);
+  st.KASETS_MOD.KGSS = KGSS;
+  st.KASETS_MOD.KEIF = 2;
+  const KasetsRecord kasets = st.KASETS_MOD;
+  const ModsetRecord modset = st.MODSET_MOD;
+  const CzecomRecord czecom = st.CZECOM_MOD;
+  for (auto _ : state) {
+    st.KASETS_MOD = kasets;
+    st.MODSET_MOD = modset;
+    st.CZECOM_MOD = czecom;
+    SEARCH(st);
+  }
+  int found = 0;
+  for (int M = 1; M <= MN; ++M) found += st.MODSET_MOD.KM[M] >= 5 ? 1 : 0;
+  state.counters["modes"] = found;
+}
+void BM_SearchQuadratic(benchmark::State& state) { searchBench(state, 3, true); }
+void BM_SearchQuadraticLossy(benchmark::State& state) { searchBench(state, 3, false); }
+void BM_SearchAllModes(benchmark::State& state) { searchBench(state, 4, true); }
+void BM_SearchAllModesLossy(benchmark::State& state) { searchBench(state, 4, false); }
+BENCHMARK(BM_SearchQuadratic)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchQuadraticLossy)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAllModes)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAllModesLossy)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
