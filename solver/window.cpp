@@ -1,0 +1,464 @@
+// WINDOW (see window.h): the checks of the rectangle against the branch
+// points and cuts of the open bounding layers, the count of the zeros
+// inside a cell by the winding of the eigen-condition along its edge, the
+// splitting of the window into cells of one zero each, their refinement
+// by CZEROM, and the report lines.
+#include "solver/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "common/consts.h"
+#include "common/fmt.h"
+#include "deck/caserec.h"
+#include "solver/czerom.h"
+#include "solver/matsys.h"
+#include "solver/solverrec.h"
+#include "solver/structrec.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * k98::PI;
+constexpr double kQuarterTurn = k98::PI / 2.0;
+constexpr int kModes = 10;                   // slots of the mode arrays
+constexpr int kFirstSteps = 16;              // steps along the longest edge, first pass
+constexpr int kPasses = 8;                   // passes, each with twice the steps of the last
+constexpr int kHalvings = 40;                // halvings of a step before its phase is unresolved
+constexpr long kEvaluationCap = 4000000;     // evaluations of the eigen-condition per call
+constexpr int kSplitDepth = 60;              // nested splits of a cell
+// Where a cell is cut, as a fraction of its longer side: the middle first;
+// off-centre when a zero lies on or next to the middle line.
+constexpr double kCuts[] = {0.5, 0.45, 0.55, 0.4, 0.6, 0.35, 0.65};
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+struct Box {
+  double r0 = 0.0, r1 = 0.0, i0 = 0.0, i1 = 0.0;  // Re QZ from r0 to r1, Im QZ from i0 to i1
+  Complex centre() const { return {(r0 + r1) / 2.0, (i0 + i1) / 2.0}; }
+  double width() const { return r1 - r0; }
+  double height() const { return i1 - i0; }
+  // Counterclockwise from the lower left corner.
+  Complex corner(int k) const {
+    switch (k & 3) {
+      case 0: return {r0, i0};
+      case 1: return {r1, i0};
+      case 2: return {r1, i1};
+      default: return {r0, i1};
+    }
+  }
+  bool holds(Complex z, double slack = 0.0) const {
+    return z.real() >= r0 - slack && z.real() <= r1 + slack && z.imag() >= i0 - slack &&
+           z.imag() <= i1 + slack;
+  }
+};
+
+// The residual SM(K1, K2) that EIGEQF selects, unscaled: an analytic
+// function of QZ off the branch cuts, without poles (the layer matrices
+// are entire in QX, the open layers' wave numbers analytic off their
+// cuts), so that its winding along a closed edge is the number of zeros
+// inside. EIGEQF's weights (KEIF >= 2) are real and positive and would not
+// change the phase; they are left out here so that no trace is written for
+// the many points of the edges.
+Complex residual(SolverRecord& st, Complex qz) {
+  SYSMAT(st, qz, st.STRUCT_MOD.KCC, 4);
+  const MatsysRecord& M = st.MATSYS_MOD;
+  const int k1 = std::clamp(st.BDYCON_MOD.KBD1, 1, 2);
+  const int k2 = std::clamp(st.BDYCON_MOD.KBD2, 1, 2);
+  return k2 == 1 ? (k1 == 1 ? M.SM1 : M.SM2) : (k1 == 1 ? M.SM3 : M.SM4);
+}
+
+bool usable(Complex f) {
+  return std::isfinite(f.real()) && std::isfinite(f.imag()) && f != Complex{};
+}
+
+// The zeros inside a cell: the winding number of the residual along its
+// edge, and (1/2 pi i) times the integral of z dlog F along the edge, the
+// sum of the zeros inside, from the same samples.
+struct Count {
+  bool ok = false;
+  int zeros = 0;
+  Complex sum;
+};
+
+// One evaluation budget and the point where the phase was last lost.
+struct Walk {
+  SolverRecord& st;
+  long evaluations = 0;
+  Complex lost;
+
+  Complex value(Complex z) {
+    ++evaluations;
+    return residual(st, z);
+  }
+  bool spent() const { return evaluations >= kEvaluationCap; }
+};
+
+// A step from za to zb along the edge, halved until the phase of F turns by
+// less than a quarter turn per step. Adds the turn and the step's share
+// of the integral of z dlog F, z at the middle of the step and
+// dlog F = log|fb/fa| + i*(turn).
+bool step(Walk& w, Complex za, Complex fa, Complex zb, Complex fb, int depth, double& turn,
+          Complex& moment) {
+  const double d = std::remainder(std::arg(fb) - std::arg(fa), kTwoPi);
+  const Complex zm = 0.5 * (za + zb);
+  if (std::fabs(d) < kQuarterTurn) {
+    turn += d;
+    moment += zm * Complex(std::log(std::abs(fb)) - std::log(std::abs(fa)), d);
+    return true;
+  }
+  if (depth >= kHalvings || w.spent()) {
+    w.lost = zm;
+    return false;
+  }
+  const Complex fm = w.value(zm);
+  if (!usable(fm)) {
+    w.lost = zm;
+    return false;
+  }
+  return step(w, za, fa, zm, fm, depth + 1, turn, moment) &&
+         step(w, zm, fm, zb, fb, depth + 1, turn, moment);
+}
+
+// The edge of b walked once with about `steps` first steps along its
+// longer side (at least two on every side), each refined by `step`.
+Count walkOnce(Walk& w, const Box& b, int steps) {
+  Count c;
+  const double longest = std::max(b.width(), b.height());
+  double turn = 0.0;
+  Complex moment;
+  for (int k = 0; k < 4; ++k) {
+    const Complex a = b.corner(k), e = b.corner(k + 1);
+    const int n = std::max(2, static_cast<int>(std::ceil(steps * std::abs(e - a) / longest)));
+    Complex za = a, fa = w.value(a);
+    if (!usable(fa)) {
+      w.lost = a;
+      return c;
+    }
+    for (int j = 1; j <= n; ++j) {
+      const Complex zb = j == n ? e : a + (e - a) * (double(j) / n);
+      const Complex fb = w.value(zb);
+      if (!usable(fb)) {
+        w.lost = zb;
+        return c;
+      }
+      if (!step(w, za, fa, zb, fb, 0, turn, moment)) return c;
+      za = zb;
+      fa = fb;
+    }
+  }
+  const double winding = turn / kTwoPi;
+  c.zeros = static_cast<int>(std::lround(winding));
+  c.sum = moment / Complex(0.0, kTwoPi);
+  c.ok = c.zeros >= 0 && std::fabs(winding - c.zeros) < 0.25;
+  if (!c.ok) w.lost = b.centre();
+  return c;
+}
+
+// The count of a cell, taken as settled when two walks, the second with
+// twice the first steps, agree: a first grid so coarse that the phase
+// turns by a whole turn unseen between two of its points is caught by the
+// finer one.
+Count count(Walk& w, const Box& b) {
+  Count last = walkOnce(w, b, kFirstSteps);
+  for (int p = 1; last.ok && p < kPasses; ++p) {
+    Count next = walkOnce(w, b, kFirstSteps << p);
+    if (!next.ok) return next;
+    if (next.zeros == last.zeros) return next;
+    last = next;
+  }
+  last.ok = false;
+  w.lost = b.centre();
+  return last;
+}
+
+// The two halves of b cut across its longer side at fraction t.
+void cut(const Box& b, double t, Box& lo, Box& hi) {
+  lo = hi = b;
+  if (b.width() >= b.height()) {
+    const double m = b.r0 + t * b.width();
+    lo.r1 = hi.r0 = m;
+  } else {
+    const double m = b.i0 + t * b.height();
+    lo.i1 = hi.i0 = m;
+  }
+}
+
+struct Cell {
+  Box box;
+  Count n;
+  int depth = 0;
+};
+
+struct Root {
+  Complex z;
+  int kr = 4;
+  int it = 0;
+};
+
+// CZEROM's start code for a guess at z: the largest spread of its
+// starting points, about 0.5/(|z|+0.5)*(1+|z|**2)*0.1**KR, that stays
+// within a tenth of the cell's shorter side.
+int startCode(Complex z, const Box& b) {
+  const double target = 0.1 * std::min(b.width(), b.height());
+  const double a = std::abs(z);
+  const double spread = 0.5 / (a + 0.5) * (1.0 + a * a);
+  if (spread <= target) return 1;
+  int code = 2;
+  double s = spread * 0.01;
+  while (code < 7 && s > target) {
+    ++code;
+    s *= 0.1;
+  }
+  return code;
+}
+
+// The zeros of one cell (one, or a cluster the splits could not part) by
+// CZEROM on the eigen-condition scaled as EIGEQF scales it for KEIF >= 2
+// (without the mode-number weight of KEIF = 3: a window's roots have no
+// intended mode number), from the sum of the zeros the edge gives (their
+// mean, when inside the cell) or the cell's centre. A root that converges
+// outside its cell is another cell's: its status becomes 4.
+void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
+  const KasetsRecord& K = st.KASETS_MOD;
+  const int n = c.n.zeros;
+  const Complex mean = c.n.sum / double(n);
+  const Complex start = c.box.holds(mean) ? mean : c.box.centre();
+  CzecomRecord R;
+  R.NN = std::min(n, kModes);
+  R.EPSZ = K.EPS1;
+  R.EPSF = K.EPS2;
+  R.II = K.IL;
+  R.KTUO = K.KOUZ;
+  for (int k = 1; k <= R.NN; ++k) {
+    R.Z0[at(k)] = start;
+    R.KR[at(k)] = startCode(start, c.box);
+  }
+  const bool scaled = K.KEIF > 1;
+  auto eigen = [&st, scaled](Complex qz, int) {
+    Complex f = residual(st, qz);
+    if (scaled) {
+      const MatsysRecord& M = st.MATSYS_MOD;
+      const double e = ABSQ(M.SM1) + ABSQ(M.SM2) + ABSQ(M.SM3) + ABSQ(M.SM4);
+      if (std::isfinite(4.0 / e)) f *= std::sqrt(4.0 / e);
+    }
+    return f;
+  };
+  CZEROM(R, eigen, REPORT(st), false, st.NOTES);
+  for (int k = 1; k <= R.NN; ++k) {
+    Root r{R.Z0[at(k)], R.KR[at(k)], R.IT[at(k)]};
+    const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z));
+    if (r.kr >= 5 && !c.box.holds(r.z, slack)) r.kr = 4;
+    roots.push_back(r);
+  }
+  // Zeros of a cluster beyond CZEROM's ten: counted, not sought.
+  for (int k = R.NN + 1; k <= n; ++k) roots.push_back({start, 4, 0});
+}
+
+void put(SolverRecord& st, const ed::Line& l) {
+  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
+}
+
+ed::Line& cF(ed::Line& l, Complex z) {
+  return l.A("(").F(z.real(), 11, 6).A(",").F(z.imag(), 11, 6).A(")");
+}
+
+// A refusal or failure: the console line (after an empty one) and the
+// same line in the report.
+void refuse(SolverRecord& st, const ed::Line& l) {
+  st.NOTES.blank();
+  st.NOTES.show(l);
+  put(st, l);
+}
+
+const char* side(int L, int L1) { return L == L1 ? " (TOP)" : " (BOTTOM)"; }
+
+// The open bounding layers: their indices, and their branch vectors.
+struct Open {
+  int L;
+  Complex vpb;
+  const char* apb;
+};
+
+std::vector<Open> openLayers(const SolverRecord& st) {
+  const BdyconRecord& B = st.BDYCON_MOD;
+  std::vector<Open> v;
+  if (B.KBC1 <= 1) v.push_back({B.L1, B.VPB1, "APB1"});
+  if (B.KBC2 <= 1) v.push_back({B.L2 + 1, B.VPB2, "APB2"});
+  return v;
+}
+
+// Whether the ray q + s*d, s >= 0, meets the closed box (slab method).
+bool rayMeets(const Box& b, Complex q, Complex d) {
+  double lo = 0.0, hi = INFINITY;
+  const double p[2] = {q.real(), q.imag()}, v[2] = {d.real(), d.imag()};
+  const double mn[2] = {b.r0, b.i0}, mx[2] = {b.r1, b.i1};
+  for (int k = 0; k < 2; ++k) {
+    if (v[k] == 0.0) {
+      if (p[k] < mn[k] || p[k] > mx[k]) return false;
+      continue;
+    }
+    double s0 = (mn[k] - p[k]) / v[k], s1 = (mx[k] - p[k]) / v[k];
+    if (s0 > s1) std::swap(s0, s1);
+    lo = std::max(lo, s0);
+    hi = std::min(hi, s1);
+    if (lo > hi) return false;
+  }
+  return true;
+}
+
+// The window's own checks. The open layer's wave number W = +-sqrt(QN-QZ)
+// is taken on the side of VPB (Re W*Re VPB + Im W*Im VPB >= 0); the side
+// changes where W is perpendicular to VPB, W = i*t*VPB with t real, that
+// is on the ray QZ = QN + t**2*VPB**2 from the branch point QN. A window
+// the ray meets is not on one sheet, and its winding counts nothing.
+bool acceptable(SolverRecord& st, const Box& b) {
+  const bool finite = std::isfinite(b.r0) && std::isfinite(b.r1) && std::isfinite(b.i0) &&
+                      std::isfinite(b.i1);
+  if (!finite || !(b.r0 < b.r1) || !(b.i0 < b.i1)) {
+    refuse(st, ed::Line()
+                   .A(" ****KGSS=5 WINDOW EMPTY OR INVERTED, NO SEARCH.  QZRMIN=")
+                   .G(b.r0, 12, 5).A(" QZRMAX=").G(b.r1, 12, 5).A(" QZIMIN=")
+                   .G(b.i0, 12, 5).A(" QZIMAX=").G(b.i1, 12, 5));
+    return false;
+  }
+  const auto open = openLayers(st);
+  for (const Open& o : open) {
+    const Complex qn = st.STRUCT_MOD.QN[at(o.L)];
+    if (!b.holds(qn)) continue;
+    ed::Line l;
+    l.A(" ****KGSS=5 WINDOW HOLDS THE BRANCH POINT QZ=QN=");
+    cF(l, qn).A(" OF OPEN LAYER L=").I(o.L, 3).A(side(o.L, st.BDYCON_MOD.L1))
+        .A(", NO SEARCH.  MOVE THE WINDOW.");
+    refuse(st, l);
+    return false;
+  }
+  for (const Open& o : open) {
+    const Complex qn = st.STRUCT_MOD.QN[at(o.L)];
+    const Complex d = o.vpb * o.vpb;
+    if (!rayMeets(b, qn, d)) continue;
+    ed::Line l;
+    l.A(" ****KGSS=5 WINDOW CROSSED BY THE BRANCH CUT QZ=QN+S*");
+    cF(l, d).A(", S>0, OF OPEN LAYER L=").I(o.L, 3).A(side(o.L, st.BDYCON_MOD.L1))
+        .A(", NO SEARCH.  MOVE THE WINDOW OR TURN THE CUT BY ").A(o.apb).A(".");
+    refuse(st, l);
+    return false;
+  }
+  return true;
+}
+
+// Splits the window until every cell holds one zero (or is too small to
+// split further), and refines every cell. False when a count fails.
+bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
+  const double eps = std::max(w.st.KASETS_MOD.EPS1, 1.0E-12);
+  std::vector<Cell> todo{window};
+  while (!todo.empty()) {
+    const Cell c = todo.back();
+    todo.pop_back();
+    if (c.n.zeros == 0) continue;
+    const double size = std::max(c.box.width(), c.box.height());
+    const bool tiny = size <= 10.0 * eps * (1.0 + ABSQ(c.box.centre()));
+    if (c.n.zeros == 1 || tiny || c.depth >= kSplitDepth) {
+      refine(w.st, c, roots);
+      continue;
+    }
+    bool split = false;
+    for (double t : kCuts) {
+      Box lo, hi;
+      cut(c.box, t, lo, hi);
+      const Count a = count(w, lo);
+      const Count b = a.ok ? count(w, hi) : Count{};
+      if (a.ok && b.ok && a.zeros + b.zeros == c.n.zeros) {
+        todo.push_back({lo, a, c.depth + 1});
+        todo.push_back({hi, b, c.depth + 1});
+        split = true;
+        break;
+      }
+      if (w.spent()) break;
+    }
+    if (!split) {
+      w.lost = c.box.centre();
+      return false;
+    }
+  }
+  return true;
+}
+
+void emptySlots(SolverRecord& st, int from) {
+  CzecomRecord& Z = st.CZECOM_MOD;
+  for (int M = from; M <= kModes; ++M) {
+    Z.Z0[at(M)] = Complex{};
+    Z.KR[at(M)] = KM_NOMODE;
+    Z.IT[at(M)] = 0;
+  }
+}
+
+}  // namespace
+
+// The argument principle: for F analytic on and inside a closed edge C,
+// without zeros on C,
+//   (1/2 pi) * (change of arg F along C) = number of zeros inside C,
+//   (1/2 pi i) * integral over C of z F'/F dz = sum of the zeros inside C.
+// The change of arg F is summed over steps short enough that arg F turns
+// by less than a quarter turn in each; the sum of the zeros by the
+// midpoint rule on the same steps.
+Outcome WINDOW(SolverRecord& st) {
+  const KasetsRecord& K = st.KASETS_MOD;
+  CzecomRecord& Z = st.CZECOM_MOD;
+  const int MN = std::clamp(K.MN, 1, kModes);
+  Z.NN = Z.NT = MN;
+  st.MODSET_MOD.NGM = -1;
+  emptySlots(st, 1);
+
+  const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
+  if (!acceptable(st, box)) return Outcome::GO;
+
+  Walk w{st, 0, Complex{}};
+  Cell window{box, count(w, box), 0};
+  std::vector<Root> roots;
+  if (!window.n.ok || !separate(w, window, roots)) {
+    ed::Line l;
+    l.A(" ****KGSS=5 ZEROS IN THE WINDOW NOT COUNTED: PHASE OF THE EIGEN-CONDITION NOT ")
+        .A("RESOLVED NEAR QZ=");
+    cF(l, w.lost).A(".  A ROOT ON OR NEXT TO AN EDGE?  MOVE THE WINDOW.");
+    refuse(st, l);
+    return Outcome::GO;
+  }
+
+  const int zeros = window.n.zeros;
+  st.MODSET_MOD.NGM = zeros;
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Root& a, const Root& b) { return a.z.real() > b.z.real(); });
+  const int kept = std::min(static_cast<int>(roots.size()), MN);
+  for (int M = 1; M <= kept; ++M) {
+    const Root& r = roots[at(M - 1)];
+    Z.Z0[at(M)] = r.z;
+    Z.KR[at(M)] = r.kr;
+    Z.IT[at(M)] = r.it;
+  }
+  emptySlots(st, kept + 1);
+
+  const int converged = static_cast<int>(
+      std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
+  put(st, ed::Line()
+              .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  QZ=")
+              .A("(").F(box.r0, 11, 6).A(" TO").F(box.r1, 11, 6).A(",")
+              .F(box.i0, 11, 6).A(" TO").F(box.i1, 11, 6).A(")")
+              .A(".  ZEROS COUNTED NGM=").I(zeros, 4).A(",  CONVERGED=").I(converged, 4)
+              .A("."));
+  if (K.KOUS > 1)
+    put(st, ed::Line()
+                .A(" ARGUMENT PRINCIPLE ON THE EDGES: ")
+                .I(w.evaluations, 8)
+                .A(" EVALUATIONS OF THE EIGEN-CONDITION."));
+  if (zeros > MN)
+    put(st, ed::Line()
+                .A(" ****KGSS=5 ").I(zeros, 4).A(" ZEROS IN THE WINDOW, MN=").I(MN, 3)
+                .A(" SLOTS: THE ").I(MN, 3).A(" OF LARGEST RE QZ ARE KEPT."));
+  if (converged != zeros)
+    put(st, ed::Line()
+                .A(" ****KGSS=5 ONLY ").I(converged, 4).A(" OF THE ").I(zeros, 4)
+                .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
+  return Outcome::GO;
+}
