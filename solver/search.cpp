@@ -23,6 +23,7 @@
 #include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "solver/subhead.h"
+#include "solver/window.h"
 
 namespace {
 
@@ -474,8 +475,9 @@ Outcome SEARCH(SolverRecord& st) {
   S.NO = K.MO;
   S.NK = K.MK;
   S.NL = K.ML;
-  if (K.KGSS == 4) {
-    ALLMODES(st);
+  if (K.KGSS == 4 || K.KGSS == 5) {
+    if (K.KGSS == 4) ALLMODES(st);
+    else WINDOW(st);
     results(st);
     return Outcome::GO;
   }
