@@ -577,7 +577,7 @@ void FIELDS(State& st) {
     F.M = M;
     F.MM = M + K.MO;
     F.QZ = S.QZM[at(M)];
-    if (S.KM[at(M)] == KM_NOMODE) {
+    if (S.KM[at(M)] == KM_NOMODE && (K.KGSS == 4 || K.KGSS == 5)) {
       // An empty slot of the complete searches: no mode, no field.
       if (shown) {
         put(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));

@@ -165,7 +165,9 @@ void FLDINT(State& st) {
   putEmpty(st, 1);
 
   for (int M = 1; M <= st.MODSET_MOD.NM; ++M) {
-    if (st.MODSET_MOD.KM[at(M)] == KM_NOMODE) continue;  // an empty slot: no mode
+    // An empty slot of the complete searches has no mode to integrate.
+    const int KGSS = st.KASETS_MOD.KGSS;
+    if (st.MODSET_MOD.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
     F.MM = M;
     SYSMAT(st, st.MODSET_MOD.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     if (st.MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;
