@@ -22,15 +22,23 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * k98::PI;
 constexpr double kQuarterTurn = k98::PI / 2.0;
-constexpr int kModes = 10;                   // slots of the mode arrays
-constexpr int kFirstSteps = 16;              // steps along the longest edge, first pass
-constexpr int kPasses = 8;                   // passes, each with twice the steps of the last
-constexpr int kHalvings = 40;                // halvings of a step before its phase is unresolved
-constexpr long kEvaluationCap = 4000000;     // evaluations of the eigen-condition per call
-constexpr int kSplitDepth = 60;              // nested splits of a cell
+constexpr int kModes = 10;                // slots of the mode arrays
+constexpr int kFirstSteps = 16;           // steps along the longest edge, first pass
+constexpr int kPasses = 8;                // passes, each with twice the steps of the last
+constexpr int kHalvings = 40;             // halvings of a step before its phase is unresolved
+constexpr long kEvaluationCap = 4000000;  // evaluations of the eigen-condition per call
+constexpr int kSplitDepth = 60;           // nested splits of a cell
 // Where a cell is cut, as a fraction of its longer side: the middle first;
 // off-centre when a zero lies on or next to the middle line.
 constexpr double kCuts[] = {0.5, 0.45, 0.55, 0.4, 0.6, 0.35, 0.65};
+
+// Why a count failed.
+constexpr const char* kUnresolved =
+    "PHASE OF THE EIGEN-CONDITION NOT RESOLVED (A ROOT ON OR NEXT TO THE EDGE?)";
+constexpr const char* kNoNumber = "EIGEN-CONDITION ZERO OR NO NUMBER (OVERFLOW?)";
+constexpr const char* kUnsettled = "COUNT NOT SETTLED BY FINER STEPS";
+constexpr const char* kUnseparated = "ZEROS NOT SEPARATED BY CUTS OF THE CELL";
+constexpr const char* kSpent = "LIMIT OF EVALUATIONS OF THE EIGEN-CONDITION REACHED";
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -82,11 +90,17 @@ struct Count {
   Complex sum;
 };
 
-// One evaluation budget and the point where the phase was last lost.
+// One evaluation budget, and why and where a count failed.
 struct Walk {
   SolverRecord& st;
   long evaluations = 0;
   Complex lost;
+  const char* why = "";
+
+  void fail(Complex z, const char* reason) {
+    lost = z;
+    why = reason;
+  }
 
   Complex value(Complex z) {
     ++evaluations;
@@ -109,12 +123,12 @@ bool step(Walk& w, Complex za, Complex fa, Complex zb, Complex fb, int depth, do
     return true;
   }
   if (depth >= kHalvings || w.spent()) {
-    w.lost = zm;
+    w.fail(zm, w.spent() ? kSpent : kUnresolved);
     return false;
   }
   const Complex fm = w.value(zm);
   if (!usable(fm)) {
-    w.lost = zm;
+    w.fail(zm, kNoNumber);
     return false;
   }
   return step(w, za, fa, zm, fm, depth + 1, turn, moment) &&
@@ -133,14 +147,14 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
     const int n = std::max(2, static_cast<int>(std::ceil(steps * std::abs(e - a) / longest)));
     Complex za = a, fa = w.value(a);
     if (!usable(fa)) {
-      w.lost = a;
+      w.fail(a, kNoNumber);
       return c;
     }
     for (int j = 1; j <= n; ++j) {
       const Complex zb = j == n ? e : a + (e - a) * (double(j) / n);
       const Complex fb = w.value(zb);
       if (!usable(fb)) {
-        w.lost = zb;
+        w.fail(zb, kNoNumber);
         return c;
       }
       if (!step(w, za, fa, zb, fb, 0, turn, moment)) return c;
@@ -152,7 +166,7 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
   c.zeros = static_cast<int>(std::lround(winding));
   c.sum = moment / Complex(0.0, kTwoPi);
   c.ok = c.zeros >= 0 && std::fabs(winding - c.zeros) < 0.25;
-  if (!c.ok) w.lost = b.centre();
+  if (!c.ok) w.fail(b.centre(), kUnsettled);
   return c;
 }
 
@@ -162,14 +176,15 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
 // finer one.
 Count count(Walk& w, const Box& b) {
   Count last = walkOnce(w, b, kFirstSteps);
-  for (int p = 1; last.ok && p < kPasses; ++p) {
+  if (!last.ok) return last;
+  for (int p = 1; p < kPasses; ++p) {
     Count next = walkOnce(w, b, kFirstSteps << p);
     if (!next.ok) return next;
     if (next.zeros == last.zeros) return next;
     last = next;
   }
   last.ok = false;
-  w.lost = b.centre();
+  w.fail(b.centre(), kUnsettled);
   return last;
 }
 
@@ -314,13 +329,18 @@ bool rayMeets(const Box& b, Complex q, Complex d) {
 // is on the ray QZ = QN + t**2*VPB**2 from the branch point QN. A window
 // the ray meets is not on one sheet, and its winding counts nothing.
 bool acceptable(SolverRecord& st, const Box& b) {
-  const bool finite = std::isfinite(b.r0) && std::isfinite(b.r1) && std::isfinite(b.i0) &&
-                      std::isfinite(b.i1);
+  const bool finite =
+      std::isfinite(b.r0) && std::isfinite(b.r1) && std::isfinite(b.i0) && std::isfinite(b.i1);
   if (!finite || !(b.r0 < b.r1) || !(b.i0 < b.i1)) {
     refuse(st, ed::Line()
                    .A(" ****KGSS=5 WINDOW EMPTY OR INVERTED, NO SEARCH.  QZRMIN=")
-                   .G(b.r0, 12, 5).A(" QZRMAX=").G(b.r1, 12, 5).A(" QZIMIN=")
-                   .G(b.i0, 12, 5).A(" QZIMAX=").G(b.i1, 12, 5));
+                   .G(b.r0, 12, 5)
+                   .A(" QZRMAX=")
+                   .G(b.r1, 12, 5)
+                   .A(" QZIMIN=")
+                   .G(b.i0, 12, 5)
+                   .A(" QZIMAX=")
+                   .G(b.i1, 12, 5));
     return false;
   }
   const auto open = openLayers(st);
@@ -329,7 +349,10 @@ bool acceptable(SolverRecord& st, const Box& b) {
     if (!b.holds(qn)) continue;
     ed::Line l;
     l.A(" ****KGSS=5 WINDOW HOLDS THE BRANCH POINT QZ=QN=");
-    cF(l, qn).A(" OF OPEN LAYER L=").I(o.L, 3).A(side(o.L, st.BDYCON_MOD.L1))
+    cF(l, qn)
+        .A(" OF OPEN LAYER L=")
+        .I(o.L, 3)
+        .A(side(o.L, st.BDYCON_MOD.L1))
         .A(", NO SEARCH.  MOVE THE WINDOW.");
     refuse(st, l);
     return false;
@@ -340,8 +363,13 @@ bool acceptable(SolverRecord& st, const Box& b) {
     if (!rayMeets(b, qn, d)) continue;
     ed::Line l;
     l.A(" ****KGSS=5 WINDOW CROSSED BY THE BRANCH CUT QZ=QN+S*");
-    cF(l, d).A(", S>0, OF OPEN LAYER L=").I(o.L, 3).A(side(o.L, st.BDYCON_MOD.L1))
-        .A(", NO SEARCH.  MOVE THE WINDOW OR TURN THE CUT BY ").A(o.apb).A(".");
+    cF(l, d)
+        .A(", S>0, OF OPEN LAYER L=")
+        .I(o.L, 3)
+        .A(side(o.L, st.BDYCON_MOD.L1))
+        .A(", NO SEARCH.  MOVE THE WINDOW OR TURN THE CUT BY ")
+        .A(o.apb)
+        .A(".");
     refuse(st, l);
     return false;
   }
@@ -378,7 +406,7 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
       if (w.spent()) break;
     }
     if (!split) {
-      w.lost = c.box.centre();
+      if (!w.spent()) w.fail(c.box.centre(), kUnseparated);
       return false;
     }
   }
@@ -414,14 +442,13 @@ Outcome WINDOW(SolverRecord& st) {
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
   if (!acceptable(st, box)) return Outcome::GO;
 
-  Walk w{st, 0, Complex{}};
+  Walk w{st, 0, Complex{}, ""};
   Cell window{box, count(w, box), 0};
   std::vector<Root> roots;
   if (!window.n.ok || !separate(w, window, roots)) {
     ed::Line l;
-    l.A(" ****KGSS=5 ZEROS IN THE WINDOW NOT COUNTED: PHASE OF THE EIGEN-CONDITION NOT ")
-        .A("RESOLVED NEAR QZ=");
-    cF(l, w.lost).A(".  A ROOT ON OR NEXT TO AN EDGE?  MOVE THE WINDOW.");
+    l.A(" ****KGSS=5 ZEROS IN THE WINDOW NOT COUNTED: ").A(w.why).slash().X(11).A("NEAR QZ=");
+    cF(l, w.lost).A(".  NO SEARCH.");
     refuse(st, l);
     return Outcome::GO;
   }
@@ -443,9 +470,19 @@ Outcome WINDOW(SolverRecord& st) {
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
   put(st, ed::Line()
               .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  QZ=")
-              .A("(").F(box.r0, 11, 6).A(" TO").F(box.r1, 11, 6).A(",")
-              .F(box.i0, 11, 6).A(" TO").F(box.i1, 11, 6).A(")")
-              .A(".  ZEROS COUNTED NGM=").I(zeros, 4).A(",  CONVERGED=").I(converged, 4)
+              .A("(")
+              .F(box.r0, 11, 6)
+              .A(" TO")
+              .F(box.r1, 11, 6)
+              .A(",")
+              .F(box.i0, 11, 6)
+              .A(" TO")
+              .F(box.i1, 11, 6)
+              .A(")")
+              .A(".  ZEROS COUNTED NGM=")
+              .I(zeros, 4)
+              .A(",  CONVERGED=")
+              .I(converged, 4)
               .A("."));
   if (K.KOUS > 1)
     put(st, ed::Line()
@@ -454,11 +491,19 @@ Outcome WINDOW(SolverRecord& st) {
                 .A(" EVALUATIONS OF THE EIGEN-CONDITION."));
   if (zeros > MN)
     put(st, ed::Line()
-                .A(" ****KGSS=5 ").I(zeros, 4).A(" ZEROS IN THE WINDOW, MN=").I(MN, 3)
-                .A(" SLOTS: THE ").I(MN, 3).A(" OF LARGEST RE QZ ARE KEPT."));
+                .A(" ****KGSS=5 ")
+                .I(zeros, 4)
+                .A(" ZEROS IN THE WINDOW, MN=")
+                .I(MN, 3)
+                .A(" SLOTS: THE ")
+                .I(MN, 3)
+                .A(" OF LARGEST RE QZ ARE KEPT."));
   if (converged != zeros)
     put(st, ed::Line()
-                .A(" ****KGSS=5 ONLY ").I(converged, 4).A(" OF THE ").I(zeros, 4)
+                .A(" ****KGSS=5 ONLY ")
+                .I(converged, 4)
+                .A(" OF THE ")
+                .I(zeros, 4)
                 .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
   return Outcome::GO;
 }

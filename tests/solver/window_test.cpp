@@ -5,6 +5,8 @@
 // here by bisection and Newton's method), the reality of the modes of a
 // lossless guide, and the refusals of windows the argument principle
 // cannot be applied to.
+#include "solver/window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include "solver/search.h"
 #include "solver/solverrec.h"
 #include "solver/structrec.h"
-#include "solver/window.h"
 #include "support/state.h"
 
 namespace {
@@ -239,9 +240,7 @@ class Window : public t98::WithState<SolverRecord> {
     }
     st.BDYCON_MOD.KPOL = kpol;
   }
-  void fiveLayer() {
-    stack({kFive, kFive + 6}, {kFilm, kFilm, kFilm, kFilm}, kFiveWvl, 1);
-  }
+  void fiveLayer() { stack({kFive, kFive + 6}, {kFilm, kFilm, kFilm, kFilm}, kFiveWvl, 1); }
   void slab(const Guide& w) {
     stack({std::sqrt(w.q1), std::sqrt(w.q2), std::sqrt(w.q3)}, {w.d}, w.wvl, w.kpol);
   }
@@ -331,8 +330,7 @@ TEST_F(Window, AWindowWithoutAZeroCountsNoneAndLeavesEverySlotEmpty) {
     fresh();
     slab(kThin);
     window(c.r0, c.r1, c.i0, c.i1);
-    ASSERT_FALSE(thin[0].real() >= c.r0 && thin[0].real() <= c.r1 && 0.0 >= c.i0 &&
-                 0.0 <= c.i1);
+    ASSERT_FALSE(thin[0].real() >= c.r0 && thin[0].real() <= c.r1 && 0.0 >= c.i0 && 0.0 <= c.i1);
     run(3);
     EXPECT_TRUE(st.NOTES.empty());
     EXPECT_EQ(st.MODSET_MOD.NGM, 0);
@@ -361,8 +359,8 @@ TEST_F(Window, RefusesAWindowItCannotCountIn) {
        "BRANCH POINT QZ=QN=(   1.000000,   0.000000)", "OPEN LAYER L=  1 (TOP)"},
       {"substrate cut crosses", 2.2, 2.3, 0.1, 0.2, 0.25, "   1.000000), S>0,",
        "OPEN LAYER L=  6 (BOTTOM)"},
-      {"substrate cut turned right", 2.3, 2.4, -0.1, 0.1, 0.0,
-       "BRANCH CUT QZ=QN+S*(   1.000000,", "OPEN LAYER L=  6 (BOTTOM)"},
+      {"substrate cut turned right", 2.3, 2.4, -0.1, 0.1, 0.0, "BRANCH CUT QZ=QN+S*(   1.000000,",
+       "OPEN LAYER L=  6 (BOTTOM)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,16 +379,34 @@ TEST_F(Window, RefusesAWindowItCannotCountIn) {
   }
 }
 
+// A root on the edge: the phase of the eigen-condition turns by half a
+// turn at a point of the edge, which no step resolves. The real root of
+// the lossless slab on the edge Im QZ = 0 is reported, not counted.
+TEST_F(Window, ARootOnTheEdgeIsReportedAndNothingCounted) {
+  const std::vector<Complex> thin = guidedModes(kThin);
+  ASSERT_EQ(thin.size(), 1u);
+  slab(kThin);
+  openReport();
+  window(11.6, 12.9, 0.0, 0.1);
+  run(2);
+  const char* message =
+      "ZEROS IN THE WINDOW NOT COUNTED: PHASE OF THE EIGEN-CONDITION NOT RESOLVED";
+  EXPECT_TRUE(notesHave(message)) << testing::PrintToString(st.NOTES.lines);
+  EXPECT_TRUE(reportHas(message));
+  EXPECT_EQ(st.MODSET_MOD.NGM, -1);
+  expectEmptyFrom(1);
+}
+
 // The count against the closed form: in each window exactly the guided
 // modes of the relation that lie inside it, each found once at the
 // closed-form root, the slots in order of decreasing Re QZ.
 TEST_F(Window, CountsAndFindsTheClosedFormModesOfSlabs) {
   const Guide lossy{"lossy core, three modes", kClad, {kCore, 0.01}, kClad, 1.0, 0.85, 1};
   const Guide six{"2.0 um TE, six modes", kClad, kCore, kClad, 2.0, 0.85, 1};
-  const Guide gainTm{"gain core, lossy claddings TM", {kClad, 0.003}, {kCore, -0.02},
-                     {11.0, 0.001}, 1.0, 0.85, 2};
-  const Guide asym{"strongly lossy asymmetric TE", {10.24, 0.05}, {12.25, 0.3}, {10.89, 0.02},
-                   0.8, 1.3, 1};
+  const Guide gainTm{
+      "gain core, lossy claddings TM", {kClad, 0.003}, {kCore, -0.02}, {11.0, 0.001}, 1.0, 0.85, 2};
+  const Guide asym{
+      "strongly lossy asymmetric TE", {10.24, 0.05}, {12.25, 0.3}, {10.89, 0.02}, 0.8, 1.3, 1};
   struct {
     Guide guide;
     double r0, r1, i0, i1;
@@ -426,24 +442,66 @@ TEST_F(Window, CountsAndFindsTheClosedFormModesOfSlabs) {
   }
 }
 
-// More zeros than slots: the MN of largest Re QZ are kept and the report
-// says so; NGM is the full count.
-TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
-  const Guide six{"2.0 um TE, six modes", kClad, kCore, kClad, 2.0, 0.85, 1};
-  const std::vector<Complex> modes = guidedModes(six);
-  ASSERT_EQ(modes.size(), 6u);
-  slab(six);
-  openReport();
-  window(11.6, 12.95, -0.1, 0.1);
-  run(3);
-  EXPECT_EQ(st.MODSET_MOD.NGM, 6);
+// A window whose middle line runs through the roots: the real roots of a
+// lossless slab lie on Im QZ = 0, where a window higher than wide and
+// symmetric about the axis is cut first. The halves cannot be counted
+// there, and the cell is cut off the middle instead.
+TEST_F(Window, CutsACellOffTheMiddleWhenTheMiddleRunsThroughTheRoots) {
+  const Guide thick{"1.0 um TE", kClad, kCore, kClad, 1.0, 0.85, 1};
+  const std::vector<Complex> modes = guidedModes(thick);
+  ASSERT_EQ(modes.size(), 3u);
+  slab(thick);
+  window(11.9, 12.9, -0.6, 0.6);
+  run(4);
+  EXPECT_TRUE(st.NOTES.empty());
+  ASSERT_EQ(st.MODSET_MOD.NGM, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "slot " << M);
     EXPECT_GE(kr(M), 5);
-    EXPECT_LT(std::abs(z0(M) - modes[static_cast<std::size_t>(M - 1)]),
-              kClosed * std::abs(modes[static_cast<std::size_t>(M - 1)]));
+    const Complex q = modes[static_cast<std::size_t>(M - 1)];
+    EXPECT_LT(std::abs(z0(M) - q), kClosed * std::abs(q));
   }
-  EXPECT_TRUE(reportHas("6 ZEROS IN THE WINDOW, MN=  3 SLOTS"));
+  expectEmptyFrom(4);
+}
+
+// More zeros than slots: the MN of largest Re QZ are kept and the report
+// says so; NGM is the full count. The 10 um slab guides 28 modes, whose
+// fields turn many times along the window's edge.
+TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
+  struct {
+    Guide guide;
+    double r0;
+    int MN;
+    const char* line;
+  } const cases[] = {
+      {{"2.0 um TE, six modes", kClad, kCore, kClad, 2.0, 0.85, 1},
+       11.6,
+       3,
+       "   6 ZEROS IN THE WINDOW, MN=  3 SLOTS"},
+      {{"10 um TE, 28 modes", kClad, kCore, kClad, 10.0, 0.85, 1},
+       11.57,
+       10,
+       "  28 ZEROS IN THE WINDOW, MN= 10 SLOTS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.guide.name);
+    const std::vector<Complex> modes = guidedModes(c.guide);
+    ASSERT_GT(static_cast<int>(modes.size()), c.MN);
+    ASSERT_GT(modes.back().real(), c.r0);
+    fresh();
+    slab(c.guide);
+    openReport();
+    window(c.r0, 13.0, -0.1, 0.1);
+    run(c.MN);
+    EXPECT_EQ(st.MODSET_MOD.NGM, static_cast<int>(modes.size()));
+    for (int M = 1; M <= c.MN; ++M) {
+      SCOPED_TRACE(testing::Message() << "slot " << M);
+      EXPECT_GE(kr(M), 5);
+      const Complex q = modes[static_cast<std::size_t>(M - 1)];
+      EXPECT_LT(std::abs(z0(M) - q), kClosed * std::abs(q));
+    }
+    EXPECT_TRUE(reportHas(c.line));
+  }
 }
 
 // Through SEARCH: with KGSS = 5 the search takes its roots from WINDOW and
