@@ -440,6 +440,16 @@ Outcome WINDOW(SolverRecord& st) {
   emptySlots(st, 1);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
+  put(st, ed::Line()
+              .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
+              .E(box.r0, 14, 6)
+              .A(" TO")
+              .E(box.r1, 14, 6)
+              .A(",  IM QZ FROM")
+              .E(box.i0, 14, 6)
+              .A(" TO")
+              .E(box.i1, 14, 6)
+              .A("."));
   if (!acceptable(st, box)) return Outcome::GO;
 
   Walk w{st, 0, Complex{}, ""};
@@ -469,26 +479,16 @@ Outcome WINDOW(SolverRecord& st) {
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
   put(st, ed::Line()
-              .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  QZ=")
-              .A("(")
-              .F(box.r0, 11, 6)
-              .A(" TO")
-              .F(box.r1, 11, 6)
-              .A(",")
-              .F(box.i0, 11, 6)
-              .A(" TO")
-              .F(box.i1, 11, 6)
-              .A(")")
-              .A(".  ZEROS COUNTED NGM=")
+              .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
               .I(zeros, 4)
               .A(",  CONVERGED=")
               .I(converged, 4)
               .A("."));
   if (K.KOUS > 1)
     put(st, ed::Line()
-                .A(" ARGUMENT PRINCIPLE ON THE EDGES: ")
+                .A(" ")
                 .I(w.evaluations, 8)
-                .A(" EVALUATIONS OF THE EIGEN-CONDITION."));
+                .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
   if (zeros > MN)
     put(st, ed::Line()
                 .A(" ****KGSS=5 ")
