@@ -12,6 +12,7 @@
 #include <array>
 #include <complex>
 #include <cstddef>
+#include <string>
 
 #include "common/complex.h"
 #include "common/text.h"
@@ -317,6 +318,13 @@ struct LastmRecord {
 struct ErrRecord {
   int NERR = 0;   // 0 none; -1 sweep range; -2 bad keyword; -3 bad card
   Text72 ERRMES;  // message of a pending fault
+  // Where a deck fault stands, for the located message: the file, the
+  // 1-based line and column (0 when unknown), the card line as read, a
+  // plain description and a suggestion (empty when none). Written by the
+  // deck readers with NERR; read by the front ends.
+  std::string ERRFILE;
+  int ERRLINE = 0, ERRCOL = 0;
+  std::string ERRCARD, ERRWHAT, ERRHINT;
 };
 
 // Continuation deck of the editor. Written by EDIT; read and cleared by the
