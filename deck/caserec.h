@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/complex.h"
 #include "common/text.h"
@@ -159,6 +160,13 @@ struct KasetsRecord {
   double PMFR = 0.3;                           // phase-integral offset of individual guesses
   double PMDM = 1.0;                           // phase-integral step between modes
   double WFMP = 100.0;                         // weight factor of the eigen-condition
+  // Full double precision (batch --exact): deck numbers read as the
+  // correctly rounded double of their decimal, layer phase thicknesses
+  // kept in double. Set by the front end before a deck is read.
+  int EXACT = 0;
+  // Relative change of FWHPN and FWHPF below which the field sampling is
+  // refined no further (keyword FWHPTOL); 0 keeps the sampling as given.
+  double FWHPTOL = 0.0;
   // The rectangle of the QZ plane in which KGSS 5 finds every root.
   double QZRMIN = 0.0, QZRMAX = 0.0;           // bounds of Re QZ
   double QZIMIN = 0.0, QZIMAX = 0.0;           // bounds of Im QZ
@@ -325,6 +333,9 @@ struct ErrRecord {
   std::string ERRFILE;
   int ERRLINE = 0, ERRCOL = 0;
   std::string ERRCARD, ERRWHAT, ERRHINT;
+  // Warnings of the last deck read, each located ("deck.l98:5:73: ..."),
+  // for the front end to show. Written by the deck readers.
+  std::vector<std::string> WARNINGS;
 };
 
 // Continuation deck of the editor. Written by EDIT; read and cleared by the
