@@ -358,9 +358,9 @@ void results(SolverRecord& st) {
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = K.KGSS == 4 || K.KGSS == 5;
   if (complete && LXYOPT <= 0)
-    put(st, K.KGSS == 4
-                ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
-                : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
+    put(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
+            : S.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
+                        : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
 
   int MI = 2 * K.ML;
   for (int M = 1; M <= K.MN; ++M) {
