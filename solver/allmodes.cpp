@@ -272,7 +272,7 @@ Outcome ALLMODES(SolverRecord& st) {
 
   // The lossless roots of the orders wanted and of their neighbours, which
   // bound how far a refined root may move.
-  const int first = std::max(K.MO + 1 - 1, 0);
+  const int first = std::max(K.MO, 0);
   const int last = std::min(K.MN + K.MO + 1, S.NGM - 1);
   std::vector<double> q(static_cast<std::size_t>(std::max(S.NGM, 0)), 0.0);
   for (int m = first; m <= last; ++m) q[at(m)] = order(s, m, floor, hi);
