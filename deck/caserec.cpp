@@ -40,6 +40,7 @@ void RDRESET(CaseRecord& st) {
   st.LOOP_MOD.LAYCNT = 0;
 
   // A deck sees a results-table column only if it asks for it.
+  st.ERR_MOD.WARNINGS.clear();
   OutflagRecord& o = st.OUTFLAG_MOD;
   o.QZRO = o.QZIO = o.QZMRO = o.QZMIO = 0;
   o.PHMO = o.WZRO = o.WZIO = o.ITO = o.KMO = o.RAO = 0;

@@ -4,10 +4,13 @@
 //
 // A keyword its card does not know, or a value the card cannot take (a
 // number outside the scanner's grammar, an index beyond the record's
-// tables), sets NERR -2 with the card's error text and the keyword; an
-// unknown card sets NERR -3. Either ends the read at once.
+// tables, a material composition its model gives no index for), sets NERR
+// -2 with the card's error text and the keyword; an unknown card sets NERR
+// -3. Either ends the read at once, with the fault's place in the error
+// pair. Keywords beyond column 72 leave warnings.
 #include "deck/rdnpt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "common/console.h"
 #include "deck/caserec.h"
+#include "deck/place.h"
 #include "deck/report.h"
 #include "deck/scan.h"
 #include "deck/struct.h"
@@ -28,6 +32,7 @@ namespace {
 struct Reader {
   explicit Reader(CaseRecord& s) : st(s) {}
   CaseRecord& st;
+  DeckFile deck;  // the file being read, at the current line
   Text72 line, card;
   Text<10> key, text;
   double number = 0.0;  // keeps the previous value when a text is given
@@ -62,11 +67,64 @@ int value(Reader& r) {
   return v;
 }
 
+// The next keyword of the card, with its column.
+void nextKey(Reader& r) {
+  FNAME(r.line, r.pos, r.key);
+  r.deck.col = r.pos > 71 ? 0 : KEYCOL(r.line, r.pos, r.key);
+}
+
+// The quoted text of the current value, or empty when a number was given.
+std::string quoted(const Reader& r) {
+  if (r.text.blank() || r.text == "^") return "";
+  return r.text.trim();
+}
+
+// The place and description of a keyword fault: a sweep level beyond the
+// tables (named by its number), a keyword the card does not list (with
+// the nearest listed name, or the card that lists it), or a value the card
+// cannot take (with the nearest sweep variable name for ILX and ILZ).
+void locate(Reader& r, const Text<10>& key) {
+  const std::string card = r.card.trim(), name = key.trim();
+  if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+    DECKFAULT(r.st, r.deck, 6, "sweep level " + name + " of " + card + " card is outside the tables");
+    return;
+  }
+  const std::vector<std::string> keys = RDKEYS(card.c_str());
+  if (std::find(keys.begin(), keys.end(), name) == keys.end()) {
+    std::string what = "unknown keyword " + name + " on " + card + " card";
+    for (const char* other : {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LAYER"}) {
+      const std::vector<std::string> there = RDKEYS(other);
+      if (std::find(there.begin(), there.end(), name) != there.end()) {
+        what += " (it belongs on " + std::string(other) + ")";
+        break;
+      }
+    }
+    DECKFAULT(r.st, r.deck, r.deck.col, what, CLOSEST(name, keys));
+    return;
+  }
+  std::string hint;
+  if (name == "ILX" || name == "ILZ") hint = CLOSEST(quoted(r), RDKEYS(name.c_str()));
+  DECKFAULT(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col),
+            "value of " + name + " on " + card + " card cannot be used", hint);
+}
+
 // Sets the keyword error of the card and returns false, so that callers
 // can write `return bad(...)`.
 bool bad(Reader& r, std::string_view cardText, const Text<10>& key) {
   r.st.ERR_MOD.NERR = -2;
   r.st.ERR_MOD.ERRMES = std::string(cardText) + key.str();
+  locate(r, key);
+  return false;
+}
+
+// An index from the material model of code 0 at the composition x, for
+// the STRUCT keyword being read; false, with the fault set, when the model
+// gives none.
+bool material(Reader& r, double x, double& n) {
+  const double wvl = r.st.LAYCOM_MOD.WVL;
+  const MatStatus s = NEFFSUB(0, x, 0.0, wvl, n);
+  if (s == MatStatus::OK) return true;
+  MATFAULT(r.st, r.deck, r.deck.col, s, "STRUCT " + r.key.trim(), 0, x, 0.0, wvl);
   return false;
 }
 
@@ -105,12 +163,6 @@ bool listed(const char* const (&names)[N], const Text<10>& key) {
   for (const char* name : names)
     if (is(key, name)) return true;
   return false;
-}
-
-// The quoted text of the current value, or empty when a number was given.
-std::string quoted(const Reader& r) {
-  if (r.text.blank() || r.text == "^") return "";
-  return r.text.trim();
 }
 
 // The CASE keywords: integer and real fields, keywords read and dropped,
@@ -374,9 +426,9 @@ bool structKey(Reader& r) {
     if (!toInt(v, G.LSTART)) return bad(r, kCard, r.key);
     r.counter = G.LSTART;
   } else if (is(r.key, "BALPERC")) {
-    NEFFSUB(0, v, 0.0, st.LAYCOM_MOD.WVL, G.NBAR);
+    if (!material(r, v, G.NBAR)) return false;
   } else if (is(r.key, "QWALPERC")) {
-    NEFFSUB(0, v, 0.0, st.LAYCOM_MOD.WVL, G.NQW);
+    if (!material(r, v, G.NQW)) return false;
   } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
     OUTDATED(r.key.trim());
   } else {
@@ -499,7 +551,7 @@ bool loopxCard(Reader& r) {
     r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
-    FNAME(r.line, r.pos, r.key);
+    nextKey(r);
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, kCard, r.key);
     if (!listed(kLoopxKeys, r.key)) return bad(r, kCard, r.key);
@@ -544,7 +596,7 @@ bool loopzCard(Reader& r) {
     r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
-    FNAME(r.line, r.pos, r.key);
+    nextKey(r);
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, kCard, r.key);
     if (!listed(kLoopzKeys, r.key)) return bad(r, kCard, r.key);
@@ -576,7 +628,7 @@ bool loopzCard(Reader& r) {
 template <typename Act>
 bool eachKey(Reader& r, std::string_view cardText, Act act) {
   for (;;) {
-    FNAME(r.line, r.pos, r.key);
+    nextKey(r);
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, cardText, r.key);
     if (!act(r)) return false;
@@ -586,7 +638,7 @@ bool eachKey(Reader& r, std::string_view cardText, Act act) {
 bool gamoutCard(Reader& r) {
   CaseRecord& st = r.st;
   for (;;) {
-    FNAME(r.line, r.pos, r.key);
+    nextKey(r);
     if (r.pos > 71) break;
     if (!gamoutKey(r)) return false;
   }
@@ -606,9 +658,9 @@ bool gamoutCard(Reader& r) {
 
 // Reads the cards of one file; true at END or end of file, false when a
 // fault is pending.
-bool readCards(std::FILE* f, Reader& r) {
+bool readCards(Reader& r) {
   CaseRecord& st = r.st;
-  while (RDLINE(f, r.line)) {
+  while (RDLINE(r.deck, r.line)) {
     CLEANL(r.line, true);
     if (!ISCARD(r.line)) continue;
     r.card = CARDNM(r.line, r.pos);
@@ -617,6 +669,7 @@ bool readCards(std::FILE* f, Reader& r) {
     else if (r.card == "END") return true;
     else if (r.card == "GAMOUT") ok = gamoutCard(r);
     else if (r.card == "LAYER") r.layerCards = true;
+    LATEWARN(st, r.deck);
     else if (r.card == "LOOPX") ok = loopxCard(r);
     else if (r.card == "LOOPZ") ok = loopzCard(r);
     else if (r.card == "MODCON") ok = eachKey(r, "INPUT ERROR:  MODCON ", modconKey);
@@ -631,6 +684,9 @@ bool readCards(std::FILE* f, Reader& r) {
   }
   return true;
 }
+      DECKFAULT(st, r.deck, 1, "unknown card " + r.card.trim(),
+                CLOSEST(r.card.trim(), {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LOOPX",
+                                        "LOOPZ", "LAYER", "END"}));
 
 }  // namespace
 
@@ -639,7 +695,8 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
   Reader r(st);
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
   if (!f) DECKOPEN(DECK);
-  bool ok = readCards(f, r);
+  r.deck = DeckFile{f, DECK.trim()};
+  bool ok = readCards(r);
   std::fclose(f);
   if (!ok) return;
 
@@ -649,7 +706,8 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
     r.continuation = true;
     std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
     if (!c) DECKOPEN(scratch);
-    ok = readCards(c, r);
+    r.deck = DeckFile{c, scratch.trim()};
+    ok = readCards(r);
     std::fclose(c);
     if (!ok) return;
   }

@@ -9,7 +9,8 @@
 #include "deck/caserec.h"
 
 // Reads the deck DECK (and, when the editor left one, the continuation
-// deck "TEMP_LUNII"). Faults the shell reports come back in NERR/ERRMES;
+// deck "TEMP_LUNII"). Faults the front ends report come back in
+// NERR/ERRMES with their place in the error pair, warnings in WARNINGS;
 // an unopenable deck, an outdated card and the scanner's faults are
 // reported here and end the program.
 void RDNPT(CaseRecord& st, const Text72& DECK);

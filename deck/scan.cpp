@@ -65,6 +65,58 @@ bool RDLINE(std::FILE* f, Text72& line) {
 }
 
 void CLEANL(Text72& line, bool blankComment) {
+bool RDLINE(DeckFile& d, Text72& line) {
+  if (!readLine(d.f, d.whole)) {
+    d.whole.clear();
+    line = "";
+    return false;
+  }
+  ++d.line;
+  d.col = 0;
+  line = d.whole;
+  return true;
+}
+
+std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole) {
+  std::vector<std::pair<int, std::string>> late;
+  const std::string s = whole.substr(0, whole.find('!'));
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto letter = [&](std::size_t i) { return isLetter(upper(s[i])); };
+  auto word = [&](std::size_t i) { return letter(i) || isDigit(s[i]); };
+  bool quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (isQuote(s[i])) quoted = !quoted;
+    // A keyword starts with a letter after a blank, comma or tab.
+    if (quoted || !letter(i) || i == 0 || !(isSep(s[i - 1]) || s[i - 1] == '\t')) continue;
+    std::size_t j = i;
+    while (j < s.size() && word(j)) ++j;
+    std::size_t eq = j;
+    while (eq < s.size() && s[eq] == ' ') ++eq;
+    if (eq >= s.size() || s[eq] != '=') continue;
+    if (eq + 1 > LASTCOL) {
+      std::string name;
+      for (std::size_t k = i; k < j; ++k) name += upper(s[k]);
+      late.emplace_back(static_cast<int>(i) + 1, name);
+    }
+    i = j - 1;
+  }
+  return late;
+}
+
+int KEYCOL(const Text72& line, int pos, const Text<10>& key) {
+  int last = pos;
+  while (last > 1 && line.at(last) == ' ') --last;
+  return last - static_cast<int>(key.trim().size()) + 1;
+}
+
+int VALCOL(const std::string& whole, int col) {
+  std::size_t i = whole.find('=', col > 0 ? static_cast<std::size_t>(col - 1) : 0);
+  if (i == std::string::npos) return col;
+  ++i;
+  while (i < whole.size() && (isSep(whole[i]) || whole[i] == '\t')) ++i;
+  return static_cast<int>(i) + 1;
+}
+
   bool comment = false;
   for (int i = 1; i <= LASTCOL; ++i) {
     char& c = line.at(i);

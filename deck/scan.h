@@ -19,6 +19,9 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/text.h"
 
@@ -27,6 +30,37 @@
 // before the line end is dropped. Returns false at end of file (no
 // character left).
 bool RDLINE(std::FILE* f, Text72& line);
+
+// A deck file as the card readers walk it, with the place of the line
+// last read, for the located faults and warnings: its physical line
+// number (comment and blank lines count) and the whole line as written,
+// columns beyond 72 included, without its line end.
+struct DeckFile {
+  DeckFile() = default;
+  DeckFile(std::FILE* file, std::string named) : f(file), name(std::move(named)) {}
+  std::FILE* f = nullptr;
+  std::string name;  // the file as the messages name it
+  int line = 0;      // 1-based number of the last line read, 0 before the first
+  std::string whole;
+  int col = 0;       // column of the keyword being acted on, 0 none
+};
+
+// RDLINE on a deck file, keeping the line's place.
+bool RDLINE(DeckFile& d, Text72& line);
+
+// The keywords of a whole deck line that the card readers never see: each
+// "NAME=" that starts beyond column 72, or whose "=" stands beyond it, as
+// (column of its first letter, NAME in capitals); none after a '!'.
+std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole);
+
+// The column where the keyword that FNAME just found starts (pos and key
+// as FNAME left them).
+int KEYCOL(const Text72& line, int pos, const Text<10>& key);
+
+// The column where the value after the "=" that follows column col starts
+// (the first character after the "=" and its blanks); col when the line
+// holds no "=" after it.
+int VALCOL(const std::string& whole, int col);
 
 // Cleans a line read by RDLINE: letters a-z become capitals (the whole
 // line, quoted text included) and TAB becomes a blank. With blankComment

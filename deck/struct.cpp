@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "deck/caserec.h"
+#include "deck/place.h"
 #include "deck/report.h"
 #include "deck/scan.h"
 #include "materials/neffsub.h"
@@ -40,14 +41,43 @@ struct Pass {
   Material m;          // carries over from card to card
   double number = 0.0;  // last number read; a quoted text leaves it
   int first = 0;       // first-read flag
-  std::FILE* f = nullptr;
+  DeckFile* d = nullptr;
 };
 
-// The rejection of a keyword: the pass ends and the callers return.
-bool reject(CaseRecord& st, const Text<10>& key) {
+// The rejection of a keyword: the pass ends and the callers return. The
+// place is the keyword's column on d's line for a keyword no layer card
+// takes (with the nearest one that it does), else its value's.
+bool reject(CaseRecord& st, const DeckFile& d, const Text<10>& key) {
   st.ERR_MOD.NERR = -2;
   st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
+  const std::string name = key.trim();
+  const std::vector<std::string> keys = LAYKEYS();
+  if (std::find(keys.begin(), keys.end(), name) == keys.end())
+    DECKFAULT(st, d, d.col, "unknown keyword " + name + " on LAYER card", CLOSEST(name, keys));
+  else
+    DECKFAULT(st, d, VALCOL(d.whole, d.col), "value of " + name + " on LAYER card cannot be used");
   return false;
+}
+
+// NREAL of layer i from a material model; false, with the fault set at
+// the current keyword, when the model gives no index.
+bool setIndex(CaseRecord& st, const DeckFile& d, long long i, int code, double x, double y) {
+  const double wvl = st.LAYCOM_MOD.WVL;
+  const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]);
+  if (s == MatStatus::OK) return true;
+  MATFAULT(st, d, d.col, s, "LAYER " + std::to_string(i), code, x, y, wvl);
+  return false;
+}
+
+// A thickness read from a layer card for layer i: a negative one is taken
+// by its magnitude later on, which the user is told on the first read.
+void thickness(CaseRecord& st, const DeckFile& d, bool first, long long i, const Text<10>& key,
+               double v) {
+  st.LAYCOM_MOD.TL[static_cast<std::size_t>(i)] = v;
+  if (first && v < 0.0)
+    DECKWARN(st, d, VALCOL(d.whole, d.col),
+             "layer " + std::to_string(i) + " has the negative thickness " + key.trim() + "=" +
+                 NUM(v) + "; its magnitude is used");
 }
 
 // The value of the current keyword; a number cut at column 72 ends the
@@ -110,12 +140,13 @@ bool isMaterialKey(const Text<10>& key) {
 // Reads the end card of a graded region into its last layer e (s: slice
 // thickness). False at the end of the file (nothing to build) or on a
 // rejected keyword.
-bool endCard(CaseRecord& st, std::FILE* deck, int e, double s) {
+bool endCard(CaseRecord& st, DeckFile& deck, int e, double s, bool first) {
   Text72 line;
   do {
     if (!RDLINE(deck, line)) return false;
     CLEANL(line, false);
   } while (!ISCARD(line));
+  if (first) LATEWARN(st, deck);
   Material m;  // its own, complete on this card or not at all
   int pos = 6;  // the card is written as a LAYER card, whatever its name
   Text<10> key, text;
@@ -123,24 +154,25 @@ bool endCard(CaseRecord& st, std::FILE* deck, int e, double s) {
   for (;;) {
     FNAME(line, pos, key);
     if (pos > LASTPOS) return true;
-    if (value(st, line, pos, v, text) != VALU_OK) return reject(st, key);
+    deck.col = KEYCOL(line, pos, key);
+    if (value(st, line, pos, v, text) != VALU_OK) return reject(st, deck, key);
     const bool ref = text == "^";
     if (key == "NREAL") {
       NR(st, e) = v;
     } else if (key == "NLOSS") {
       NL(st, e) = v;
     } else if (key == "TL") {
-      T(st, e) = v;
+      thickness(st, deck, first, e, key, v);
     } else if (isMaterialKey(key)) {
-      if (!setMaterial(st, m, key, v, ref)) return reject(st, key);
+      if (!setMaterial(st, m, key, v, ref)) return reject(st, deck, key);
       if (m.complete()) {
-        NEFFSUB(m.code, m.x, m.y, st.LAYCOM_MOD.WVL, NR(st, e));
+        if (!setIndex(st, deck, e, m.code, m.x, m.y)) return false;
         T(st, e) = s / 2.0;
       }
     } else if (key == "ALPERC") {
       OUTDATED("ALPERC");
     } else {
-      return reject(st, key);
+      return reject(st, deck, key);
     }
   }
 }
@@ -152,10 +184,10 @@ bool wellGroup(Pass& p, const Text<10>& key, double v) {
   CaseRecord& st = p.st;
   auto& G = st.GRIN_MOD;
   long long n = 0;
-  if (!toInt(v, n)) return reject(st, key);
+  if (!toInt(v, n)) return reject(st, *p.d, key);
   const long long f = p.c, last = f + 2 * n - 2;
   // A group of no wells moves the counter back instead.
-  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(st, key);
+  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(st, *p.d, key);
   G.NUMQW = static_cast<int>(n);
   for (long long i = f; i <= last; i += 2) {
     NR(st, i) = G.NQW;
@@ -177,7 +209,6 @@ bool wellGroup(Pass& p, const Text<10>& key, double v) {
 bool wellStructure(Pass& p, const Text<10>& key) {
   CaseRecord& st = p.st;
   auto& G = st.GRIN_MOD;
-  const double wvl = st.LAYCOM_MOD.WVL;
   const bool sym = key == "SYM";
   const double w1 = sym ? p.width : G.GRW[1];
   const double w2 = sym ? p.width : G.GRW[2];
@@ -186,16 +217,17 @@ bool wellStructure(Pass& p, const Text<10>& key) {
   const long long after = e1 + 2 * nq;  // layer after the last well
   const long long outer = after + n2 + 1;
   if (n1 < 1 || n2 < 1 || std::min(c0, after) < 1 || std::max(e1, outer) > MAXL)
-    return reject(st, key);
+    return reject(st, *p.d, key);
 
   G.SYMFLAG = 1;  // the regions below read no end card
   int c = p.c;
-  NEFFSUB(G.MATSYS[1], G.XPERC[1], G.YPERC[1], wvl, NR(st, c));
+  const DeckFile& d = *p.d;
+  if (!setIndex(st, d, c, G.MATSYS[1], G.XPERC[1], G.YPERC[1])) return false;
   NR(st, c + 1) = NR(st, c);
   T(st, c) = 1.0;
-  NEFFSUB(G.MATSYS[2], G.XPERC[2], G.YPERC[2], wvl, NR(st, c + 1 + G.NSLC1));
+  if (!setIndex(st, d, c + 1 + G.NSLC1, G.MATSYS[2], G.XPERC[2], G.YPERC[2])) return false;
   c += 2;
-  GRADLAYER(st, c, G.NSLC1, w1, p.first, p.f);
+  GRADLAYER(st, c, G.NSLC1, w1, p.first, *p.d);
   if (st.ERR_MOD.NERR != 0) return false;
 
   c += 1;  // the first well
@@ -209,13 +241,13 @@ bool wellStructure(Pass& p, const Text<10>& key) {
     }
   }
   c = last;
-  NEFFSUB(0, G.XPERC[2], G.YPERC[2], wvl, NR(st, c));
+  if (!setIndex(st, d, c, 0, G.XPERC[2], G.YPERC[2])) return false;
   c += 1;
-  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(st, c - 1 + G.NSLC2));
-  GRADLAYER(st, c, G.NSLC2, w2, p.first, p.f);
+  if (!setIndex(st, d, c - 1 + G.NSLC2, 0, G.XPERC[1], G.YPERC[1])) return false;
+  GRADLAYER(st, c, G.NSLC2, w2, p.first, *p.d);
   if (st.ERR_MOD.NERR != 0) return false;
   c += 1;
-  NEFFSUB(0, G.XPERC[1], G.YPERC[1], wvl, NR(st, c));
+  if (!setIndex(st, d, c, 0, G.XPERC[1], G.YPERC[1])) return false;
   T(st, c) = 0.0;
   p.c = c;
   p.m.code = 0;
@@ -224,12 +256,13 @@ bool wellStructure(Pass& p, const Text<10>& key) {
 
 // NREAL of the current layer from its material once code, x and y are all
 // given. A first layer of index exactly 1 is air: the layer under it then
-// gets the thickness 1.
-void recompute(Pass& p) {
+// gets the thickness 1. False when the model gives no index.
+bool recompute(Pass& p) {
   CaseRecord& st = p.st;
-  if (!p.m.complete()) return;
-  NEFFSUB(p.m.code, p.m.x, p.m.y, st.LAYCOM_MOD.WVL, NR(st, p.c));
+  if (!p.m.complete()) return true;
+  if (!setIndex(st, *p.d, p.c, p.m.code, p.m.x, p.m.y)) return false;
   if (p.c == 2 && NR(st, 1) == 1.0) T(st, 2) = 1.0;
+  return true;
 }
 
 // The layer-card keywords (the chain in layerKey); ALPERC is known only
@@ -243,7 +276,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   CaseRecord& st = p.st;
   if (std::none_of(std::begin(kLayerKeys), std::end(kLayerKeys),
                    [&key](const char* name) { return key == name; }))
-    return reject(st, key);
+    return reject(st, *p.d, key);
   auto& G = st.GRIN_MOD;
   const int c = p.c;
   if (key == "NREAL") {
@@ -251,10 +284,10 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   } else if (key == "NLOSS") {
     NL(st, c) = v;
   } else if (key == "TL") {
-    T(st, c) = v;
+    thickness(st, *p.d, p.first == 1, c, key, v);
     p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
   } else if (key == "BW") {
-    T(st, c) = v;
+    thickness(st, *p.d, p.first == 1, c, key, v);
   } else if (key == "AIR") {
     NR(st, c) = v;
     T(st, c) = 0.0;
@@ -262,17 +295,17 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     NR(st, c) = G.NBAR;
     T(st, c) = G.BW;
   } else if (key == "QW") {
-    T(st, c) = v;
+    thickness(st, *p.d, p.first == 1, c, key, v);
     if (G.LBQW == 1) G.LBQW = c - 1;
   } else if (key == "BALPERC" || key == "QWALPERC") {
     p.m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
     p.m.code = 0;
     p.m.y = 0.0;
-    NEFFSUB(0, p.m.x, 0.0, st.LAYCOM_MOD.WVL, NR(st, c));
+    if (!setIndex(st, *p.d, c, 0, p.m.x, 0.0)) return false;
     if (key == "QWALPERC" && G.LBQW == 1) G.LBQW = c - 1;
   } else if (isMaterialKey(key)) {
-    if (!setMaterial(p.st, p.m, key, v, ref)) return reject(st, key);
-    recompute(p);
+    if (!setMaterial(p.st, p.m, key, v, ref)) return reject(st, *p.d, key);
+    if (!recompute(p)) return false;
   } else if (key == "GRW") {
     p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
   } else if (key == "NSLC") {
@@ -280,10 +313,10 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     if (ref) {
       n = refIndex(v) == 2 ? G.NSLC2 : G.NSLC1;
     } else if (!toInt(v, n)) {
-      return reject(st, key);
+      return reject(st, *p.d, key);
     }
     G.SYMFLAG = 0;
-    GRADLAYER(st, p.c, static_cast<int>(n), p.width, p.first, p.f);
+    GRADLAYER(st, p.c, static_cast<int>(n), p.width, p.first, *p.d);
     if (st.ERR_MOD.NERR != 0) return false;
   } else if (key == "NUMQW" || key == "NUMQWS" || key == "QWS") {
     return wellGroup(p, key, v);
@@ -292,7 +325,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   } else if (key == "ALPERC") {
     OUTDATED("ALPERC");
   } else {
-    return reject(st, key);
+    return reject(st, *p.d, key);
   }
   return true;
 }
@@ -306,13 +339,14 @@ bool layerCard(Pass& p, const Text72& line) {
   for (;;) {
     FNAME(line, pos, key);
     if (pos > LASTPOS) return true;
-    if (value(st, line, pos, p.number, text) != VALU_OK) return reject(st, key);
+    p.d->col = KEYCOL(line, pos, key);
+    if (value(st, line, pos, p.number, text) != VALU_OK) return reject(st, *p.d, key);
     if (!layerKey(p, key, p.number, text == "^")) return false;
   }
 }
 
 // The next LAYER card of the file, cleaned; false at the end of the file.
-bool nextLayerCard(std::FILE* f, Text72& line) {
+bool nextLayerCard(DeckFile& f, Text72& line) {
   while (RDLINE(f, line)) {
     CLEANL(line, false);
     if (!ISCARD(line)) continue;
@@ -340,16 +374,18 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
   if (f == nullptr) DECKOPEN(DECK);
 
+  DeckFile d{f, DECK.trim()};
   Pass p(st);
   p.c = LC;
   p.width = G.GRW[1];
   p.first = FIRST;
-  p.f = f;
+  p.d = &d;
   bool found = false;  // a LAYER card met in this pass
   bool numbered = false;  // the current card is a numbered card after the first
   int resume = 0;  // the counter before that numbered card
   Text72 line;
-  while (nextLayerCard(f, line)) {
+  while (nextLayerCard(d, line)) {
+    if (FIRST == 1) LATEWARN(st, d);
     const int level = levelOf(line);
     if (level >= 0) {
       if (found) {
@@ -366,6 +402,8 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
     if (p.c < 1 || p.c > MAXL) {
       st.ERR_MOD.NERR = -2;
       st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
+      DECKFAULT(st, d, level >= 0 ? 6 : 1,
+                "layer " + std::to_string(p.c) + " is outside the stack of layers 1 to 100");
       std::fclose(f);
       LC = p.c;
       return;
@@ -386,17 +424,17 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
   LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
 }
 
-void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, std::FILE* deck) {
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, DeckFile& deck) {
   auto& G = st.GRIN_MOD;
   const long long c = LC, e = c + NSLC - 1;
   // The region needs a slice, the layer before it and room up to e.
   if (NSLC < 1 || c < 2 || e > MAXL) {
-    reject(st, Text<10>("NSLC"));
+    reject(st, deck, Text<10>("NSLC"));
     return;
   }
   const double s = W / NSLC;
   if (FIRST == 1 && G.LGRAD == 0) G.LGRAD = LC - 1;
-  if (G.SYMFLAG != 1 && !endCard(st, deck, static_cast<int>(e), s)) return;
+  if (G.SYMFLAG != 1 && !endCard(st, deck, static_cast<int>(e), s, FIRST == 1)) return;
   T(st, c - 1) = s / 2.0;
   const double d = (NR(st, e) - NR(st, c - 1)) / NSLC;
   for (long long i = c; i <= e - 1; ++i) {

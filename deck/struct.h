@@ -18,6 +18,10 @@
 // well structure that would reach outside them, and a graded region of no
 // slices, is rejected like an unknown keyword (NERR -2); the message names
 // the keyword, or "LAYER n" for a card that itself lies outside the stack.
+// A material whose model gives no index is a fault too (NERR -2, ERRMES
+// from the model's text and the layer). Every fault also has its place in
+// the error pair; on the first read, keywords beyond column 72 and
+// negative thicknesses leave warnings.
 #pragma once
 
 #include <cstdio>
@@ -26,6 +30,7 @@
 
 #include "common/text.h"
 #include "deck/caserec.h"
+#include "deck/scan.h"
 
 // One pass over the deck file DECK (opened and closed here): every LAYER
 // card, wherever it stands, END included, is applied to the layer arrays.
@@ -40,11 +45,11 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK);
 
 // A linearly graded region of NSLC slices over the width W, whose last
 // layer e = LC + NSLC - 1 takes its values from the end card, the next card
-// of deck (unless a well structure preset them, SYMFLAG 1). Layers LC - 1
-// to e become: two half slices at the ends and NSLC - 1 full slices, the
-// index rising in equal steps from NREAL(LC - 1) to NREAL(e). LC returns
-// as e; it is unchanged when the file ends before the end card.
-void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, std::FILE* deck);
+// of the deck file (unless a well structure preset them, SYMFLAG 1).
+// Layers LC - 1 to e become: two half slices at the ends and NSLC - 1 full
+// slices, the index rising in equal steps from NREAL(LC - 1) to NREAL(e).
+// LC returns as e; it is unchanged when the file ends before the end card.
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, DeckFile& deck);
 
 // QW by linear interpolation in the table of well widths by wavelength
 // (QWIDTHM_MOD) at WVL; unchanged when WVL lies beyond the table's 19th

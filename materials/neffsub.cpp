@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-#include "common/console.h"
-
 using mat::sp;
 
 namespace {
@@ -22,30 +20,26 @@ namespace {
 // AlGaInAs fit was made that way).
 //
 // The roots have real values only for -1 <= u < 1 and the index only for
-// n^2 > 0. Outside that the console gets "CHI RANGE ERROR!" or
-// "EPSI RANGE ERROR!" and N keeps its value. The 1+u < 0 side arises when a
-// gap fit goes negative (AlInAsSb near X = 0); the test on n^2 is written so
-// that a NaN (a negative E0/ES under the 1.5 power) fails it too.
-void BANDEDGE(double E, double E0, double ES, double A0, double B0,
-              bool realPower, double& N) {
+// n^2 > 0. Outside that the status says which failed and N keeps its
+// value. The 1+u < 0 side arises when a gap fit goes negative (AlInAsSb
+// near X = 0); the test on n^2 is written so that a NaN (a negative E0/ES
+// under the 1.5 power) fails it too.
+MatStatus BANDEDGE(double E, double E0, double ES, double A0, double B0,
+                   bool realPower, double& N) {
   const double CHI = E / E0;
   const double CHIS = E / ES;
   if (1.0 - CHI <= 0.0 || 1.0 - CHIS <= 0.0 || 1.0 + CHI < 0.0 ||
-      1.0 + CHIS < 0.0) {
-    con::put("CHI RANGE ERROR!");
-    return;
-  }
+      1.0 + CHIS < 0.0)
+    return MatStatus::CHI_RANGE;
   auto f = [realPower](double u) {
     const double inv2 = realPower ? std::pow(u, -2.0) : 1.0 / (u * u);
     return inv2 * (2.0 - std::sqrt(1.0 + u) - std::sqrt(1.0 - u));
   };
   const double EPSI =
       A0 * (f(CHI) + std::pow(E0 / ES, sp(1.5f)) / 2.0 * f(CHIS)) + B0;
-  if (!(EPSI > 0.0)) {
-    con::put("EPSI RANGE ERROR!");
-    return;
-  }
+  if (!(EPSI > 0.0)) return MatStatus::EPSI_RANGE;
   N = std::sqrt(EPSI);
+  return MatStatus::OK;
 }
 
 // Bilinear interpolation between the four binaries of a quaternary:
@@ -60,136 +54,141 @@ double PHOTON(double WVL) { return sp(1.24f) / WVL; }
 
 }  // namespace
 
-void NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
+const char* MATTEXT(MatStatus s) {
+  switch (s) {
+    case MatStatus::OK: return "";
+    case MatStatus::CHI_RANGE: return "CHI RANGE ERROR!";
+    case MatStatus::EPSI_RANGE: return "EPSI RANGE ERROR!";
+    case MatStatus::NO_SYSTEM: return "Invalid Material System";
+  }
+  return "";
+}
+
+MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
   switch (MATSYS) {
-    case 0: SALGAAS1(WVL, X, N); break;
-    case 1: SALGAAS2(WVL, X, N); break;
-    case 2: SALGAAS3(WVL, X, N); break;
-    case 10: SINGAASP(WVL, Y, N); break;
-    case 20: SALGAINAS(WVL, X, Y, N); break;
-    case 30: SALGAPSB(WVL, X, Y, N); break;
-    case 40: SALGAASSB(WVL, X, Y, N); break;
-    case 50: SALINASSB(WVL, X, Y, N); break;
-    case 60: SGAINPSB(WVL, X, Y, N); break;
-    case 70: SALASSB(WVL, X, N); break;
-    case 80: SALGAINP(WVL, X, N); break;
-    case 90: SINGAAS1(WVL, X, N); break;
-    case 91: SINGAAS2(WVL, X, N); break;
-    case 100: SGAINP(WVL, X, N); break;
-    default:
-      con::put(">> Invalid Material System...");
-      SALGAAS1(WVL, X, N);
-      break;
+    case 0: return SALGAAS1(WVL, X, N);
+    case 1: return SALGAAS2(WVL, X, N);
+    case 2: return SALGAAS3(WVL, X, N);
+    case 10: return SINGAASP(WVL, Y, N);
+    case 20: return SALGAINAS(WVL, X, Y, N);
+    case 30: return SALGAPSB(WVL, X, Y, N);
+    case 40: return SALGAASSB(WVL, X, Y, N);
+    case 50: return SALINASSB(WVL, X, Y, N);
+    case 60: return SGAINPSB(WVL, X, Y, N);
+    case 70: return SALASSB(WVL, X, N);
+    case 80: return SALGAINP(WVL, X, N);
+    case 90: return SINGAAS1(WVL, X, N);
+    case 91: return SINGAAS2(WVL, X, N);
+    case 100: return SGAINP(WVL, X, N);
+    default: return MatStatus::NO_SYSTEM;
   }
 }
 
 // AlGaAs with the gap and split-off gap fitted directly. Here hc is formed
 // as Planck's constant (eV s) times the speed of light (um/s), each factor a
 // single-precision constant and the product taken in double: 1.2420000877.
-void SALGAAS1(double WVL, double X, double& N) {
+MatStatus SALGAAS1(double WVL, double X, double& N) {
   const double HC = sp(4.14E-15f) * sp(3.0E14f);
   const double E0 = sp(1.425f) + sp(1.155f) * X + sp(0.37f) * X * X;
   const double ES = sp(1.765f) + sp(1.115f) * X + sp(0.37f) * X * X;
-  BANDEDGE(HC / WVL, E0, ES, sp(6.3f) + sp(19.0f) * X,
-           sp(9.4f) - sp(10.2f) * X, false, N);
+  return BANDEDGE(HC / WVL, E0, ES, sp(6.3f) + sp(19.0f) * X,
+                  sp(9.4f) - sp(10.2f) * X, false, N);
 }
 
 // AlGaAs with a gap that bends upward above X = 0.45.
-void SALGAAS3(double WVL, double X, double& N) {
+MatStatus SALGAAS3(double WVL, double X, double& N) {
   double E0 = sp(1.424f) + sp(1.247f) * X;
   if (X > sp(0.45f)) E0 += sp(1.147f) * (X - sp(0.45f)) * (X - sp(0.45f));
   const double ES = E0 + (sp(0.34f) - sp(0.5f) * X);
-  BANDEDGE(PHOTON(WVL), E0, ES, sp(6.64f) + sp(16.92f) * X,
-           sp(9.2f) - sp(9.22f) * X, false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, sp(6.64f) + sp(16.92f) * X,
+                  sp(9.2f) - sp(9.22f) * X, false, N);
 }
 
-void SINGAASP(double WVL, double Y, double& N) {
+MatStatus SINGAASP(double WVL, double Y, double& N) {
   const double E0 = sp(1.35f) - sp(0.72f) * Y + sp(0.12f) * Y * Y;
   const double ES = sp(1.466f) - sp(0.557f) * Y + sp(0.129f) * Y * Y;
-  BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) - sp(3.4f) * Y,
-           sp(6.6f) + sp(3.4f) * Y, false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) - sp(3.4f) * Y,
+                  sp(6.6f) + sp(3.4f) * Y, false, N);
 }
 
 // AlGaInAs: hc = 1.24 and the gap slope 1.548 are exact doubles, and the
 // fit takes u^-2 as a real power.
-void SALGAINAS(double WVL, double X, double Y, double& N) {
+MatStatus SALGAINAS(double WVL, double X, double Y, double& N) {
   const double Z = 1.0 - X - Y;  // indium share
   const double E0 = sp(0.75f) + 1.548 * X;
   const double ES = E0 + (sp(0.28f) * X + sp(0.34f) * Y + sp(0.38f) * Z);
-  BANDEDGE(1.24 / WVL, E0, ES, sp(25.3f) * X + sp(6.3f) * Y + sp(5.14f) * Z,
-           sp(-0.8f) * X + sp(9.4f) * Y + sp(10.15f) * Z, true, N);
+  return BANDEDGE(1.24 / WVL, E0, ES, sp(25.3f) * X + sp(6.3f) * Y + sp(5.14f) * Z,
+                  sp(-0.8f) * X + sp(9.4f) * Y + sp(10.15f) * Z, true, N);
 }
 
-void SALGAPSB(double WVL, double X, double Y, double& N) {
+MatStatus SALGAPSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(0.885f) + sp(2.33f) * X - sp(1.231f) * X * X;
   const double ES = E0 + BILIN(X, Y, 0.82f, 0.08f, 0.65f, 0.07f);
-  BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 22.25f, 59.68f, 24.1f),
-           BILIN(X, Y, 12.66f, 0.9f, -9.53f, -2.0f), false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 22.25f, 59.68f, 24.1f),
+                  BILIN(X, Y, 12.66f, 0.9f, -9.53f, -2.0f), false, N);
 }
 
-void SALGAASSB(double WVL, double X, double Y, double& N) {
+MatStatus SALGAASSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(0.829f) + sp(1.822f) * X - sp(0.22f) * X * X;
   const double ES = E0 + BILIN(X, Y, 0.82f, 0.34f, 0.65f, 0.28f);
-  BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 6.3f, 59.68f, 25.3f),
-           BILIN(X, Y, 12.66f, 9.4f, -9.53f, -0.8f), false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 6.3f, 59.68f, 25.3f),
+                  BILIN(X, Y, 12.66f, 9.4f, -9.53f, -0.8f), false, N);
 }
 
-void SALINASSB(double WVL, double X, double Y, double& N) {
+MatStatus SALINASSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(-0.173f) + sp(4.014f) * X - sp(1.418f) * X * X;
   const double ES = E0 + BILIN(X, Y, 0.81f, 0.38f, 0.65f, 0.28f);
-  BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 5.14f, 59.68f, 25.3f),
-           BILIN(X, Y, 13.07f, 10.15f, -9.53f, -0.8f), false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 5.14f, 59.68f, 25.3f),
+                  BILIN(X, Y, 13.07f, 10.15f, -9.53f, -0.8f), false, N);
 }
 
-void SGAINPSB(double WVL, double X, double Y, double& N) {
+MatStatus SGAINPSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(1.326f) - sp(0.018f) * X - sp(0.34f) * X * X;
   const double ES = E0 + BILIN(X, Y, 0.81f, 0.11f, 0.82f, 0.08f);
-  BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 8.4f, 4.05f, 22.25f),
-           BILIN(X, Y, 13.07f, 6.6f, 12.66f, 0.9f), false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 8.4f, 4.05f, 22.25f),
+                  BILIN(X, Y, 13.07f, 6.6f, 12.66f, 0.9f), false, N);
 }
 
-void SALASSB(double WVL, double X, double& N) {
+MatStatus SALASSB(double WVL, double X, double& N) {
   const double E0 = sp(1.7f) + sp(0.53f) * X;
   const double ES = E0 + (sp(0.65f) * (1.0 - X) + sp(0.28f) * X);
-  BANDEDGE(PHOTON(WVL), E0, ES, sp(59.68f) * (1.0 - X) + sp(25.3f) * X,
-           sp(-9.53f) * (1.0 - X) - sp(0.8f) * X, false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, sp(59.68f) * (1.0 - X) + sp(25.3f) * X,
+                  sp(-9.53f) * (1.0 - X) - sp(0.8f) * X, false, N);
 }
 
 // AlGaInP, single oscillator: n^2 = 1 + Em*Ed/(Em^2 - E^2) with the
 // oscillator energy Em and dispersion energy Ed (eV). Past the resonance
-// n^2 can fall to zero or below: "EPSI RANGE ERROR!" and N unchanged.
-void SALGAINP(double WVL, double X, double& N) {
+// n^2 can fall to zero or below: EPSI_RANGE and N unchanged.
+MatStatus SALGAINP(double WVL, double X, double& N) {
   const double E = PHOTON(WVL);
   const double EM = sp(3.39f) + sp(0.62f) * X;
   const double ED = sp(28.07f) + sp(1.72f) * X;
   const double EPSI = 1.0 + EM * ED / (EM * EM - E * E);
-  if (!(EPSI > 0.0)) {
-    con::put("EPSI RANGE ERROR!");
-    return;
-  }
+  if (!(EPSI > 0.0)) return MatStatus::EPSI_RANGE;
   N = std::sqrt(EPSI);
+  return MatStatus::OK;
 }
 
 // InGaAs, the two gap fits share the other parameters.
 namespace {
-void INGAAS(double WVL, double X, double E0, double& N) {
+MatStatus INGAAS(double WVL, double X, double E0, double& N) {
   const double ES = E0 + (sp(0.38f) * (1.0 - X) + sp(0.34f) * X);
-  BANDEDGE(PHOTON(WVL), E0, ES, sp(5.14f) * (1.0 - X) + sp(6.3f) * X,
-           sp(10.15f) * (1.0 - X) + sp(9.4f) * X, false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, sp(5.14f) * (1.0 - X) + sp(6.3f) * X,
+                  sp(10.15f) * (1.0 - X) + sp(9.4f) * X, false, N);
 }
 }  // namespace
 
-void SINGAAS1(double WVL, double X, double& N) {
-  INGAAS(WVL, X, sp(0.324f) + sp(0.7f) * X + sp(0.4f) * X * X, N);
+MatStatus SINGAAS1(double WVL, double X, double& N) {
+  return INGAAS(WVL, X, sp(0.324f) + sp(0.7f) * X + sp(0.4f) * X * X, N);
 }
 
-void SINGAAS2(double WVL, double X, double& N) {
-  INGAAS(WVL, X, sp(0.36f) + sp(0.509f) * X + sp(0.555f) * X * X, N);
+MatStatus SINGAAS2(double WVL, double X, double& N) {
+  return INGAAS(WVL, X, sp(0.36f) + sp(0.509f) * X + sp(0.555f) * X * X, N);
 }
 
-void SGAINP(double WVL, double X, double& N) {
+MatStatus SGAINP(double WVL, double X, double& N) {
   const double E0 = sp(1.35f) * (1.0 - X) + sp(2.74f) * X;
   const double ES = E0 + (sp(0.11f) * (1.0 - X) + sp(0.08f) * X);
-  BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) * (1.0 - X) + sp(22.25f) * X,
-           sp(6.6f) * (1.0 - X) + sp(0.9f) * X, false, N);
+  return BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) * (1.0 - X) + sp(22.25f) * X,
+                  sp(6.6f) * (1.0 - X) + sp(0.9f) * X, false, N);
 }

@@ -2,10 +2,11 @@
 // system code, composition fractions and wavelength (micrometres).
 //
 // NEFFSUB dispatches on the code; each model routine takes the wavelength,
-// the fraction(s) it uses and the result variable. A model that cannot give
-// a real index (photon energy at or past a gap, a non-positive dielectric
-// constant) writes "CHI RANGE ERROR!" or "EPSI RANGE ERROR!" on the console
-// and leaves the result as it was, so the layer keeps its previous index.
+// the fraction(s) it uses and the result variable, and returns a status. A
+// model that cannot give a real index (photon energy at or past a gap, a
+// non-positive dielectric constant) returns CHI_RANGE or EPSI_RANGE and
+// leaves the result as it was; nothing here writes to the console, the
+// caller decides what a failure means.
 #pragma once
 
 namespace mat {
@@ -15,6 +16,19 @@ namespace mat {
 constexpr double sp(float v) { return static_cast<double>(v); }
 
 }  // namespace mat
+
+// What a model gives: an index, or why it could not give one.
+enum class MatStatus {
+  OK,
+  CHI_RANGE,   // photon energy at or past a gap (or a negative gap fit)
+  EPSI_RANGE,  // dielectric constant not positive, or no finite index
+  NO_SYSTEM,   // no model has this code
+};
+
+// The short text of a status, as the program used to write it:
+// "CHI RANGE ERROR!", "EPSI RANGE ERROR!", "Invalid Material System";
+// empty for OK.
+const char* MATTEXT(MatStatus s);
 
 //   code  routine     system (X, Y)
 //     0   SALGAAS1    Al(X)Ga(1-X)As, band edge, range checks
@@ -31,20 +45,20 @@ constexpr double sp(float v) { return static_cast<double>(v); }
 //    90   SINGAAS1    In(1-X)Ga(X)As
 //    91   SINGAAS2    In(1-X)Ga(X)As, second gap fit
 //   100   SGAINP      Ga(X)In(1-X)P
-// Any other code writes ">> Invalid Material System..." and uses code 0.
-void NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
+// Any other code returns NO_SYSTEM with N unchanged.
+[[nodiscard]] MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
 
-void SALGAAS1(double WVL, double X, double& N);
-void SALGAAS2(double WVL, double X, double& N);
-void SALGAAS3(double WVL, double X, double& N);
-void SINGAASP(double WVL, double Y, double& N);
-void SALGAINAS(double WVL, double X, double Y, double& N);
-void SALGAPSB(double WVL, double X, double Y, double& N);
-void SALGAASSB(double WVL, double X, double Y, double& N);
-void SALINASSB(double WVL, double X, double Y, double& N);
-void SGAINPSB(double WVL, double X, double Y, double& N);
-void SALASSB(double WVL, double X, double& N);
-void SALGAINP(double WVL, double X, double& N);
-void SINGAAS1(double WVL, double X, double& N);
-void SINGAAS2(double WVL, double X, double& N);
-void SGAINP(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SALGAAS1(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SALGAAS2(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SALGAAS3(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SINGAASP(double WVL, double Y, double& N);
+[[nodiscard]] MatStatus SALGAINAS(double WVL, double X, double Y, double& N);
+[[nodiscard]] MatStatus SALGAPSB(double WVL, double X, double Y, double& N);
+[[nodiscard]] MatStatus SALGAASSB(double WVL, double X, double Y, double& N);
+[[nodiscard]] MatStatus SALINASSB(double WVL, double X, double Y, double& N);
+[[nodiscard]] MatStatus SGAINPSB(double WVL, double X, double Y, double& N);
+[[nodiscard]] MatStatus SALASSB(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SALGAINP(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SINGAAS1(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SINGAAS2(double WVL, double X, double& N);
+[[nodiscard]] MatStatus SGAINP(double WVL, double X, double& N);

@@ -24,7 +24,6 @@
 #include <complex>
 
 #include "common/consts.h"
-#include "common/console.h"
 #include "materials/neffsub.h"
 
 using mat::sp;
@@ -39,7 +38,7 @@ double QFIT(double p, float c0, float c1, float c2) {
 
 }  // namespace
 
-void SALGAAS2(double WVL, double X, double& N) {
+MatStatus SALGAAS2(double WVL, double X, double& N) {
   constexpr double HC = 1.2398520663751917;  // eV um
 
   const double p = X - 0.5;
@@ -126,9 +125,7 @@ void SALGAAS2(double WVL, double X, double& N) {
 
   // Far outside 0 <= X <= 1 the broadening can vanish and a logarithm meet a
   // zero argument; a non-finite index is not stored.
-  if (!std::isfinite(RESULT)) {
-    con::put("EPSI RANGE ERROR!");
-    return;
-  }
+  if (!std::isfinite(RESULT)) return MatStatus::EPSI_RANGE;
   N = RESULT;
+  return MatStatus::OK;
 }

@@ -27,7 +27,7 @@ double& TL(CaseRecord& st, int i) { return st.LAYCOM_MOD.TL[static_cast<std::siz
 
 double index(CaseRecord& st, int code, double x, double y) {
   double n = 0.0;
-  NEFFSUB(code, x, y, st.LAYCOM_MOD.WVL, n);
+  EXPECT_EQ(NEFFSUB(code, x, y, st.LAYCOM_MOD.WVL, n), MatStatus::OK);
   return n;
 }
 

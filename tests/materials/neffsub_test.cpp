@@ -1,5 +1,5 @@
-// Material index models through NEFFSUB: reference indices, the console
-// messages of the range checks and the fallback for an unknown code.
+// Material index models through NEFFSUB: reference indices, the status of
+// the range checks and of an unknown code, and a console left untouched.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,12 +14,15 @@ using Neffsub = t98::InProcess;
 
 constexpr double kUnset = -7.25;  // N before the call; kept on a range error
 
+constexpr MatStatus OK = MatStatus::OK, CHI = MatStatus::CHI_RANGE,
+                    EPSI = MatStatus::EPSI_RANGE, NOSYS = MatStatus::NO_SYSTEM;
+
 struct Case {
   int code;
   double x, y, wvl;
   double expected;  // kUnset: N must be left as it was
   double tol;
-  const char* console;
+  MatStatus status;
 };
 
 // Tolerances: reference values quoted to a few digits get half a unit of the
@@ -31,67 +34,74 @@ constexpr double kIndep = 1e-12;
 
 const Case kCases[] = {
     // Band-edge AlGaAs with range checks.
-    {0, 0.3, 0.0, 0.85, 3.4263, 5e-5, ""},
-    {0, 0.0, 0.0, 0.90, 3.5996, 5e-5, ""},
-    {0, 0.0, 0.0, 0.80, kUnset, 0, "CHI RANGE ERROR!\n"},
-    // Unknown code: message, then the checked code-0 model for X.
-    {25, 0.3, 0.0, 0.85, 3.4263, 5e-5, ">> Invalid Material System...\n"},
-    {25, 0.0, 0.0, 0.80, kUnset, 0,
-     ">> Invalid Material System...\nCHI RANGE ERROR!\n"},
+    {0, 0.3, 0.0, 0.85, 3.4263, 5e-5, OK},
+    {0, 0.0, 0.0, 0.90, 3.5996, 5e-5, OK},
+    {0, 0.0, 0.0, 0.80, kUnset, 0, CHI},
+    // Unknown codes give no index, not even one where code 0 would: the
+    // ten times 0.1 of MATSYS=0.1 is code 1, but 9.5 is no system.
+    {25, 0.3, 0.0, 0.85, kUnset, 0, NOSYS},
+    {95, 0.3, 0.0, 2.00, kUnset, 0, NOSYS},
+    {-10, 0.3, 0.0, 0.85, kUnset, 0, NOSYS},
     // Broadened AlGaAs, below, across and above the gaps.
-    {1, 0.3, 0.0, 0.85, 3.41651, 5e-6, ""},
-    {1, 0.0, 0.0, 0.90, 3.59415, 5e-6, ""},
-    {1, 0.0, 0.0, 0.80, 3.67542, 5e-6, ""},
-    {1, 0.3, 0.0, 0.40, 4.53026, 5e-6, ""},
-    {1, 0.3, 0.0, 0.30, 3.71828, 5e-6, ""},
-    {1, 1.0, 0.0, 0.60, 3.15341, 5e-6, ""},
-    {1, 0.5, 0.0, 0.75, 3.37416, 5e-6, ""},
+    {1, 0.3, 0.0, 0.85, 3.41651, 5e-6, OK},
+    {1, 0.0, 0.0, 0.90, 3.59415, 5e-6, OK},
+    {1, 0.0, 0.0, 0.80, 3.67542, 5e-6, OK},
+    {1, 0.3, 0.0, 0.40, 4.53026, 5e-6, OK},
+    {1, 0.3, 0.0, 0.30, 3.71828, 5e-6, OK},
+    {1, 1.0, 0.0, 0.60, 3.15341, 5e-6, OK},
+    {1, 0.5, 0.0, 0.75, 3.37416, 5e-6, OK},
     // One composition per system, values computed independently (python3).
     // Code 2 at X = 0.45 from E0 = 1.424 + 1.247*0.45 (the lower branch),
     // at X = 0.6 from the bent branch.
-    {2, 0.45, 0.0, 0.90, 3.3583170334167405, kIndep, ""},
-    {2, 0.60, 0.0, 0.90, 3.297611663748769, kIndep, ""},
+    {2, 0.45, 0.0, 0.90, 3.3583170334167405, kIndep, OK},
+    {2, 0.60, 0.0, 0.90, 3.297611663748769, kIndep, OK},
     // Code 10 uses only Y: the same value for any X.
-    {10, 0.0, 0.5, 1.55, 3.3511017411103396, kIndep, ""},
-    {10, 0.9, 0.5, 1.55, 3.3511017411103396, kIndep, ""},
-    {20, 0.3, 0.2, 1.55, 3.3406338945213303, kIndep, ""},
-    {30, 0.3, 0.4, 1.55, 3.3832010759098265, kIndep, ""},
-    {40, 0.3, 0.4, 1.55, 3.514988140499472, kIndep, ""},
-    {50, 0.5, 0.5, 2.00, 3.4229409477872212, kIndep, ""},
-    {60, 0.5, 0.5, 1.55, 3.5109633768029416, kIndep, ""},
-    {70, 0.5, 0.0, 1.55, 3.1721163207300367, kIndep, ""},
-    {80, 0.5, 0.0, 0.65, 3.4132232176586506, kIndep, ""},
-    {90, 0.47, 0.0, 2.00, 3.4913445296763927, kIndep, ""},
-    {91, 0.47, 0.0, 2.00, 3.4990827970238216, kIndep, ""},
-    {100, 0.5, 0.0, 0.85, 3.252521387206103, kIndep, ""},
+    {10, 0.0, 0.5, 1.55, 3.3511017411103396, kIndep, OK},
+    {10, 0.9, 0.5, 1.55, 3.3511017411103396, kIndep, OK},
+    {20, 0.3, 0.2, 1.55, 3.3406338945213303, kIndep, OK},
+    {30, 0.3, 0.4, 1.55, 3.3832010759098265, kIndep, OK},
+    {40, 0.3, 0.4, 1.55, 3.514988140499472, kIndep, OK},
+    {50, 0.5, 0.5, 2.00, 3.4229409477872212, kIndep, OK},
+    {60, 0.5, 0.5, 1.55, 3.5109633768029416, kIndep, OK},
+    {70, 0.5, 0.0, 1.55, 3.1721163207300367, kIndep, OK},
+    {80, 0.5, 0.0, 0.65, 3.4132232176586506, kIndep, OK},
+    {90, 0.47, 0.0, 2.00, 3.4913445296763927, kIndep, OK},
+    {91, 0.47, 0.0, 2.00, 3.4990827970238216, kIndep, OK},
+    {100, 0.5, 0.0, 0.85, 3.252521387206103, kIndep, OK},
     // Systems fitted without range checks still refuse an index that has no
     // real value. InGaAs at 1 um: E = 1.24 above E0 = 0.741.
-    {90, 0.47, 0.0, 1.00, kUnset, 0, "CHI RANGE ERROR!\n"},
+    {90, 0.47, 0.0, 1.00, kUnset, 0, CHI},
     // AlInAsSb at X = 0: the gap fit is -0.173 eV, chi = -3.58.
-    {50, 0.0, 0.0, 2.00, kUnset, 0, "CHI RANGE ERROR!\n"},
+    {50, 0.0, 0.0, 2.00, kUnset, 0, CHI},
     // AlAsSb extrapolated to X = 3: n^2 = -1.02 below the gap.
-    {70, 3.0, 0.0, 10.0, kUnset, 0, "EPSI RANGE ERROR!\n"},
+    {70, 3.0, 0.0, 10.0, kUnset, 0, EPSI},
     // AlGaInP past the oscillator resonance: n^2 = -16.0.
-    {80, 0.0, 0.0, 0.30, kUnset, 0, "EPSI RANGE ERROR!\n"},
+    {80, 0.0, 0.0, 0.30, kUnset, 0, EPSI},
     // Broadened model with a degenerate wavelength: no NaN is stored.
-    {1, 0.3, 0.0, 0.0, kUnset, 0, "EPSI RANGE ERROR!\n"},
+    {1, 0.3, 0.0, 0.0, kUnset, 0, EPSI},
 };
 
-TEST_F(Neffsub, IndexAndMessagesPerSystem) {
+TEST_F(Neffsub, IndexAndStatusPerSystem) {
   for (const Case& c : kCases) {
     SCOPED_TRACE("code " + std::to_string(c.code) + " X=" +
                  std::to_string(c.x) + " Y=" + std::to_string(c.y) +
                  " WVL=" + std::to_string(c.wvl));
     double n = kUnset;
-    const std::size_t before = output().size();
-    NEFFSUB(c.code, c.x, c.y, c.wvl, n);
-    const std::string shown = output().substr(before);
+    EXPECT_EQ(NEFFSUB(c.code, c.x, c.y, c.wvl, n), c.status);
     if (c.expected == kUnset)
       EXPECT_EQ(n, kUnset);
     else
       EXPECT_NEAR(n, c.expected, c.tol);
-    EXPECT_EQ(shown, c.console);
   }
+  // The caller reports a failure: the models write nothing.
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(Neffsub, EachFailureHasTheTextTheProgramUsedToWrite) {
+  EXPECT_STREQ(MATTEXT(OK), "");
+  EXPECT_STREQ(MATTEXT(CHI), "CHI RANGE ERROR!");
+  EXPECT_STREQ(MATTEXT(EPSI), "EPSI RANGE ERROR!");
+  EXPECT_STREQ(MATTEXT(NOSYS), "Invalid Material System");
 }
 
 }  // namespace

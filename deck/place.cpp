@@ -1,0 +1,81 @@
+// Located deck faults and warnings (see place.h).
+#include "deck/place.h"
+
+#include <algorithm>
+#include <cstdio>
+
+void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what, std::string hint) {
+  auto& E = st.ERR_MOD;
+  E.ERRFILE = d.name;
+  E.ERRLINE = d.line;
+  E.ERRCOL = col;
+  E.ERRCARD = d.whole;
+  E.ERRWHAT = std::move(what);
+  E.ERRHINT = std::move(hint);
+}
+
+void DECKWARN(CaseRecord& st, const DeckFile& d, int col, std::string_view text) {
+  std::string w = d.name + ":" + std::to_string(d.line) + ":" + std::to_string(col) +
+                  ": warning: " + std::string(text);
+  auto& W = st.ERR_MOD.WARNINGS;
+  if (std::find(W.begin(), W.end(), w) == W.end()) W.push_back(std::move(w));
+}
+
+void LATEWARN(CaseRecord& st, const DeckFile& d) {
+  for (const auto& [col, name] : LATEKEYS(d.whole))
+    DECKWARN(st, d, col, name + "= beyond column 72 is ignored");
+}
+
+namespace {
+
+// Edit distance with swaps of neighbours (optimal string alignment).
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> D(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) D[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) D[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      D[i][j] = std::min({D[i - 1][j] + 1, D[i][j - 1] + 1, D[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        D[i][j] = std::min(D[i][j], D[i - 2][j - 2] + 1);
+    }
+  return D[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string CLOSEST(std::string_view word, const std::vector<std::string>& names) {
+  const std::size_t reach = word.size() <= 4 ? 1 : 2;
+  std::string best;
+  std::size_t bestDistance = reach + 1;
+  for (const std::string& name : names) {
+    const std::size_t d = distance(word, name);
+    if (d == 0) return "";
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = name;
+    }
+  }
+  return best;
+}
+
+std::string NUM(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+void MATFAULT(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::string_view where,
+              int code, double x, double y, double wvl) {
+  const std::string system = NUM(code / 10.0), w(where);
+  st.ERR_MOD.NERR = -2;
+  st.ERR_MOD.ERRMES = std::string(MATTEXT(s)) + "  " + w + ": MATSYS=" + system + " X=" + NUM(x) +
+                      " Y=" + NUM(y) + " WVL=" + NUM(wvl);
+  std::string what =
+      s == MatStatus::NO_SYSTEM
+          ? w + ": there is no material system " + system
+          : w + ": material system " + system + " with XPERC=" + NUM(x) + " YPERC=" + NUM(y) +
+                " gives no index at WVL=" + NUM(wvl) + " um (" + MATTEXT(s) + ")";
+  DECKFAULT(st, d, col, std::move(what));
+}
