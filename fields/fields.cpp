@@ -543,7 +543,7 @@ void sample(State& st, int M) {
 
 }  // namespace
 
-void FIELDS(State& st) {
+void FIELDS(State& st, ModeWatch onMode) {
   auto& F = st.FIELD_MOD;
   auto& S = st.MODSET_MOD;
   const auto& K = st.KASETS_MOD;
@@ -628,6 +628,7 @@ void FIELDS(State& st) {
       F.FYM[at(M)][at(L)] = F.FY[at(L)];
       F.FZM[at(M)][at(L)] = F.FZ[at(L)];
     }
+    if (onMode) onMode(st, M);
   }
 }
 

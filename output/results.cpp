@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fmt.h"
 #include "deck/caserec.h"
@@ -87,43 +89,67 @@ void zLabel(ed::Line& l, int code) {
   }
 }
 
-void zValue(const State& st, ed::Line& l, int code) {
+// The value of Z code `code` at the current point; NSLC1, NSLC2 and NUMQW
+// are whole numbers.
+double zNumber(const State& st, int code) {
   const GrinRecord& g = st.GRIN_MOD;
   const ModsetRecord& m = st.MODSET_MOD;
   switch (code) {
-    case 1: real(l, st.LAYCOM_MOD.WVL); break;
-    case 2: real(l, g.GRW[1]); break;
-    case 3: real(l, g.QW); break;
-    case 4: real(l, g.NQW); break;
-    case 5: case 6: case 7: case 8: real(l, g.XPERC[at(code - 4)]); break;
-    case 9: case 10: case 11: real(l, g.GRW[at(code - 7)]); break;
-    case 12: integer(l, g.NSLC1); break;
-    case 13: integer(l, g.NSLC2); break;
-    case 14: real(l, g.BW); break;
-    case 15: real(l, g.NBAR); break;
-    case 16: integer(l, g.NUMQW); break;
-    case 17: real(l, m.QZMR); break;
-    case 18: real(l, m.QZMI); break;
-    case 19: case 20: case 21: case 22: real(l, g.YPERC[at(code - 18)]); break;
-    default: break;
+    case 1: return st.LAYCOM_MOD.WVL;
+    case 2: return g.GRW[1];
+    case 3: return g.QW;
+    case 4: return g.NQW;
+    case 5: case 6: case 7: case 8: return g.XPERC[at(code - 4)];
+    case 9: case 10: case 11: return g.GRW[at(code - 7)];
+    case 12: return g.NSLC1;
+    case 13: return g.NSLC2;
+    case 14: return g.BW;
+    case 15: return g.NBAR;
+    case 16: return g.NUMQW;
+    case 17: return m.QZMR;
+    case 18: return m.QZMI;
+    case 19: case 20: case 21: case 22: return g.YPERC[at(code - 18)];
+    default: return 0.0;
   }
+}
+
+bool zWhole(int code) { return code == 12 || code == 13 || code == 16; }
+bool zKnown(int code) { return code >= 1 && code <= 22; }
+
+void zValue(const State& st, ed::Line& l, int code) {
+  if (!zKnown(code)) return;
+  if (zWhole(code)) integer(l, static_cast<int>(zNumber(st, code)));
+  else real(l, zNumber(st, code));
 }
 
 // X codes 1..5; code 6 (JE) has no column.
 constexpr std::string_view kXName[] = {"", "TL(", "NREAL(", "NLOSS(", "PER(", "PEI("};
 
-void xValue(const State& st, ed::Line& l, int code, int j) {
+// The value of X code `code` (1..5) of layer j at the current point.
+double xNumber(const State& st, int code, int j) {
   const LaycomRecord& c = st.LAYCOM_MOD;
   const QeffirRecord& q = st.QEFFIR_MOD;
   const auto J = at(j);
   switch (code) {
-    case 1: real(l, c.TL[J]); break;
-    case 2: real(l, q.NREAL[J]); break;
-    case 3: real(l, q.NLOSS[J]); break;
-    case 4: real(l, c.PER[J]); break;
-    case 5: real(l, c.PEI[J]); break;
-    default: break;
+    case 1: return c.TL[J];
+    case 2: return q.NREAL[J];
+    case 3: return q.NLOSS[J];
+    case 4: return c.PER[J];
+    case 5: return c.PEI[J];
+    default: return 0.0;
   }
+}
+
+void xValue(const State& st, ed::Line& l, int code, int j) {
+  if (code >= 1 && code <= 5) real(l, xNumber(st, code, j));
+}
+
+// A label of the table without its padding: "XPERC(1)", "TL(3)".
+std::string bare(const ed::Line& l) {
+  std::string s;
+  for (char ch : l.str())
+    if (ch != ' ' && ch != '\t') s.push_back(ch);
+  return s;
 }
 
 // The switch columns: (label, value) per column in table order.
@@ -176,6 +202,22 @@ void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
 }
 
 }  // namespace
+
+std::vector<Swept> SWEPT(const State& st) {
+  std::vector<Swept> v;
+  eachZ(st, 0, [&](int code) {
+    ed::Line l;
+    zLabel(l, code);
+    if (zKnown(code)) v.push_back({bare(l), zNumber(st, code), zWhole(code)});
+  });
+  eachX(st, 0, [&](int code, int j) {
+    if (code < 1 || code > 5) return;
+    ed::Line l;
+    labelLayer(l, kXName[code], j);
+    v.push_back({bare(l), xNumber(st, code, j), false});
+  });
+  return v;
+}
 
 void LABELS(const State& st, std::FILE* f, int SPLTFL) {
   if (!f) return;

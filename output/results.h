@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "fields/state.h"
 
@@ -18,3 +20,15 @@ void LABELS(const State& st, std::FILE* f, int SPLTFL);
 // mode FLDINT handled), QZMR, QZMI, WZ and QZS of the kernel's last call,
 // FWHPN, FWHPF, KM(1), IT(1). Nothing when f is null.
 void WRITE(const State& st, std::FILE* f, int SPLTFL);
+
+// A swept value of the current point with the label of its table column
+// without the padding ("WVL", "XPERC(1)", "TL(3)").
+struct Swept {
+  std::string label;
+  double value = 0.0;
+  bool whole = false;  // a count (NSLC1, NSLC2, NUMQW): written as an integer
+};
+
+// Every swept value of the current point in table order, all levels
+// (whatever SPLTFL puts into the file names).
+std::vector<Swept> SWEPT(const State& st);

@@ -1,33 +1,18 @@
-// The evaluation driver. The Z sweep rebuilds the layer stack from the deck
-// at every point (layers follow the swept structure parameters); the X
-// sweeps nest recursively, LOOPN levels deep, and change single layers.
-// Every innermost point runs FILES (and the results-table header) when a
-// new file set is due, the layer summary, PUTSIN, SEARCH, FIELDS and
-// FLDINT, writes a progress dot and appends the point's results-table row.
+// The shell's side of an evaluation: the sweep (output/sweep.h) with the
+// console dialogue of the case set-up, and the end of the program where a
+// procedure says STOP.
 #include "shell/eval.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
-#include "common/units.h"
-#include "deck/caserec.h"
-#include "deck/loops.h"
-#include "deck/outlay.h"
-#include "deck/struct.h"
-#include "fields/fields.h"
-#include "fields/fldint.h"
-#include "output/files.h"
-#include "output/results.h"
+#include "output/sweep.h"
 #include "solver/putsin.h"
-#include "solver/search.h"
 
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // A real number typed on the console: the first item of the line (items
 // end at a blank or comma), written as [sign] digits [. digits] [exponent
@@ -71,27 +56,6 @@ void settle(State& st, Outcome o) {
   if (o == Outcome::STOP) con::stop(0);
 }
 
-// The innermost point P of X level LX inside Z point ZP.
-void point(State& st, int ZP, int P) {
-  auto& F = st.FILEFLAG_MOD;
-  const int last = st.LASTM_MOD.XLASTLOOP;
-  const bool due = F.SPLTFL == 2 ||
-                   (F.SPLTFL == 1 && ((last == 0 && ZP == 1) || (last != 0 && P == 1)));
-  if (F.OPENF == 0 || due) {
-    FILES(st);
-    con::blank();
-    if (F.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, F.SPLTFL);
-  }
-  if (F.LYROUT > 0 && st.UNITS_MOD.LY) OUTLAY(st, st.UNITS_MOD.LY, st.LAYCOM_MOD.LN, false);
-  SETCASE(st);
-  settle(st, SEARCH(st));
-  FIELDS(st);
-  con::show(st.NOTES);
-  FLDINT(st);
-  con::prompt(".");
-  if (F.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, F.SPLTFL);
-}
-
 }  // namespace
 
 void SETCASE(State& st) {
@@ -107,77 +71,11 @@ void SETCASE(State& st) {
 }
 
 void EVALUATE(State& st) {
-  LOOPSHAPE(st);
-  st.FILEFLAG_MOD.OPENF = 0;
-  int lz = 1;
-  LOOPZSUB(st, lz);
-  // A sweep that ends on a fault leaves its file set open.
-  CLOSEF(st);
-}
-
-void LOOPSHAPE(State& st) {
-  auto& N = st.NLOOP_MOD;
-  N.LOOPN = 0;
-  st.LASTM_MOD.XLASTLOOP = 0;
-  for (std::size_t i = 1; i <= 100; ++i)
-    for (std::size_t j = 1; j <= 100; ++j)
-      if (st.LOOP_MOD.ILX[i][j] > 0) {
-        ++N.LOOPN;
-        st.LASTM_MOD.XLASTLOOP = static_cast<int>(i);
-      }
-  N.NLOOPZ = 0;
-  for (std::size_t i = 1; i <= 20 && N.NLOOPZ == 0; ++i)
-    for (std::size_t j = 1; j <= 20; ++j)
-      if (st.LOOPZ_MOD.ILZ[i][j] > 0) {
-        N.NLOOPZ = 1;
-        break;
-      }
-}
-
-void LOOPX(State& st, int ZP, int& LX) {
-  const auto& X = st.LOOP_MOD;
-  // Levels beyond the tables hold no entries: one pass.
-  const bool inTable = LX >= 1 && LX <= 100;
-  const int n = inTable ? NUMLOO(st, X.FINV[at(LX)][1], X.ILX[at(LX)][1], X.LAYCH[at(LX)][1],
-                                 X.XINC[at(LX)][1])
-                        : 1;
-  if (st.ERR_MOD.NERR != 0) return;
-  for (int p = 1; p <= n; ++p) {
-    XINCR(st, p, LX);
-    if (LX < st.NLOOP_MOD.LOOPN) {
-      ++LX;
-      LOOPX(st, ZP, LX);
-      if (st.ERR_MOD.NERR != 0) {
-        --LX;
-        return;
-      }
-    } else {
-      point(st, ZP, p);
-    }
-  }
-  --LX;
-}
-
-void ZPOINT(State& st, int ZP) {
-  ZINCR(st, ZP, 1);
-  int c = 1;
-  STRUCT(st, c, 0, st.FILESM_MOD.TFILE);
-  st.LAYCOM_MOD.LN = c;
-  if (st.ERR_MOD.NERR < 0) return;
-  if (st.KASETS_MOD.INITGS > 0) GUESS(st);
-}
-
-void LOOPZSUB(State& st, int& LZ) {
-  LZ = 1;
-  const auto& Z = st.LOOPZ_MOD;
-  const int n = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
-  if (st.ERR_MOD.NERR != 0) return;
-  for (int p = 1; p <= n; ++p) {
-    ZPOINT(st, p);
-    if (st.ERR_MOD.NERR < 0) return;
-    int lx = 1;
-    LOOPX(st, p, lx);
-    if (st.ERR_MOD.NERR != 0) return;
-    if (p == n || st.FILEFLAG_MOD.SPLTFL == 2) CLOSEF(st);
-  }
+  auto setcase = [](State& s) {
+    SETCASE(s);
+    return Outcome::GO;
+  };
+  SweepHooks hooks;
+  hooks.setcase = setcase;
+  if (SWEEP(st, hooks) == Outcome::STOP) settle(st, Outcome::STOP);
 }

@@ -92,6 +92,43 @@ RunResult Sandbox::run(const std::string& input, int seconds) const {
   return r;
 }
 
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A word for sh: in single quotes, a quote written as '\''.
+std::string quoted(const std::string& w) {
+  std::string q = "'";
+  for (char ch : w) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return q + "'";
+}
+
+}  // namespace
+
+RunResult Sandbox::runArgs(const std::vector<std::string>& args, const std::string& input,
+                           int seconds) const {
+  {
+    std::ofstream f(root / "console.in", std::ios::binary);
+    f << input;
+  }
+  std::string cmd = "cd " + quoted(dir.string()) + " && timeout " + std::to_string(seconds) +
+                    " " + quoted(L98_BIN);
+  for (const std::string& a : args) cmd += " " + quoted(a);
+  cmd += " < " + quoted((root / "console.in").string()) + " > " +
+         quoted((root / "console.out").string()) + " 2> " + quoted((root / "console.err").string());
+  const int rc = std::system(cmd.c_str());
+  RunResult r;
+  if (WIFEXITED(rc)) r.status = WEXITSTATUS(rc);
+  r.out = slurp(root / "console.out");
+  r.err = slurp(root / "console.err");
+  return r;
+}
+
 int count(const std::string& hay, const std::string& needle) {
   int n = 0;
   for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;

@@ -10,7 +10,8 @@
 namespace t98 {
 
 struct RunResult {
-  std::string out;  // everything written to the console
+  std::string out;  // everything written to the console (standard output alone for runArgs)
+  std::string err;  // standard error of runArgs
   int status = -1;  // exit status, or -1 when the program did not exit
   std::vector<std::string> lines() const;  // console output split at '\n'
 };
@@ -35,6 +36,11 @@ struct Sandbox {
   // Runs the program with `input` as its console; stops it after
   // `seconds`.
   RunResult run(const std::string& input, int seconds = 60) const;
+  // Runs the program with command-line arguments (each quoted for the
+  // shell) and `input` as its console, keeping standard output and
+  // standard error apart.
+  RunResult runArgs(const std::vector<std::string>& args, const std::string& input = "",
+                    int seconds = 60) const;
 };
 
 // Splits a text into lines at '\n' (a final line end adds no empty line).

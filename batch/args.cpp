@@ -1,0 +1,138 @@
+// The batch command line (see args.h).
+#include "batch/args.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "deck/rdnpt.h"
+
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return u;
+}
+
+// Cards whose keywords only set values: a later card overrides an earlier
+// one. LOOPX and LOOPZ add sweep entries instead, so they take no --set.
+constexpr std::string_view kCards[] = {"CASE", "MODCON", "STRUCT", "OUTPUT", "GAMOUT"};
+
+// Card lines end at column 72.
+constexpr std::size_t kCardWidth = 72;
+
+bool fail(std::string& why, std::string text) {
+  why = std::move(text);
+  return false;
+}
+
+}  // namespace
+
+std::string Override::cardLine() const {
+  std::string line = card;
+  if (card == "LAYER") line += std::to_string(layer);
+  return line + " " + key + "=" + value;
+}
+
+bool PARSESET(std::string_view text, Override& o, std::string& why) {
+  o = Override{};
+  o.given = std::string(text);
+  const std::size_t eq = text.find('=');
+  const std::size_t dot = text.substr(0, eq).find('.');
+  if (eq == std::string_view::npos || dot == std::string_view::npos)
+    return fail(why, "expected CARD.KEY=VALUE");
+  std::string card = upper(text.substr(0, dot));
+  o.key = upper(text.substr(dot + 1, eq - dot - 1));
+  o.value = std::string(text.substr(eq + 1));
+  if (card.rfind("LAYER", 0) == 0 && card.size() > 5) {
+    const std::string n = card.substr(5);
+    if (n.size() > 2 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return fail(why, "a layer is named LAYER1 to LAYER99");
+    o.layer = std::stoi(n);
+    if (o.layer < 1) return fail(why, "a layer is named LAYER1 to LAYER99");
+    card = "LAYER";
+  } else if (card == "LAYER") {
+    return fail(why, "name the layer: LAYERn." + o.key);
+  } else if (std::find(std::begin(kCards), std::end(kCards), card) == std::end(kCards)) {
+    return fail(why, "unknown card " + card + " (CASE, MODCON, STRUCT, OUTPUT, GAMOUT, LAYERn)");
+  }
+  o.card = card;
+  const auto keys = RDKEYS(card.c_str());
+  if (o.key.empty() || std::find(keys.begin(), keys.end(), o.key) == keys.end())
+    return fail(why, "unknown keyword " + o.key + " of " + card);
+  if (o.value.empty()) return fail(why, "no value");
+  // One value only: nothing that would end it and start another keyword,
+  // a comment or a card.
+  for (char ch : o.value)
+    if (ch == '=' || ch == '!' || ch == ',' || !std::isgraph(static_cast<unsigned char>(ch)))
+      return fail(why, "the value must be one word without '=', '!' or ','");
+  if (o.cardLine().size() > kCardWidth - 1) return fail(why, "the card would pass column 71");
+  return true;
+}
+
+Parsed PARSEARGS(int argc, const char* const* argv) {
+  Parsed p;
+  CLI::App app{"Luntar98: guided and leaky modes of multilayer planar waveguides.\n"
+               "Evaluates each deck without prompts and writes its file set under the\n"
+               "deck's name (without .l98) or the prefix of -o. Without arguments the\n"
+               "interactive shell starts.",
+               "luntar98"};
+  app.set_version_flag("--version", "luntar98 " + std::string(kVersion));
+  std::vector<std::string> sets;
+  std::string format = "csv,json,fields";
+  app.add_option("DECK", p.opt.decks, "Deck files (*.l98) to evaluate")->required();
+  app.add_option("-o,--output", p.opt.output, "Output prefix (one deck only)");
+  app.add_option("--set", sets, "Override a deck value: CARD.KEY=VALUE, LAYERn.KEY=VALUE")
+      ->allow_extra_args(false)
+      ->type_name("CARD.KEY=VALUE");
+  app.add_option("--format", format, "Machine-readable files: csv,json,fields")
+      ->capture_default_str()
+      ->type_name("LIST");
+  app.add_flag("-q,--quiet", p.opt.quiet, "No console output but faults");
+  app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
+  app.footer(
+      "Exit status: 0 every mode converged; 1 a deck or file fault; 2 bad usage;\n"
+      "3 evaluated, but some mode did not converge.");
+
+  auto usage = [&](const std::string& message) {
+    p.status = 2;
+    p.err = "luntar98: " + message + "\nRun with --help for more information.\n";
+    return p;
+  };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    if (code == 0) {
+      p.status = 0;
+      p.out = out.str();
+      return p;
+    }
+    return usage(e.what());
+  }
+  for (const std::string& s : sets) {
+    Override o;
+    std::string why;
+    if (!PARSESET(s, o, why)) return usage("--set " + s + ": " + why);
+    p.opt.sets.push_back(o);
+  }
+  p.opt.csv = p.opt.json = p.opt.fields = false;
+  std::stringstream items(format);
+  std::string item;
+  bool any = false;
+  while (std::getline(items, item, ',')) {
+    if (item == "csv") p.opt.csv = true;
+    else if (item == "json") p.opt.json = true;
+    else if (item == "fields") p.opt.fields = true;
+    else if (!item.empty()) return usage("--format: unknown format '" + item + "' (csv, json, fields)");
+    any = any || !item.empty();
+  }
+  if (!any) return usage("--format: name at least one of csv, json, fields");
+  if (!p.opt.output.empty() && p.opt.decks.size() > 1)
+    return usage("-o names the output of one deck; " + std::to_string(p.opt.decks.size()) +
+                 " decks given");
+  return p;
+}

@@ -1,0 +1,48 @@
+// The batch command line: `luntar98 [options] DECK...`, parsed with CLI11
+// into the options of a run, and the --set overrides checked against the
+// deck reader's own tables of cards and keywords.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One --set CARD.KEY=VALUE: a card value given on the command line. LAYERn
+// names the n-th layer of the stack (a numbered layer card).
+struct Override {
+  std::string card;   // CASE, MODCON, STRUCT, OUTPUT, GAMOUT or LAYER (upper case)
+  int layer = 0;      // n of LAYERn, 0 for the other cards
+  std::string key;    // upper case
+  std::string value;  // as given
+  std::string given;  // the whole argument, for messages
+
+  // The card line that carries the value ("STRUCT WVL=0.9", "LAYER3 TL=0.2").
+  std::string cardLine() const;
+};
+
+struct Options {
+  std::vector<std::string> decks;
+  std::string output;  // -o: the output prefix; empty for the deck's own
+  std::vector<Override> sets;
+  bool csv = true, json = true, fields = true;  // --format
+  bool quiet = false;
+  bool exact = false;
+};
+
+// The outcome of parsing: the options, or the status to end with at once
+// (0 after --help or --version, 2 after bad usage) with the text for
+// standard output and standard error.
+struct Parsed {
+  Options opt;
+  int status = -1;  // -1: go on and evaluate
+  std::string out, err;
+};
+
+// Parses argv[1..argc-1] (argv[0] names the program in the usage text).
+Parsed PARSEARGS(int argc, const char* const* argv);
+
+// Checks and splits one --set argument; false with the reason otherwise.
+bool PARSESET(std::string_view text, Override& o, std::string& why);
+
+// The program's version, as the shell's prompt shows it.
+inline constexpr std::string_view kVersion = "BETA v1.1";

@@ -1,0 +1,328 @@
+// The batch front end (see batch.h): the options, one fresh state per deck,
+// the --set overrides in a private copy of the deck, the sweep with the
+// recorder watching, and the faults in the form a terminal user expects.
+#include "batch/batch.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/args.h"
+#include "batch/fault.h"
+#include "batch/records.h"
+#include "common/console.h"
+#include "common/lines.h"
+#include "deck/caserec.h"
+#include "deck/rdnpt.h"
+#include "deck/scan.h"
+#include "output/files.h"
+#include "output/sweep.h"
+#include "solver/putsin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exit statuses.
+constexpr int kOk = 0, kFault = 1, kUnconverged = 3;
+
+// A stop of the program (a procedure that ends the run, the fatal stop
+// after a report) comes back here as an exception: in a batch run it is
+// the fault of the deck being evaluated, and the next deck goes on.
+struct Stopped {
+  int status;
+};
+void throwStop(int status) { throw Stopped{status}; }
+
+// The console of a batch run: what the evaluation writes reaches standard
+// output unless the run is quiet, and is kept since the last mark so that
+// the report of a stop can go to standard error. Console input is empty:
+// nothing waits for a key.
+class Console {
+ public:
+  explicit Console(bool quiet) : quiet_(quiet) {
+    cookie_io_functions_t io{};
+    io.write = &Console::write;
+    file_ = fopencookie(this, "w", io);
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    in_ = std::fopen("/dev/null", "r");
+    savedOut_ = con::out;
+    savedIn_ = con::in;
+    savedHook_ = con::stopHook;
+    con::out = file_;
+    con::in = in_;
+    con::stopHook = throwStop;
+  }
+  ~Console() {
+    con::out = savedOut_;
+    con::in = savedIn_;
+    con::stopHook = savedHook_;
+    std::fclose(file_);
+    std::fclose(in_);
+    std::fflush(stdout);
+  }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void mark() { recent_.clear(); }
+  // The lines written since the mark, without the request for a key and
+  // without bell lines.
+  std::string since() const {
+    std::string s;
+    for (const std::string& l : splitAt(recent_))
+      if (l != "\a" && l.find("Press Enter to exit program") == std::string::npos && !l.empty())
+        s += l + "\n";
+    return s;
+  }
+
+ private:
+  static ssize_t write(void* c, const char* buf, size_t n) {
+    auto* self = static_cast<Console*>(c);
+    self->recent_.append(buf, n);
+    if (!self->quiet_) {
+      std::fwrite(buf, 1, n, stdout);
+      std::fflush(stdout);  // the progress dots as they come
+    }
+    return static_cast<ssize_t>(n);
+  }
+  static std::vector<std::string> splitAt(const std::string& text) {
+    std::vector<std::string> v(1);
+    for (char ch : text) {
+      if (ch == '\n') v.emplace_back();
+      else v.back().push_back(ch);
+    }
+    return v;
+  }
+
+  bool quiet_;
+  std::FILE* file_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::FILE *savedOut_ = nullptr, *savedIn_ = nullptr;
+  void (*savedHook_)(int) = nullptr;
+  std::string recent_;
+};
+
+// A private folder for the deck copies, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "luntar98-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The deck as evaluated: the user's file, or a copy in the temporary
+// folder holding the --set cards just before END (the deck reader then
+// reads them last, and the layer reader, which re-reads the deck at every
+// Z point, finds them too).
+struct DeckCopy {
+  std::string path;   // what the reader opens
+  int endLine = 0;    // the copy's cards come after this line of the deck
+  int inserted = 0;   // how many
+};
+
+// Deck names are kept in 72 columns (the names of the case record).
+constexpr std::size_t kNameWidth = 72;
+// The longest prefix that leaves room for the file extensions and the
+// suffixes of split file sets.
+constexpr std::size_t kPrefixWidth = 56;
+
+bool copyDeck(const std::string& deck, const Options& o, const fs::path& dir, int n,
+              DeckCopy& c) {
+  std::FILE* in = std::fopen(deck.c_str(), "r");
+  if (!in) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  while (readLine(in, line)) lines.push_back(line);
+  std::fclose(in);
+  // The first END card (what the reader cleans into one) ends the deck.
+  c.endLine = static_cast<int>(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Text72 t(lines[i]);
+    CLEANL(t, true);
+    int pos = 0;
+    if (ISCARD(t) && CARDNM(t, pos) == "END") {
+      c.endLine = static_cast<int>(i);
+      break;
+    }
+  }
+  std::vector<std::string> cards;
+  for (const Override& s : o.sets) cards.push_back(s.cardLine());
+  lines.insert(lines.begin() + c.endLine, cards.begin(), cards.end());
+  c.inserted = static_cast<int>(cards.size());
+  c.path = (dir / ("deck" + std::to_string(n) + ".l98")).string();
+  std::ofstream out(c.path, std::ios::binary);
+  for (const std::string& l : lines) out << l << "\n";
+  return static_cast<bool>(out);
+}
+
+// The output prefix of a deck: -o, or the deck's path without ".l98".
+std::string prefixOf(const Options& o, const std::string& deck) {
+  if (!o.output.empty()) return o.output;
+  const fs::path p(deck);
+  if (p.extension() == ".l98" || p.extension() == ".L98")
+    return (p.parent_path() / p.stem()).string();
+  return deck;
+}
+
+// The fault of the deck read, named by the user's file and lines.
+std::string readFault(ErrRecord e, const std::string& deck, const DeckCopy& c, const Options& o) {
+  if (e.ERRLINE > 0 && c.inserted > 0) {
+    const int first = c.endLine + 1, last = c.endLine + c.inserted;
+    if (e.ERRLINE >= first && e.ERRLINE <= last) {
+      std::string s = deck + ": --set " + o.sets[static_cast<std::size_t>(e.ERRLINE - first)].given +
+                      ": " + (e.ERRWHAT.empty() ? e.ERRMES.trim() : e.ERRWHAT);
+      if (!e.ERRHINT.empty()) s += "; did you mean " + e.ERRHINT + "?";
+      return s + "\n";
+    }
+    if (e.ERRLINE > last) e.ERRLINE -= c.inserted;
+  }
+  if (!c.path.empty() && (e.ERRFILE == c.path || e.ERRFILE.empty())) e.ERRFILE = deck;
+  return DECKFAULT(e, deck);
+}
+
+class Run {
+ public:
+  explicit Run(const Options& o) : o_(o), console_(o.quiet) {}
+
+  int deck(const std::string& deck, int n) {
+    const std::string prefix = prefixOf(o_, deck);
+    if (std::FILE* f = std::fopen(deck.c_str(), "r")) std::fclose(f);
+    else return fault(deck + ": cannot open the deck\n");
+    if (prefix.size() > kPrefixWidth)
+      return fault(deck + ": the output prefix " + prefix + " is longer than " +
+                   std::to_string(kPrefixWidth) + " characters\n");
+    DeckCopy copy;
+    if (!o_.sets.empty() || deck.size() > kNameWidth) {
+      if (tmp_.path().empty() || !copyDeck(deck, o_, tmp_.path(), n, copy))
+        return fault(deck + ": cannot write a copy of the deck to a temporary folder\n");
+    }
+
+    // Each deck starts from the program's defaults.
+    auto st = std::make_unique<State>();
+    st->reset();
+    st->KASETS_MOD.EXACT = o_.exact ? 1 : 0;
+    st->FILESM_MOD.TFILE = copy.path.empty() ? deck : copy.path;
+    st->FILESM_MOD.IFILE = prefix;
+
+    console_.mark();
+    try {
+      RDNPT(*st, st->FILESM_MOD.TFILE);
+    } catch (const Stopped&) {
+      return fault(deck + ": " + console_.since());
+    }
+    if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
+    if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
+
+    Recorder rec;
+    auto setcase = [](State& s) { return caseSetUp(s); };
+    auto point = [&rec](const State& s) { rec.point(s); };
+    auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
+    SweepHooks hooks;
+    hooks.setcase = setcase;
+    hooks.point = point;
+    hooks.mode = mode;
+    Outcome end = Outcome::GO;
+    try {
+      console_.mark();
+      end = SWEEP(*st, hooks);
+    } catch (const Stopped&) {
+      CLOSEF(*st);
+      return fault(deck + ": " + console_.since());
+    }
+    if (end == Outcome::STOP) {
+      CLOSEF(*st);
+      std::string s = deck + ": evaluation ended:\n";
+      for (const std::string& l : st->NOTES.lines)
+        if (!l.empty()) s += l + "\n";
+      return fault(s);
+    }
+    if (!o_.quiet) std::cout << "\n";
+    if (st->ERR_MOD.NERR != 0) return fault(deck + ": " + st->ERR_MOD.ERRMES.trim() + "\n");
+
+    RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
+                 st->BDYCON_MOD.KPOL};
+    for (const Override& s : o_.sets) info.sets.push_back(s.given);
+    if (!write(prefix + ".modes.csv", o_.csv, [&](std::ostream& f) { WRITEMODESCSV(f, rec.points()); }) ||
+        !write(prefix + ".json", o_.json, [&](std::ostream& f) { WRITEJSON(f, info, rec.points()); }) ||
+        !write(prefix + ".fields.csv", o_.fields,
+               [&](std::ostream& f) { WRITEFIELDSCSV(f, rec.points()); }))
+      return kFault;
+    return rec.unconverged() ? kUnconverged : kOk;
+  }
+
+ private:
+  // PUTSIN without a dialogue: a far field that needs a new DTHETA is a
+  // fault of the deck, since nobody can answer.
+  static Outcome caseSetUp(State& st) {
+    const Outcome o = PUTSIN(st);
+    if (o == Outcome::GO) {
+      con::show(st.NOTES);
+      return o;
+    }
+    if (o == Outcome::ASK)
+      st.NOTES.put(" Give THETAX and DTHETA on the CASE card so that THETAX/DTHETA is 0 to 180.");
+    return Outcome::STOP;
+  }
+
+  template <typename Fn>
+  bool write(const std::string& name, bool wanted, Fn body) {
+    if (!wanted) return true;
+    std::ofstream f(name, std::ios::binary);
+    if (f) body(f);
+    f.flush();
+    if (!f) {
+      std::cerr << name << ": cannot write the file\n";
+      return false;
+    }
+    if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
+    return true;
+  }
+
+  static int fault(const std::string& message) {
+    std::fflush(stdout);
+    std::cerr << message;
+    return kFault;
+  }
+
+  const Options& o_;
+  Console console_;
+  TempDir tmp_;
+};
+
+}  // namespace
+
+int BATCH(int argc, const char* const* argv) {
+  const Parsed p = PARSEARGS(argc, argv);
+  if (p.status >= 0) {
+    std::cout << p.out;
+    std::cerr << p.err;
+    return p.status;
+  }
+  Run run(p.opt);
+  int status = kOk;
+  int n = 0;
+  for (const std::string& deck : p.opt.decks) {
+    const int s = run.deck(deck, ++n);
+    if (s == kFault || (s == kUnconverged && status == kOk)) status = s;
+  }
+  return status;
+}

@@ -1,0 +1,36 @@
+// The evaluation sweep of a deck read into the state: the Z sweep and the
+// nested X sweeps, with the structure set-up, mode search, fields,
+// confinement factors and file set at every innermost point. Every front
+// end runs it: each gives the console side of the case set-up and may watch
+// each point and each mode as it is computed.
+#pragma once
+
+#include "common/funcref.h"
+#include "common/notes.h"
+#include "fields/fields.h"
+#include "fields/state.h"
+
+// What a front end hands the sweep.
+struct SweepHooks {
+  // PUTSIN with the front end's console side (the shell asks for a new
+  // DTHETA, a batch run refuses); GO goes on, STOP ends the sweep. Required.
+  FunctionRef<Outcome(State&)> setcase;
+  // After each point, its results-table row written: the results of every
+  // mode of the point stand in the state. Optional.
+  FunctionRef<void(const State&)> point;
+  // After the field of each mode (see FIELDS). Optional.
+  ModeWatch mode;
+};
+
+// Runs every point of the sweep and closes the file set. GO when the sweep
+// ran to its end or a range fault ended it (NERR/ERRMES); STOP when a
+// procedure ended it: its notes are left in st.NOTES and the file set is
+// left open for the caller. Progress dots, file-open lines and the notes of
+// the points go to the console.
+Outcome SWEEP(State& st, const SweepHooks& hooks);
+
+// The deck work of Z point ZP: its Z variables, the layer cards read again
+// into the stack, and the initial guess; a layer fault comes back in NERR.
+void ZPOINT(State& st, int ZP);
+// The sweep shape after a deck read: LOOPN, XLASTLOOP and NLOOPZ.
+void LOOPSHAPE(State& st);

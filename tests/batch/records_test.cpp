@@ -1,0 +1,100 @@
+// The writers of the machine-readable results: units, the columns of a run
+// whose points list different layers, and empty cells where a value does
+// not exist.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "batch/records.h"
+#include "support/run.h"
+
+namespace {
+
+TEST(Records, ModalLossFromTheImaginaryIndex) {
+  // alpha = 2 k0 Im(n_eff): at 1 um, Im 1E-4 gives 4 pi /cm; 10 log10(e)
+  // dB per neper of power.
+  const double a = LOSS_PER_CM(Complex(3.5, 1.0E-4), 1.0);
+  EXPECT_NEAR(a, 4.0 * std::numbers::pi, 1e-12);
+  EXPECT_NEAR(LOSS_DB_PER_CM(Complex(3.5, 1.0E-4), 1.0), 10.0 * std::log10(std::exp(a)), 1e-9);
+  EXPECT_LT(LOSS_PER_CM(Complex(3.5, -1.0E-4), 1.0), 0.0);  // gain
+}
+
+// Two points: the first lists layer 2 and holds a converged mode and an
+// empty slot; the second lists layers 2 and 3.
+std::vector<PointResult> twoPoints() {
+  PointResult p;
+  p.index = 1;
+  p.swept = {{"WVL", 0.85, false}, {"NSLC1", 10.0, true}};
+  p.wvl = 0.85;
+  p.polarisation = "TM";
+  p.gammaLayers = {2};
+  p.layers = {{3.4, 0.0, 0.0}, {3.6, 0.001, 0.2}, {3.4, 0.0, 0.0}};
+  ModeResult m;
+  m.slot = 1;
+  m.order = 0;
+  m.km = 7;
+  m.status = "converged";
+  m.converged = true;
+  m.qz = Complex(12.25, 0.0);
+  m.neff = Complex(3.5, 0.0);
+  m.gamma = {0.75};
+  m.fwhpNear = 0.5;
+  m.nearX = {-1.0, 0.0};
+  m.nearE = {Complex(0.5, 0.0), Complex(0.0, 2.0)};
+  ModeResult e;
+  e.slot = 2;
+  e.order = 1;
+  e.km = -1;
+  e.status = "no mode of this order";
+  p.modes = {m, e};
+  PointResult q = p;
+  q.index = 2;
+  q.gammaLayers = {2, 3};
+  q.modes = {m};
+  q.modes[0].gamma = {0.5, 0.25};
+  return {p, q};
+}
+
+TEST(Records, ModesTableHasOneColumnPerListedLayerAndEmptyCells) {
+  std::ostringstream out;
+  WRITEMODESCSV(out, twoPoints());
+  const auto rows = t98::splitLines(out.str());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0],
+            "point,WVL,NSLC1,wavelength_um,slot,mode_order,polarisation,label,status,km,neff_re,"
+            "neff_im,qz_re,qz_im,alpha_1_per_cm,alpha_db_per_cm,phm_re,phm_im,gamma_2,gamma_3,"
+            "fwhp_near_um,fwhp_far_deg");
+  EXPECT_EQ(rows[1], "1,0.85,10,0.85,1,0,TM,TM0,converged,7,3.5,0,12.25,0,0,0,0,0,0.75,,0.5,");
+  EXPECT_EQ(rows[2], "1,0.85,10,0.85,2,1,TM,TM1,no mode of this order,-1,,,,,,,,,,,,");
+  EXPECT_EQ(rows[3], "2,0.85,10,0.85,1,0,TM,TM0,converged,7,3.5,0,12.25,0,0,0,0,0,0.5,0.25,0.5,");
+}
+
+TEST(Records, FieldsTableAndJsonCarryTheSamples) {
+  const auto points = twoPoints();
+  std::ostringstream csv;
+  WRITEFIELDSCSV(csv, points);
+  const auto rows = t98::splitLines(csv.str());
+  ASSERT_EQ(rows.size(), 5u);  // header, two samples at each point
+  EXPECT_EQ(rows[0], "point,slot,label,field,x_um,theta_deg,intensity,e_re,e_im,phase_deg");
+  EXPECT_EQ(rows[2], "1,1,TM0,near,0,,4,0,2,");
+
+  std::ostringstream js;
+  WRITEJSON(js, RunInfo{"d.l98", "d", {"STRUCT.WVL=0.85"}, true, 4, 2, 2}, points);
+  const auto j = nlohmann::json::parse(js.str());
+  EXPECT_EQ(j["settings"]["set"][0], "STRUCT.WVL=0.85");
+  const auto& p1 = j["points"][0];
+  EXPECT_EQ(p1["swept"]["NSLC1"], 10);
+  EXPECT_EQ(p1["layers"][1]["thickness_um"], 0.2);
+  EXPECT_EQ(p1["modes"][0]["near_field"]["intensity"][1], 4.0);
+  EXPECT_EQ(p1["modes"][0]["gamma"]["2"], 0.75);
+  EXPECT_FALSE(p1["modes"][1].contains("neff"));
+  EXPECT_TRUE(p1["modes"][1]["fwhp_near_um"].is_null());
+}
+
+}  // namespace

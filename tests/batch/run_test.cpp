@@ -1,0 +1,284 @@
+// The batch command line end to end: the built program on the example
+// decks, its files checked against its own report of the same run, and its
+// exit statuses, overrides and console.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run.h"
+
+namespace {
+
+using t98::Sandbox;
+
+std::string example(const std::string& name) {
+  std::ifstream f(std::string(L98_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+const char* const kExamples[] = {"default.l98",  "slabte.l98",   "slabtm.l98",  "grinsch.l98",
+                                 "ingaasp.l98",  "wvlsweep.l98", "tlsweep.l98", "farfield.l98",
+                                 "multimod.l98", "allmodes.l98"};
+
+// A table of CSV rows by column name (no quoted cells in these files).
+struct Csv {
+  std::vector<std::string> head;
+  std::vector<std::map<std::string, std::string>> rows;
+};
+Csv readCsv(const std::string& text) {
+  Csv c;
+  for (const std::string& line : t98::splitLines(text)) {
+    std::vector<std::string> cells(1);
+    for (char ch : line) {
+      if (ch == ',') cells.emplace_back();
+      else cells.back().push_back(ch);
+    }
+    if (c.head.empty()) {
+      c.head = cells;
+      continue;
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < c.head.size() && i < cells.size(); ++i) row[c.head[i]] = cells[i];
+    c.rows.push_back(row);
+  }
+  return c;
+}
+
+// What the report of a run says: the effective index of every root in the
+// order of the search (the line after a mode line), and every confinement
+// factor as (mode, layer, value).
+struct Report {
+  std::vector<std::pair<double, double>> wz;
+  std::vector<std::tuple<int, int, double>> gamma;
+};
+Report readReport(const std::string& text) {
+  static const std::regex wz(R"(^ +WZ=\(\s*(\S+),\s*(\S+)\)\s+PHR=)");
+  static const std::regex gamma(R"(^  MODE\s+(\d+):\s+LAYER=\s*(\d+)\s+GAMMA=\s*(\S+))");
+  Report r;
+  std::smatch m;
+  for (const std::string& line : t98::splitLines(text)) {
+    if (std::regex_search(line, m, wz)) r.wz.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    else if (std::regex_search(line, m, gamma))
+      r.gamma.emplace_back(std::stoi(m[1]), std::stoi(m[2]), std::stod(m[3]));
+  }
+  return r;
+}
+
+TEST(BatchRun, EveryExampleAgreesWithItsOwnReport) {
+  for (const char* name : kExamples) {
+    SCOPED_TRACE(name);
+    Sandbox sb;
+    sb.write(name, example(name));
+    // The report is what the files are checked against: wanted in every deck.
+    const auto r = sb.runArgs({"-q", "--set", "OUTPUT.MODOUT=1", name}, "", 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string stem = std::string(name).substr(0, std::string(name).size() - 4);
+    const Report rep = readReport(sb.read(stem + ".ot"));
+    const Csv csv = readCsv(sb.read(stem + ".modes.csv"));
+    const auto json = nlohmann::json::parse(sb.read(stem + ".json"));
+
+    // n_eff: the report's 8 decimals; every slot of these decks converges.
+    std::vector<std::pair<double, double>> fromCsv, fromJson;
+    std::vector<std::tuple<int, int, double>> gammaCsv;
+    for (const auto& row : csv.rows) {
+      ASSERT_EQ(row.at("status"), "converged");
+      fromCsv.emplace_back(std::stod(row.at("neff_re")), std::stod(row.at("neff_im")));
+      for (const std::string& h : csv.head)
+        if (h.rfind("gamma_", 0) == 0 && !row.at(h).empty())
+          gammaCsv.emplace_back(std::stoi(row.at("slot")), std::stoi(h.substr(6)),
+                                std::stod(row.at(h)));
+    }
+    for (const auto& p : json["points"])
+      for (const auto& m : p["modes"])
+        fromJson.emplace_back(m["neff"]["re"].get<double>(), m["neff"]["im"].get<double>());
+    ASSERT_EQ(fromCsv.size(), rep.wz.size());
+    ASSERT_EQ(fromJson.size(), rep.wz.size());
+    for (std::size_t i = 0; i < rep.wz.size(); ++i) {
+      EXPECT_NEAR(fromCsv[i].first, rep.wz[i].first, 0.6e-8);
+      EXPECT_NEAR(fromCsv[i].second, rep.wz[i].second, 0.6e-8);
+      EXPECT_EQ(fromJson[i], fromCsv[i]);
+    }
+    // Confinement factors: the report's E12.6, a mantissa of 6 decimals.
+    ASSERT_EQ(gammaCsv.size(), rep.gamma.size());
+    for (std::size_t i = 0; i < rep.gamma.size(); ++i) {
+      const auto [m, l, g] = rep.gamma[i];
+      EXPECT_EQ(std::get<0>(gammaCsv[i]), m);
+      EXPECT_EQ(std::get<1>(gammaCsv[i]), l);
+      const double unit = 1e-6 * std::pow(10.0, std::floor(std::log10(std::abs(g))) + 1.0);
+      EXPECT_NEAR(std::get<2>(gammaCsv[i]), g, 0.51 * unit);
+    }
+  }
+}
+
+// The files the shell writes stay what they are: the batch run of a deck
+// writes the .ot, .db, .ly, .nf and .ff files of the shell's EVAL.
+TEST(BatchRun, ReportFilesEqualTheShells) {
+  for (const char* name : {"farfield.l98", "wvlsweep.l98", "allmodes.l98"}) {
+    SCOPED_TRACE(name);
+    Sandbox shell, batch;
+    shell.write(name, example(name));
+    batch.write(name, example(name));
+    const std::string stem = std::string(name).substr(0, std::string(name).size() - 4);
+    shell.write("luntar98.cfg", "a\nb\nc\nOFF\n" + std::string(name) + "\n" + stem + "\nA\nEVAL\n");
+    ASSERT_EQ(shell.run("", 300).status, 0);
+    ASSERT_EQ(batch.runArgs({"-q", name}, "", 300).status, 0);
+    for (const char* ext : {".ot", ".db", ".ly", ".nf", ".ff"}) {
+      EXPECT_EQ(batch.exists(stem + ext), shell.exists(stem + ext)) << ext;
+      EXPECT_EQ(batch.read(stem + ext), shell.read(stem + ext)) << ext;
+    }
+    EXPECT_FALSE(batch.exists("luntar98.cfg"));
+  }
+}
+
+// A slab guide whose CASE card follows.
+const std::string kSlab =
+    "MODCON KPOL=1\nSTRUCT WVL=0.85\nOUTPUT MODOUT=1 DBOUT=1 WZRO=1 QZRO=1 GAMMAO=1\n"
+    "GAMOUT LAYGAM=2\nLAYER  NREAL=3.4 TL=0.0\nLAYER  NREAL=3.6 TL=0.2\nLAYER  NREAL=3.4 TL=0.0\n";
+
+TEST(BatchRun, SetGivesWhatTheEditedDeckGives) {
+  struct Case {
+    std::vector<std::string> sets;
+    std::string edited;  // the same deck with the values written in
+  };
+  const std::string kCase = "CASE   MN=1 QZMR=12.0\n";
+  const Case cases[] = {
+      {{"STRUCT.WVL=0.9"},
+       kCase + "MODCON KPOL=1\nSTRUCT WVL=0.9\nOUTPUT MODOUT=1 DBOUT=1 WZRO=1 QZRO=1 GAMMAO=1\n"
+               "GAMOUT LAYGAM=2\nLAYER  NREAL=3.4 TL=0.0\nLAYER  NREAL=3.6 TL=0.2\n"
+               "LAYER  NREAL=3.4 TL=0.0\n"},
+      {{"LAYER2.TL=0.3", "modcon.kpol=2"},
+       kCase + "MODCON KPOL=2\nSTRUCT WVL=0.85\nOUTPUT MODOUT=1 DBOUT=1 WZRO=1 QZRO=1 GAMMAO=1\n"
+               "GAMOUT LAYGAM=2\nLAYER  NREAL=3.4 TL=0.0\nLAYER  NREAL=3.6 TL=0.3\n"
+               "LAYER  NREAL=3.4 TL=0.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sets[0]);
+    Sandbox sb;
+    sb.write("d.l98", kCase + kSlab + "END\n");
+    sb.write("e.l98", c.edited + "END\n");
+    std::vector<std::string> args{"-q"};
+    for (const auto& s : c.sets) args.insert(args.end(), {"--set", s});
+    args.emplace_back("d.l98");
+    ASSERT_EQ(sb.runArgs(args).status, 0);
+    ASSERT_EQ(sb.runArgs({"-q", "e.l98"}).status, 0);
+    EXPECT_EQ(sb.read("d.ot"), sb.read("e.ot"));
+    EXPECT_EQ(sb.read("d.modes.csv"), sb.read("e.modes.csv"));
+    EXPECT_NE(sb.read("d.modes.csv"), "");
+    // The deck itself is left as it was, and no copy stays behind.
+    EXPECT_EQ(sb.read("d.l98"), kCase + kSlab + "END\n");
+  }
+}
+
+TEST(BatchRun, ExitStatuses) {
+  struct Case {
+    const char* name;
+    std::string deck;
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // in standard error
+  };
+  const Case cases[] = {
+      {"converged", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {}, 0, ""},
+      {"typo", "CASE   MN=1 KPLO=1\n" + kSlab + "END\n", {}, 1, "d.l98:1:"},
+      {"unknown card", "CSAE   MN=1\n" + kSlab + "END\n", {}, 1, "d.l98:1:"},
+      {"missing deck", "", {"gone.l98"}, 1, "gone.l98: cannot open the deck"},
+      {"sweep range", "CASE   MN=1 QZMR=12.0\n" + kSlab +
+                          "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.80\nEND\n",
+       {}, 1, "WVL LOOP ERROR,  ENDPOINT < STARTPOINT"},
+      {"too many far-field angles",
+       "CASE   MN=1 QZMR=12.0 FFPLT=1 DTHETA=0.1\n" + kSlab + "END\n", {}, 1,
+       "TOO MANY POINTS FOR FAR FIELD"},
+      {"bad value by --set", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n",
+       {"--set", "STRUCT.WVL=abc", "d.l98"}, 1, "d.l98: --set STRUCT.WVL=abc: "},
+      {"bad usage", "", {"--nonsense", "d.l98"}, 2, "--nonsense"},
+      {"iteration limit", "CASE   MN=1 QZMR=12.0 IL=1 EPS1=1E-14 EPS2=1E-14\n" + kSlab + "END\n",
+       {}, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb;
+    if (!c.deck.empty()) sb.write("d.l98", c.deck);
+    const auto r = sb.runArgs(c.args.empty() ? std::vector<std::string>{"-q", "d.l98"} : c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.status == 1) {
+      EXPECT_FALSE(sb.exists("d.modes.csv"));
+    }
+    if (c.status == 3) {
+      EXPECT_NE(sb.read("d.modes.csv").find(",not converged,4,,"), std::string::npos);
+    }
+  }
+}
+
+TEST(BatchRun, LocatedFaultShowsTheCardAndACaret) {
+  Sandbox sb;
+  sb.write("d.l98", "CASE   MN=1 KPLO=1\n" + kSlab + "END\n");
+  const auto r = sb.runArgs({"d.l98"});
+  EXPECT_EQ(r.status, 1);
+  const auto lines = t98::splitLines(r.err);
+  ASSERT_GE(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0].rfind("d.l98:1:13: ", 0), 0u) << r.err;
+  EXPECT_EQ(lines[1], "CASE   MN=1 KPLO=1");
+  EXPECT_EQ(lines[2], std::string(12, ' ') + "^");
+}
+
+TEST(BatchRun, QuietKeepsTheConsoleEmptyAndOutputGoesWhereAsked) {
+  Sandbox sb;
+  sb.write("d.l98", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n");
+  const auto loud = sb.runArgs({"-o", "loud", "d.l98"});
+  EXPECT_EQ(loud.status, 0);
+  EXPECT_NE(loud.out.find(" Created OUTPUT file:   loud.ot"), std::string::npos);
+  EXPECT_NE(loud.out.find(" Created OUTPUT file:   loud.modes.csv"), std::string::npos);
+  const auto quiet = sb.runArgs({"-q", "--format", "json", "-o", "quiet", "d.l98"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_TRUE(sb.exists("quiet.json"));
+  EXPECT_FALSE(sb.exists("quiet.modes.csv"));
+  EXPECT_FALSE(sb.exists("quiet.fields.csv"));
+  EXPECT_EQ(sb.read("quiet.ot"), sb.read("loud.ot"));
+}
+
+TEST(BatchRun, HelpAndVersion) {
+  Sandbox sb;
+  const auto help = sb.runArgs({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* s : {"--set", "--format", "--exact", "-q", "-o", "Exit status"})
+    EXPECT_NE(help.out.find(s), std::string::npos) << s;
+  const auto version = sb.runArgs({"--version"});
+  EXPECT_EQ(version.status, 0);
+  // The version the shell's prompt shows.
+  sb.manualConfig();
+  const auto shell = sb.run("quit\n");
+  const std::string v = version.out.substr(std::string("luntar98 ").size());
+  ASSERT_FALSE(v.empty());
+  EXPECT_NE(shell.out.find("Luntar98 " + v.substr(0, v.size() - 1) + "> "), std::string::npos)
+      << version.out;
+}
+
+TEST(BatchRun, SeveralDecksEachUnderItsOwnName) {
+  Sandbox sb;
+  sb.write("a.l98", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n");
+  sb.write("b.l98", "CASE   MN=1 KPLO=1\n" + kSlab + "END\n");
+  sb.write("c.l98", "CASE   MN=1 QZMR=12.0 IL=1 EPS1=1E-14 EPS2=1E-14\n" + kSlab + "END\n");
+  // A fault of one deck does not stop the others; the worst status wins.
+  const auto r = sb.runArgs({"-q", "a.l98", "b.l98", "c.l98"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(sb.exists("a.modes.csv"));
+  EXPECT_FALSE(sb.exists("b.modes.csv"));
+  EXPECT_TRUE(sb.exists("c.modes.csv"));
+  EXPECT_EQ(sb.runArgs({"-q", "a.l98", "c.l98"}).status, 3);
+}
+
+}  // namespace
