@@ -36,11 +36,13 @@ void RDRESET(CaseRecord& st) {
   st.GRIN_MOD.LSTART = 1;
   st.GRIN_MOD.NEFFFL = 1;
   st.KASETS_MOD.INITGS = 0;
+  st.KASETS_MOD.INFXGIVEN = 0;
+  st.KASETS_MOD.DXINGIVEN = 0;
   st.GAMSEL_MOD.AUTOQW = 0;
   st.LOOP_MOD.LAYCNT = 0;
+  st.ERR_MOD.WARNINGS.clear();
 
   // A deck sees a results-table column only if it asks for it.
-  st.ERR_MOD.WARNINGS.clear();
   OutflagRecord& o = st.OUTFLAG_MOD;
   o.QZRO = o.QZIO = o.QZMRO = o.QZMIO = 0;
   o.PHMO = o.WZRO = o.WZIO = o.ITO = o.KMO = o.RAO = 0;

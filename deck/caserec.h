@@ -167,6 +167,9 @@ struct KasetsRecord {
   // Relative change of FWHPN and FWHPF below which the field sampling is
   // refined no further (keyword FWHPTOL); 0 keeps the sampling as given.
   double FWHPTOL = 0.0;
+  // 1 when the deck read last gave INFX, DXIN: its own field sampling,
+  // which a front end may leave unrefined. Written by the deck reader.
+  int INFXGIVEN = 0, DXINGIVEN = 0;
   // The rectangle of the QZ plane in which KGSS 5 finds every root.
   double QZRMIN = 0.0, QZRMAX = 0.0;           // bounds of Re QZ
   double QZIMIN = 0.0, QZIMAX = 0.0;           // bounds of Im QZ

@@ -62,7 +62,7 @@ bool toInt(double v, int& out) {
 // The value of the current keyword; a number cut at column 72 ends the
 // program.
 int value(Reader& r) {
-  const int v = VALU(r.line, r.pos, r.number, r.text);
+  const int v = VALU(r.line, r.pos, r.number, r.text, r.st.KASETS_MOD.EXACT == 1);
   if (v == VALU_LONG) LINELONG(r.st.FILESM_MOD.TFILE);
   return v;
 }
@@ -138,6 +138,9 @@ struct RealKey {
   double& (*field)(CaseRecord& st);
 };
 #define KEYFIELD(member) [](CaseRecord& st) -> auto& { return st.member; }
+// The same, noting in the flag `given` that the deck set the field.
+#define KEYFIELD_GIVEN(member, given) \
+  [](CaseRecord& st) -> auto& { st.given = 1; return st.member; }
 
 bool intKey(const IntKey* keys, std::size_t n, Reader& r, bool& ok) {
   for (std::size_t i = 0; i < n; ++i)
@@ -170,7 +173,8 @@ bool listed(const char* const (&names)[N], const Text<10>& key) {
 const IntKey kCaseInts[] = {
     {"AUTOQW", KEYFIELD(GAMSEL_MOD.AUTOQW)}, {"IDEN", KEYFIELD(KASETS_MOD.IDEN)},
     {"IL", KEYFIELD(KASETS_MOD.IL)},         {"IMAX", KEYFIELD(KASETS_MOD.IMAX)},
-    {"INFX", KEYFIELD(KASETS_MOD.INFX)},     {"INITGS", KEYFIELD(KASETS_MOD.INITGS)},
+    {"INFX", KEYFIELD_GIVEN(KASETS_MOD.INFX, KASETS_MOD.INFXGIVEN)},
+    {"INITGS", KEYFIELD(KASETS_MOD.INITGS)},
     {"KASE", KEYFIELD(KASETS_MOD.KASE)},     {"KDOF", KEYFIELD(KASETS_MOD.KDOF)},
     {"KDOFY", KEYFIELD(QEFFIR_MOD.KDOFY)},   {"KDOI", KEYFIELD(KASETS_MOD.KDOI)},
     {"KDOM", KEYFIELD(KASETS_MOD.KDOM)},     {"KDOO", KEYFIELD(KASETS_MOD.KDOO)},
@@ -193,7 +197,8 @@ const RealKey kCaseReals[] = {
     {"ALPHAA", KEYFIELD(QEFFIR_MOD.ALPHAA)}, {"BL", KEYFIELD(QEFFIR_MOD.BL)},
     {"BR", KEYFIELD(QEFFIR_MOD.BR)},         {"DELTAL", KEYFIELD(QEFFIR_MOD.DELTAL)},
     {"DELTAR", KEYFIELD(QEFFIR_MOD.DELTAR)}, {"DTHETA", KEYFIELD(FOURTR_MOD.DTHETA)},
-    {"DXIN", KEYFIELD(FOURTR_MOD.DXIN)},     {"EPS1", KEYFIELD(KASETS_MOD.EPS1)},
+    {"DXIN", KEYFIELD_GIVEN(FOURTR_MOD.DXIN, KASETS_MOD.DXINGIVEN)},
+    {"EPS1", KEYFIELD(KASETS_MOD.EPS1)},
     {"EPS2", KEYFIELD(KASETS_MOD.EPS2)},     {"EPS3", KEYFIELD(KASETS_MOD.EPS3)},
     {"GAMEPS", KEYFIELD(QEFFIR_MOD.GAMEPS)}, {"GCOEFF", KEYFIELD(QEFFIR_MOD.GCOEFF)},
     {"KCI", KEYFIELD(LAYCOM_MOD.KCI)},       {"KCR", KEYFIELD(LAYCOM_MOD.KCR)},
@@ -208,6 +213,7 @@ const RealKey kCaseReals[] = {
     {"WR", KEYFIELD(QEFFIR_MOD.WR)},         {"XU", KEYFIELD(LAYCOM_MOD.XU)},
     {"QZRMIN", KEYFIELD(KASETS_MOD.QZRMIN)}, {"QZRMAX", KEYFIELD(KASETS_MOD.QZRMAX)},
     {"QZIMIN", KEYFIELD(KASETS_MOD.QZIMIN)}, {"QZIMAX", KEYFIELD(KASETS_MOD.QZIMAX)},
+    {"FWHPTOL", KEYFIELD(KASETS_MOD.FWHPTOL)},
 };
 // Accepted and dropped.
 const char* const kCaseIgnored[] = {"ALPHA0", "B", "DELTA", "S", "SPREAD", "SR", "WC"};
@@ -663,13 +669,13 @@ bool readCards(Reader& r) {
   while (RDLINE(r.deck, r.line)) {
     CLEANL(r.line, true);
     if (!ISCARD(r.line)) continue;
+    LATEWARN(st, r.deck);
     r.card = CARDNM(r.line, r.pos);
     bool ok = true;
     if (r.card == "CASE") ok = eachKey(r, "INPUT ERROR:  CASE ", caseKey);
     else if (r.card == "END") return true;
     else if (r.card == "GAMOUT") ok = gamoutCard(r);
     else if (r.card == "LAYER") r.layerCards = true;
-    LATEWARN(st, r.deck);
     else if (r.card == "LOOPX") ok = loopxCard(r);
     else if (r.card == "LOOPZ") ok = loopzCard(r);
     else if (r.card == "MODCON") ok = eachKey(r, "INPUT ERROR:  MODCON ", modconKey);
@@ -678,15 +684,15 @@ bool readCards(Reader& r) {
     else {
       st.ERR_MOD.NERR = -3;
       st.ERR_MOD.ERRMES = "CARD INPUT ERROR:  " + r.card.trim();
+      DECKFAULT(st, r.deck, 1, "unknown card " + r.card.trim(),
+                CLOSEST(r.card.trim(), {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LOOPX",
+                                        "LOOPZ", "LAYER", "END"}));
       return false;
     }
     if (!ok) return false;
   }
   return true;
 }
-      DECKFAULT(st, r.deck, 1, "unknown card " + r.card.trim(),
-                CLOSEST(r.card.trim(), {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LOOPX",
-                                        "LOOPZ", "LAYER", "END"}));
 
 }  // namespace
 

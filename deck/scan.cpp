@@ -2,6 +2,7 @@
 // FNAME and VALU, with the two fatal scanner reports.
 #include "scan.h"
 
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -64,7 +65,6 @@ bool RDLINE(std::FILE* f, Text72& line) {
   return readLine(f, line, true);
 }
 
-void CLEANL(Text72& line, bool blankComment) {
 bool RDLINE(DeckFile& d, Text72& line) {
   if (!readLine(d.f, d.whole)) {
     d.whole.clear();
@@ -117,6 +117,7 @@ int VALCOL(const std::string& whole, int col) {
   return static_cast<int>(i) + 1;
 }
 
+void CLEANL(Text72& line, bool blankComment) {
   bool comment = false;
   for (int i = 1; i <= LASTCOL; ++i) {
     char& c = line.at(i);
@@ -169,7 +170,7 @@ void FNAME(const Text72& line, int& pos, Text<10>& key) {
   pos = i - 1;
 }
 
-int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
+int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact) {
   text = "";
   int i = pos < 1 ? 1 : pos;
   while (i <= LASTCOL && line.at(i) != '=') ++i;
@@ -209,6 +210,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
   int end = i;
   while (end <= LASTCOL && !isSep(line.at(end)) && line.at(end) != 'E') ++end;
   if (end > LASTCOL) return VALU_LONG;
+  const int mantissaEnd = end;
   std::int64_t D = 0;  // at most 15 digits: exact
   int digits = 0, points = 0, f = 0;
   bool bad = false;
@@ -263,5 +265,14 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text) {
   const double value = (negative ? -magnitude : magnitude) * static_cast<double>(P(e));
   if (!std::isfinite(value)) return VALU_BAD;
   number = value;
+  if (exact) {
+    // The same decimal, accepted as above, as from_chars reads it: the
+    // double nearest to it (15 digits and |e| <= 99 stay within range).
+    std::string decimal(line.sub(i, mantissaEnd - 1));
+    decimal += 'e' + std::to_string(e);
+    double nearest = 0.0;
+    std::from_chars(decimal.data(), decimal.data() + decimal.size(), nearest);
+    number = negative ? -nearest : nearest;
+  }
   return VALU_OK;
 }

@@ -101,7 +101,9 @@ inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line w
 // (10 x D) x 10^-(f+1) with a point (f digits after it), times 10^e, each
 // power of ten formed in single precision (so 0.83 reads as
 // 0.8300000394228846 and 2. as 2.0000000298023224, while whole numbers
-// are exact).
+// are exact). With exact the same numbers are accepted, each read instead
+// as the double nearest to its decimal (0.83 as the literal 0.83), so that
+// 3.6, 3.60000 and 36E-1 give the same double.
 // Returns VALU_BAD, with the number unchanged, for anything else: a '+',
 // a second point, a letter or other character in the number, no digit,
 // more than 15 digits, a malformed exponent, a number beyond the range of
@@ -111,4 +113,4 @@ inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line w
 // Returns VALU_LONG for a number that does not end by column 71 (its last
 // character in column 72, or no value at all before column 73): the caller
 // reports the line as too long (LINELONG) and the program ends.
-int VALU(const Text72& line, int& pos, double& number, Text<10>& text);
+int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact = false);

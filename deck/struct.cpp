@@ -83,7 +83,7 @@ void thickness(CaseRecord& st, const DeckFile& d, bool first, long long i, const
 // The value of the current keyword; a number cut at column 72 ends the
 // program.
 int value(CaseRecord& st, const Text72& line, int& pos, double& v, Text<10>& text) {
-  const int r = VALU(line, pos, v, text);
+  const int r = VALU(line, pos, v, text, st.KASETS_MOD.EXACT == 1);
   if (r == VALU_LONG) LINELONG(st.FILESM_MOD.TFILE);
   return r;
 }

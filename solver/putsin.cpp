@@ -3,7 +3,8 @@
 //   PE(L) = NREAL**2 - k**2 + i 2 NREAL k,  k = NLOSS(L)/KO
 //   QN(L) = PE(L) PM                       square of the complex index
 //   YN(L) = 1/(PM KF) (TE),  1/(PE(L) KF) (TM)
-//   TR(L) = KO TL(L), rounded to single precision as the kernel takes it.
+//   TR(L) = KO TL(L), rounded to single precision as the kernel takes it
+//           (in full double precision under EXACT).
 #include "solver/putsin.h"
 
 #include <algorithm>
@@ -33,8 +34,6 @@ Complex mul(Complex a, Complex b) {
   return {a.real() * b.real() - a.imag() * b.imag(),
           a.real() * b.imag() + a.imag() * b.real()};
 }
-
-Complex wide(ComplexF z) { return {double(z.real()), double(z.imag())}; }
 
 // "(" re "," im ")" with both parts F10.5.
 ed::Line& cplx(ed::Line& l, Complex z) {
@@ -177,7 +176,7 @@ void finiteBlock(SolverRecord& st, std::FILE* f, int L) {
   ed::Line r;
   r.X(9).A("(").F(c.TL[L] / c.WVL, 10, 5).A("WVL)").X(1).A(" RN=");
   cplx(r, rn).X(2).A("PH0=");
-  cplx(r, mul(mul(s.KCC, wide(s.TR[L])), rn));
+  cplx(r, mul(mul(s.KCC, s.TR[L]), rn));
   ed::put(f, r);
 }
 
@@ -224,6 +223,9 @@ void summary(SolverRecord& st, std::FILE* f) {
   ed::put(f, ed::Line().A(" NOMINAL WAVELENGTH WVL=").F(c.WVL, 10, 5)
                  .A(" XU,  AND FREE-SPACE KO= 2PI"));
   ed::put(f, ed::Line().A("WVL=").F(c.KO, 10, 5).A(" RAD/XU."));
+  if (st.KASETS_MOD.EXACT == 1)
+    ed::put(f, " FULL DOUBLE PRECISION (EXACT): DECK NUMBERS READ AS THE NEAREST DOUBLE OF THEIR"
+               " DECIMALS, LAYER PHASES KO*TL KEPT IN DOUBLE.");
   ed::put(f, ed::Line().A(" COMPLEX FREQUENCY FACTOR KC= (").F(kc.real(), 10, 5).A(",")
                  .F(kc.imag(), 10, 5).A(").  EFFECTIVE-KO= KC*KO= (").F(kcko.real(), 10, 5)
                  .A(",").F(kcko.imag(), 10, 5).A(")."));
@@ -368,7 +370,11 @@ Outcome PUTSIN(SolverRecord& st) {
   m.NK = k.MK;
 
   const int LM = s.LM, LL = s.LL, LK = s.LK;
-  auto phase = [&](int L) { s.TR[L] = ComplexF(static_cast<float>(c.KO * c.TL[L]), 0.0f); };
+  const bool exact = k.EXACT == 1;
+  auto phase = [&](int L) {
+    const double tr = c.KO * c.TL[L];
+    s.TR[L] = Complex(exact ? tr : double(static_cast<float>(tr)), 0.0);
+  };
   if (LL > 1) {
     if (c.KXTL < 1) {
       for (int I = 1; I <= LK; ++I)

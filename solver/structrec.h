@@ -11,7 +11,9 @@ struct StructRecord {
   double KS = 0.0;                 // free-space wave number KO = 2*pi/WVL, rad/um
   Complex KCC;                     // complex frequency factor KC = (KCR, KCI)
   Complex KF;                      // normalised frequency (KFR, KFI)
-  std::array<ComplexF, 101> TR{};  // KO*TL(L) rounded to single precision, [0] unused
+  // KO*TL(L), [0] unused: rounded to single precision as the kernel takes
+  // it, or kept in full under EXACT.
+  std::array<Complex, 101> TR{};
   ComplexF KPLS;                   // (KPOL, 0)
   int LM = 0;                      // layers used
   int LL = 0;                      // LM - 1: interfaces

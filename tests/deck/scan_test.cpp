@@ -65,6 +65,39 @@ TEST(ScanNumber, ReadsExactValuesAndStopsAtTheFollowingColumn) {
   }
 }
 
+// With exact reading, each number is the double nearest to its decimal,
+// the compiler's own reading of the same literal, however it is spelled;
+// the grammar is the same (a number the default refuses stays refused).
+TEST(ScanNumber, ExactReadingGivesTheNearestDoubleOfEverySpelling) {
+  const NumberCase exact[] = {
+      {"0.83", 0.83},     {"3.6", 3.6},      {"3.60000", 3.6},  {"36E-1", 3.6},
+      {"0.36E01", 3.6},   {"360.E-2", 3.6},  {".2", 0.2},       {"-1.5", -1.5},
+      {"1E-8", 1E-8},     {"1.0E-08", 1E-8}, {"5E-1", 0.5},     {"-3E-1", -0.3},
+      {"2", 2.0},         {"0", 0.0},        {"7E10", 7E10},    {"0.85", 0.85},
+      {"123456789012345", 123456789012345.0}, {"0.00000000000001", 1E-14},
+  };
+  for (const NumberCase& c : exact) {
+    SCOPED_TRACE(c.value);
+    const std::string raw = std::string("CASE X=") + c.value;
+    Text72 line(raw);
+    int pos = 6;
+    double number = -999.0;
+    Text<10> text;
+    EXPECT_EQ(VALU(line, pos, number, text, true), VALU_OK);
+    EXPECT_EQ(number, c.expected);
+    EXPECT_EQ(pos, static_cast<int>(raw.size()) + 1);
+  }
+  for (const char* v : {"+2", "1.2.3", "1E+5", "1E99", "-", "1234567890123456"}) {
+    SCOPED_TRACE(v);
+    Text72 line(std::string("LAYER X=") + v + " Y=1");
+    int pos = 7;
+    double number = 42.0;
+    Text<10> text;
+    EXPECT_EQ(VALU(line, pos, number, text, true), VALU_BAD);
+    EXPECT_EQ(number, 42.0);
+  }
+}
+
 // ------------------------------------------------------------ whole cards
 
 struct Pair {

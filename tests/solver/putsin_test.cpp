@@ -119,8 +119,8 @@ TEST_F(PutsinTest, ThreeLayerGuideGivesRecordAndWholeReport) {
   EXPECT_DOUBLE_EQ(s.QN[2].real(), 12.96 - kappa * kappa);
   EXPECT_DOUBLE_EQ(s.QN[2].imag(), 7.2 * kappa);
   EXPECT_EQ(s.YN[2], Complex(1.0, 0.0));
-  EXPECT_EQ(s.TR[2], ComplexF(float(ko * 0.4), 0.0f));
-  EXPECT_EQ(s.TR[3], ComplexF(float(ko * 0.4), 0.0f));
+  EXPECT_EQ(s.TR[2], Complex(double(float(ko * 0.4)), 0.0));
+  EXPECT_EQ(s.TR[3], Complex(double(float(ko * 0.4)), 0.0));
   EXPECT_EQ(s.KPLS, ComplexF(1.0f, 0.0f));
   EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.XL[1], 0.0);
   EXPECT_DOUBLE_EQ(st.LAYCOM_MOD.XL[2], 0.4);
@@ -340,8 +340,8 @@ TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
   EXPECT_DOUBLE_EQ(c.TL[3], 0.3);
   EXPECT_DOUBLE_EQ(c.TL[4], 0.4);
   EXPECT_DOUBLE_EQ(c.TL[5], 1.0);
-  EXPECT_EQ(st.STRUCT_MOD.TR[5], ComplexF(float(ko * c.TL[5]), 0.0f));
-  EXPECT_EQ(st.STRUCT_MOD.TR[3], ComplexF(float(ko * c.TL[3]), 0.0f));
+  EXPECT_EQ(st.STRUCT_MOD.TR[5], Complex(double(float(ko * c.TL[5])), 0.0));
+  EXPECT_EQ(st.STRUCT_MOD.TR[3], Complex(double(float(ko * c.TL[3])), 0.0));
   const Lines r = layerLines();
   EXPECT_NE(std::find(r.begin(), r.end(), " --L  1---XL=  -0.10000-------" + dash(50)), r.end());
   EXPECT_NE(std::find(r.begin(), r.end(), " --L  4---XL=   0.90000-------" + dash(50)), r.end());

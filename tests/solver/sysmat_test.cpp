@@ -55,7 +55,7 @@ void setStack(SolverRecord& st, double wvl, int kpol, std::initializer_list<Laye
     ++l;
     S.QN[l] = y.qn;
     S.YN[l] = kpol < 2 ? Complex{1.0, 0.0} : 1.0 / y.qn;
-    S.TR[l] = ComplexF(float(ko * y.tl), 0.0f);
+    S.TR[l] = Complex(double(float(ko * y.tl)), 0.0);
   }
   S.LM = l;
   S.LL = l - 1;
@@ -472,7 +472,7 @@ TEST_F(Eigeqf, PenalisesPhasesOutsideTheModeBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.phase << " MM " << c.nr + c.mo);
     setStack(st, kSlabWvl, 1, {{{kClad}}, {qz + 1.0, 0.0}, {{kClad}}});
-    st.STRUCT_MOD.TR[2] = ComplexF(float(c.phase * kPi), 0.0f);
+    st.STRUCT_MOD.TR[2] = Complex(double(float(c.phase * kPi)), 0.0);
     st.KASETS_MOD.KEIF = 3;
     st.KASETS_MOD.MO = c.mo;
     Complex f = EIGEQF(st, qz, c.nr);
