@@ -5,9 +5,10 @@
 //   KAPPA = |∫E1·conj(E2) dx|² / (∫|E1|² dx · ∫|E2|² dx)
 //
 // Each intensity integral runs over its own file's points; the overlap
-// integral runs over 500 points of a common grid (the 501-point grid of the
-// shared position range without its last point), onto which both fields
-// are interpolated by natural cubic splines.
+// integral runs over NPX points of a common grid (the NPX+1-point grid of
+// the shared position range without its last point), onto which both
+// fields are interpolated by natural cubic splines. NPX is 500, or the
+// point count of the larger file when that is more.
 #include "tools/olap.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ inline size_t ix(int i) { return static_cast<size_t>(i); }
 
 // Outcome of reading a data file.
 constexpr int RD_OK = 0;       // end of file reached
-constexpr int RD_TOOMANY = 1;  // a 501st point was read
+constexpr int RD_TOOMANY = 1;  // a point beyond OLAP_MAXPT was read
 constexpr int RD_BAD = 2;      // an item that is not a number
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -133,6 +134,9 @@ int RDNF(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<doub
     if (NP > OLAP_MAXPT) return RD_TOOMANY;
   }
 }
+
+// The line on a file of more points than the tool holds; it names the limit.
+std::string tooMany() { return " ** NUMBER OF DATA POINTS > " + std::to_string(OLAP_MAXPT); }
 
 const char* INTREASON(int FAIL) {
   return FAIL == INT_FEWPTS ? " ** LESS THAN 4 POINTS SUPPLIED" : " ** POINTS NOT ALL DISTINCT";
@@ -325,7 +329,7 @@ int prepareField(NearField& fld, const char*& reason) {
 // integral is only named on the console: its part is then 0.
 const char* overlapIntegral(const NearField& a, const NearField& b, double& RMULT,
                             double& IMULT) {
-  constexpr int NPX = OLAP_MAXPT;  // grid points of the overlap integral
+  const int NPX = std::max({OLAP_GRID, a.NP, b.NP});  // grid points of the overlap integral
   // Without a stretch of positions common to both files the grid step
   // would be zero or negative and the overlap meaningless.
   const double from = std::max(a.X[1], b.X[1]);
@@ -399,7 +403,7 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
   }
   if (rd == RD_TOOMANY) {
     con::put("\a ** ERROR READING REFERENCE FILE");
-    con::put(" ** NUMBER OF DATA POINTS > 500");
+    con::put(tooMany());
     return;
   }
   const char* reason = nullptr;
@@ -433,7 +437,7 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
     }
     if (rd == RD_TOOMANY) {
       SKIP(rep.get(), true,
-           {" ** ERROR READING FILE '" + cut + "'", " ** NUMBER OF DATA POINTS > 500",
+           {" ** ERROR READING FILE '" + cut + "'", tooMany(),
             " **...SKIPPED"});
       continue;
     }

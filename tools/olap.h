@@ -14,11 +14,18 @@
 #include "common/quad.h"  // INT_FEWPTS, INT_NOTDISTINCT: FAIL of INT4PTV2
 #include "common/text.h"
 
-inline constexpr int OLAP_MAXPT = 500;   // data points per file
+// Data points per file: the largest near field the program writes. FIELDS
+// stores at most 1280 samples (MAXPTS of fields/fieldrec.h; interface
+// positions are written to the main report only), FTFELD merges
+// coincident ones, and NFBLOCK writes one row per remaining sample.
+inline constexpr int OLAP_MAXPT = 1280;
+// Least number of steps of the common grid of the overlap integral; a
+// file with more points gets a grid of as many steps as it has points.
+inline constexpr int OLAP_GRID = 500;
 inline constexpr int OLAP_MAXCMP = 20;   // comparison files per call
 
 // IER of SPLINE and SPLINT.
-inline constexpr int SPL_TOOMANY = 129;    // more than 500 points
+inline constexpr int SPL_TOOMANY = 129;    // more than OLAP_MAXPT points
 inline constexpr int SPL_TOOFEW = 130;     // fewer than 2 points
 inline constexpr int SPL_UNORDERED = 131;  // abscissas not strictly monotonic
 inline constexpr int SPL_BADXA = 132;      // SPLINT: bracketing abscissas equal

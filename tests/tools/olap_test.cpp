@@ -246,12 +246,59 @@ TEST_F(Olap, FiveHundredPointsAccepted) {
   EXPECT_EQ(outputLines(), Lines{});
 }
 
+// The largest near field the program writes, 1280 points, is read as
+// reference and as comparison; past 500 points the common grid has as many
+// steps as the larger file has points. Two Gaussians of 1280 and 900
+// unequally spaced points against the closed form of the Gaussian pair,
+// and the constant field against itself: the overlap runs over 1279 of
+// the 1280 grid steps, C = 1279/1280 and KAPPA = C².
+TEST_F(Olap, LargestNearFieldsRead) {
+  static_assert(OLAP_MAXPT == 1280);
+  const double a1 = -0.3, w1 = 0.8, a2 = 0.4, w2 = 1.1;
+  auto gauss = [](double a, double w) {
+    return [=](double x) {
+      return std::complex<double>(std::exp(-(x - a) * (x - a) / (w * w)), 0.0);
+    };
+  };
+  nearField("g1.nf", OLAP_MAXPT, [](int i) { return -7.0 + (i - 1) * 14.0 / 1279; }, gauss(a1, w1));
+  auto xb = [](int i) {  // from -8 to 8, steps from 0.009 to 0.035
+    const double t = -1.0 + (i - 1) * 2.0 / 899;
+    return 4.0 * (t + t * t * t);
+  };
+  nearField("g2.nf", 900, xb, gauss(a2, w2));
+  flat("p1280.nf", OLAP_MAXPT, 0.0, 0.01);
+
+  const double p = 1 / (w1 * w1) + 1 / (w2 * w2);
+  const double q = (a1 - a2) * (a1 - a2) / (w1 * w1 + w2 * w2);
+  const double I = std::sqrt(kPi / p) * std::exp(-q);
+  const double A1 = w1 * std::sqrt(kPi / 2), A2 = w2 * std::sqrt(kPi / 2);
+  olap("g1.nf", {"g2.nf"});
+  EXPECT_EQ(outputLines(), Lines{});
+  Lines r = readLines("r.ovp");
+  ASSERT_EQ(r.size(), 9u);
+  const Block g = readBlock(r, 0, "g1.nf vs. g2.nf");
+  EXPECT_NEAR(g.CREAL, I / std::sqrt(A1 * A2), 2e-5);
+  EXPECT_NEAR(g.KAPPA, I * I / (A1 * A2), 2e-5);
+  EXPECT_NEAR(g.AR1, A1, 1e-5);
+  EXPECT_NEAR(g.AR2, A2, 1e-5);
+
+  olap("p1280.nf", {"p1280.nf"});
+  r = readLines("r.ovp");
+  ASSERT_EQ(r.size(), 9u);
+  const Block c = readBlock(r, 0, "p1280.nf vs. p1280.nf");
+  const double share = 1279.0 / 1280.0, L = 12.79;
+  EXPECT_NEAR(c.CREAL, share, 5e-6);
+  EXPECT_NEAR(c.KAPPA, share * share, 5e-6);
+  EXPECT_NEAR(c.RMULT, L * share, 5e-6 * L);
+  EXPECT_NEAR(c.AR1, L, 5e-6 * L);
+}
+
 // A reference that cannot be used: the console lines, the report (none
 // when the reference is missing), and no comparison made.
 TEST_F(Olap, ReferenceFailures) {
   flat("four.nf", 4, 0.0, 1.0);
   flat("three.nf", 3, 0.0, 1.0);
-  flat("p501.nf", 501, 0.0, 0.01);
+  flat("p1281.nf", OLAP_MAXPT + 1, 0.0, 0.01);
   flat("twice.nf", {0.0, 1.0, 1.0, 2.0});
   flat("unordered.nf", {0.0, 2.0, 1.0, 3.0});
   struct Case {
@@ -262,8 +309,8 @@ TEST_F(Olap, ReferenceFailures) {
   };
   const Case cases[] = {
       {"gone.nf", {"\a **FILE NOT FOUND gone.nf"}, false, {}},
-      {"p501.nf",
-       {"\a ** ERROR READING REFERENCE FILE", " ** NUMBER OF DATA POINTS > 500"},
+      {"p1281.nf",
+       {"\a ** ERROR READING REFERENCE FILE", " ** NUMBER OF DATA POINTS > 1280"},
        true,
        {}},
       {"three.nf",
@@ -303,7 +350,7 @@ TEST_F(Olap, SkippedComparisonThenValidFile) {
   flat("four.nf", 4, 0.0, 1.0);
   flat("three.nf", 3, 0.0, 1.0);
   flat("unordered.nf", {0.0, 2.0, 1.0, 3.0});
-  flat("a_comparison_file_with_a_long_name.nf", 501, 0.0, 0.01);
+  flat("a_comparison_file_with_a_long_name.nf", OLAP_MAXPT + 1, 0.0, 0.01);
   flat("far.nf", 4, 4.0, 1.0);
   flat("touch.nf", 4, 3.0, 1.0);
   struct Case {
@@ -322,9 +369,9 @@ TEST_F(Olap, SkippedComparisonThenValidFile) {
        {"", " ** FILE 'a_missing_file_with_' NOT FOUND", " **...SKIPPED"}},
       {longName,
        {"\a", "", " ** ERROR READING FILE 'a_comparison_file_wi'",
-        " ** NUMBER OF DATA POINTS > 500", " **...SKIPPED"},
+        " ** NUMBER OF DATA POINTS > 1280", " **...SKIPPED"},
        {"", "four.nf vs. " + longName, "", " ** ERROR READING FILE 'a_comparison_file_wi'",
-        " ** NUMBER OF DATA POINTS > 500", " **...SKIPPED"}},
+        " ** NUMBER OF DATA POINTS > 1280", " **...SKIPPED"}},
       {"three.nf",
        {"\a", "", " ** ERROR INTEGRATING AREA UNDER INTENSITY2", " ** LESS THAN 4 POINTS SUPPLIED",
         " ** ...SKIPPED"},
@@ -488,7 +535,7 @@ TEST(Spline, NaturalSplineThroughThreePoints) {
 }
 
 TEST(Spline, RefusedAbscissas) {
-  Vec many(501);
+  Vec many(OLAP_MAXPT + 1);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i);
   struct Case {
     Vec x;
