@@ -9,6 +9,7 @@
 #include "common/hitkey.h"
 #include "deck/caserec.h"
 #include "shell/commands.h"
+#include "shell/exact.h"
 #include "shell/shell.h"
 #include "shell/view.h"
 
@@ -47,7 +48,8 @@ void commandSummary() {
         "View     - View any file              Layer   - View Layer Summary",
         "Profile  - Create index profile file  Cricket - Toggle * in output files",
         "Overlap  - Compute Overlap Integral   Quit    - Quit the program",
-        "Example  - View example input file    Exit    - Quit the program"})
+        "Example  - View example input file    Exit    - Quit the program",
+        "Exact    - Full double precision on/off"})
     con::put(s);
   con::blank();
   con::put("                 [See HELP command for usage and examples] ");
@@ -167,6 +169,7 @@ const Command kCommands[] = {
     {"ABOU", [](Session&) { VIEW("L98ABOUT.TXT"); }, nullptr},
     {"EXAM", [](Session&) { VIEW("L98EXAMP.TXT"); }, nullptr},
     {"CRIC", crickett, nullptr},
+    {"EXAC", exactCommand, nullptr},
     {"OVER", overlapCommand, autoOverlap},
     {"VIEW", viewCommand, nullptr},
     {"PROF", [](Session& st) { profileCommand(st, false); },
