@@ -31,6 +31,47 @@ bool deckPresent(Session& st) {
 
 }  // namespace
 
+namespace {
+
+// The line under a deck fault's message that tells where it stands,
+// " > in deck.l98, line 3, column 14: LAYER NRAEL=3.4", kept within 72
+// columns: the card is cut (ending "...") first, then a long file name
+// loses its beginning. Empty for a fault without a place.
+std::string placeLine(const ErrRecord& e) {
+  constexpr std::size_t kWidth = 72;
+  if (e.ERRLINE <= 0) return "";
+  std::string at = ", line " + std::to_string(e.ERRLINE);
+  if (e.ERRCOL > 0) at += ", column " + std::to_string(e.ERRCOL);
+  std::string file = e.ERRFILE;
+  const std::size_t fixed = std::string(" > in ").size() + at.size();
+  if (fixed + file.size() > kWidth) file = "..." + file.substr(file.size() + fixed + 3 - kWidth);
+  std::string line = " > in " + file + at;
+  std::string card = e.ERRCARD;
+  for (char& c : card)
+    if (c == '\t') c = ' ';
+  card.erase(card.find_last_not_of(' ') + 1);
+  // Room for ": ", a few characters of the card and "...".
+  if (card.empty() || line.size() + 8 > kWidth) return line;
+  line += ": ";
+  if (line.size() + card.size() > kWidth) card = card.substr(0, kWidth - line.size() - 3) + "...";
+  return line + card;
+}
+
+}  // namespace
+
+void readFresh(Session& st, const Text72& DECK) {
+  const Text72 tfile = st.FILESM_MOD.TFILE, ifile = st.FILESM_MOD.IFILE;
+  const int cricket = st.OUTFLAG_MOD.CRICKET, exact = st.KASETS_MOD.EXACT;
+  const int continuation = st.EDFL_MOD.MYEDITFILE;
+  st.State::reset();
+  st.FILESM_MOD.TFILE = tfile;
+  st.FILESM_MOD.IFILE = ifile;
+  st.OUTFLAG_MOD.CRICKET = cricket;
+  st.KASETS_MOD.EXACT = exact;
+  st.EDFL_MOD.MYEDITFILE = continuation;
+  RDNPT(st, DECK);
+}
+
 bool fileExists(const char* name) {
   std::FILE* f = std::fopen(name, "r");
   if (!f) return false;
@@ -38,16 +79,20 @@ bool fileExists(const char* name) {
   return true;
 }
 
-// Deck fault: two bell lines, the whole message, then the fatal stop.
+// Deck fault: two bell lines, the whole message and its place, then the
+// fatal stop.
 void readDeckOrStop(Session& st) {
-  RDNPT(st, st.FILESM_MOD.TFILE);
+  readFresh(st, st.FILESM_MOD.TFILE);
   if (st.ERR_MOD.NERR == 0) {
+    for (const std::string& w : st.ERR_MOD.WARNINGS) con::put(" > " + w);
     st.SHELL_MOD.EDITED = 1;
     return;
   }
   con::bell();
   con::bell();
   con::put(st.ERR_MOD.ERRMES.view());
+  if (const std::string where = placeLine(st.ERR_MOD); !where.empty()) con::put(where);
+  if (st.SHELL_MOD.AC == 1) LEAVEAUTO(st);
   st.ERR_MOD.NERR = 0;
   st.ERR_MOD.ERRMES = "";
   HITKEY();
@@ -85,16 +130,22 @@ bool evalCommand(Session& st, bool autoMode) {
     if (!autoMode) con::blank();
     return true;
   }
+  // A fault of the sweep (a range, or a layer the swept values spoil)
+  // comes from the deck: in automatic mode every later start would meet it.
+  const std::string where = placeLine(st.ERR_MOD);
   if (autoMode) {
     con::bell();
     con::bell();
     con::put(st.ERR_MOD.ERRMES.view());
+    if (!where.empty()) con::put(where);
+    LEAVEAUTO(st);
     return false;
   }
   con::blank();
   con::bell();
   con::bell();
   con::put(st.ERR_MOD.ERRMES.view());
+  if (!where.empty()) con::put(where);
   st.ERR_MOD.NERR = 0;
   st.ERR_MOD.ERRMES = "";
   con::blank();
@@ -119,6 +170,6 @@ bool profileCommand(Session& st, bool autoMode) {
 void editCommand(Session& st) {
   char answer = 'E';
   EDIT(st, st.SHELL_MOD.EDITED, answer);
-  RDNPT(st, st.FILESM_MOD.TFILE);
+  readFresh(st, st.FILESM_MOD.TFILE);
   st.SHELL_MOD.EDITED = 1;
 }

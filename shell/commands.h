@@ -4,7 +4,14 @@
 
 #include "shell/shell.h"
 
-// Reads the active deck; a deck fault is reported and ends the program.
+// Reads DECK from the defaults, whatever the session read or evaluated
+// before: the case and solver records are reset first, keeping only the
+// session's settings (active files, CRICKET, EXACT) and a continuation
+// deck the editor left. Faults come back as RDNPT leaves them.
+void readFresh(Session& st, const Text72& DECK);
+// Reads the active deck and shows its warnings; a deck fault is reported,
+// with its place, and ends the program (in automatic mode the
+// configuration is set back to manual first).
 void readDeckOrStop(Session& st);
 // EVAL, LAYER, PROFILE. In automatic mode they return false when the run
 // must end at once (missing deck, failed sweep).

@@ -162,7 +162,7 @@ void EDIT(Session& st, int& EDITED, char& ANSWER) {
       TFILE = "";
       continue;
     }
-    RDNPT(st, TFILE);
+    readFresh(st, TFILE);
     deck = File(TFILE.trim().c_str(), "a");
     EDITED = 1;
     break;

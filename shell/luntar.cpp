@@ -247,14 +247,17 @@ void interactive(Session& st) {
     done = c->runAuto(st);
   else
     con::put("Unrecognized Command");
-  // A missing deck or a failed sweep ends the run before the rewrite, so
-  // the file stays in automatic mode.
+  // A missing deck (or overlap reference) ends the run before the
+  // rewrite, so the file stays in automatic mode; a deck fault has set it
+  // to manual already (LEAVEAUTO).
   if (!done) con::stop(0);
   saveManual(st, nullptr);
   con::stop(0);
 }
 
 }  // namespace
+
+void LEAVEAUTO(Session& st) { saveManual(st, nullptr); }
 
 void LUNTAR(Session& st) {
   st.reset();

@@ -50,6 +50,11 @@ void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
 // The about banner; 0 adds the short command summary.
 void BANNER(const Session& st, int BANTYPE);
 
+// Sets the configuration file back to manual mode, keeping its command:
+// after a deck fault in automatic mode, so that the next start does not
+// meet the same fault and end again.
+void LEAVEAUTO(Session& st);
+
 // What every prompt clears: the error pair, LGRAD, EDITED and the command
 // fields.
 void CLEARCMD(Session& st);

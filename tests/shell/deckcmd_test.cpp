@@ -94,7 +94,8 @@ TEST(DeckCommands, DeckFaultEndsTheProgramAfterEnter) {
     EXPECT_EQ(r.status, 0) << c.command;
     std::string errmes = "INPUT ERROR:  CASE KPOL";
     errmes.resize(72, ' ');
-    EXPECT_NE(r.out.find("\a\n\a\n" + errmes + "\n Press Enter to exit program...\n"),
+    EXPECT_NE(r.out.find("\a\n\a\n" + errmes + "\n > in bad.l98, line 1, column 6: CASE KPOL=2\n" +
+                         " Press Enter to exit program...\n"),
               std::string::npos)
         << c.command;
     // The program ended there: "quit" was never read as a command.

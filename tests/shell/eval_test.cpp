@@ -139,14 +139,17 @@ TEST(Eval, AutomaticEvaluationRunsAndEnds) {
   EXPECT_EQ(sb.readLines("luntar98.cfg")[7], "EVAL");
 }
 
-TEST(Eval, AutomaticSweepFaultEndsWithoutRewritingTheConfiguration) {
+// The range comes from the deck: a later start would meet it again, so
+// the run ends in manual mode.
+TEST(Eval, AutomaticSweepFaultEndsInManualMode) {
   Sandbox sb;
   sb.write("luntar98.cfg", "a\nb\nc\nOFF\ns.l98\nauto\nA\nEVAL\n");
   sb.write("s.l98", kSlab + "STRUCT WVL=0.83\nLOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.80\nEND\n");
   auto r = sb.run("");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\a\n\a\nWVL LOOP ERROR,  ENDPOINT < STARTPOINT"), std::string::npos);
-  EXPECT_EQ(sb.readLines("luntar98.cfg")[6], "A");
+  EXPECT_EQ(sb.readLines("luntar98.cfg")[6], "MANUAL");
+  EXPECT_EQ(sb.readLines("luntar98.cfg")[7], "EVAL");
 }
 
 }  // namespace
