@@ -31,6 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Relative change of the near- and far-field widths below which a batch run
+// stops refining the field sampling of a deck that sets none of its own.
+constexpr double kWidthTolerance = 0.005;
+
 // Exit statuses.
 constexpr int kOk = 0, kFault = 1, kUnconverged = 3;
 
@@ -231,6 +235,10 @@ class Run {
     }
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
     if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
+    // Widths a user can trust: a deck that leaves the field sampling to the
+    // program gets it refined until both widths settle within 0.5%.
+    KasetsRecord& K = st->KASETS_MOD;
+    if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = kWidthTolerance;
 
     Recorder rec;
     auto setcase = [](State& s) { return caseSetUp(s); };

@@ -282,3 +282,22 @@ TEST(BatchRun, SeveralDecksEachUnderItsOwnName) {
 }
 
 }  // namespace
+
+// A deck that leaves the field sampling to the program gets widths a user
+// can trust: farfield.l98 without its sampling line gives the far-field
+// width of the converged sampling, 32.6 degrees within 1% (the default
+// sampling of the interactive program gives 37.8 degrees).
+TEST(BatchRun, WidthsOfADeckWithoutItsSamplingAreRefined) {
+  std::string deck;
+  for (const std::string& line : t98::splitLines(example("farfield.l98")))
+    if (line.rfind("CASE   INFX=", 0) != 0) deck += line + "\n";
+  ASSERT_EQ(deck.find("CASE   INFX="), std::string::npos);  // only comments name it now
+  ASSERT_NE(deck.find("FFPLT=1"), std::string::npos);
+  Sandbox sb;
+  sb.write("f.l98", deck);
+  const auto r = sb.runArgs({"-q", "f.l98"}, "", 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Csv csv = readCsv(sb.read("f.modes.csv"));
+  ASSERT_EQ(csv.rows.size(), 1u);
+  EXPECT_NEAR(std::stod(csv.rows[0].at("fwhp_far_deg")), 32.6, 0.01 * 32.6);
+}
