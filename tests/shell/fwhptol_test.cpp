@@ -30,6 +30,20 @@ namespace {
 const fs::path kExamples = fs::path(L98_SOURCE_DIR) / "examples";
 const double kPi = 3.14159265358979323846;
 
+// The effective index of the fundamental TE mode of a symmetric slab (core
+// n1, thickness d, claddings n2), by bisection on its dispersion relation
+// tan(kx d/2) = g/kx.
+double slabIndex(double n1, double n2, double d, double wvl) {
+  const double k0 = 2 * kPi / wvl, a = d / 2;
+  double lo = n2, hi = n1;
+  for (int i = 0; i < 200; ++i) {
+    const double n = (lo + hi) / 2;
+    const double kx = k0 * std::sqrt(n1 * n1 - n * n), g = k0 * std::sqrt(n * n - n2 * n2);
+    (std::tan(kx * a) - g / kx > 0 ? lo : hi) = n;
+  }
+  return lo;
+}
+
 // The widths of the fundamental TE mode of a symmetric slab (core n1,
 // thickness d, claddings n2, wavelength wvl; lengths in um), in closed
 // form. With the effective index n from tan(kx d/2) = g/kx (bisection),
@@ -49,13 +63,8 @@ struct SlabWidths {
 
 SlabWidths slabWidths(double n1, double n2, double d, double wvl, double nb) {
   const double k0 = 2 * kPi / wvl, a = d / 2;
-  double lo = n2, hi = n1;
-  for (int i = 0; i < 200; ++i) {
-    const double n = (lo + hi) / 2;
-    const double kx = k0 * std::sqrt(n1 * n1 - n * n), g = k0 * std::sqrt(n * n - n2 * n2);
-    (std::tan(kx * a) - g / kx > 0 ? lo : hi) = n;
-  }
-  const double n = lo, kx = k0 * std::sqrt(n1 * n1 - n * n), g = k0 * std::sqrt(n * n - n2 * n2);
+  const double n = slabIndex(n1, n2, d, wvl), kx = k0 * std::sqrt(n1 * n1 - n * n),
+               g = k0 * std::sqrt(n * n - n2 * n2);
   auto sinc = [&](double u) { return std::fabs(u) < 1e-12 ? a : std::sin(u * a) / u; };
   auto intensity = [&](double th) {
     const double s = std::sin(th), c = std::cos(th), r = std::sqrt(nb * nb - s * s);
@@ -241,12 +250,7 @@ TEST_F(Fwhptol, ReaderFlagsTheDecksOwnSampling) {
 // layout of the example decks), unnormalised.
 double slabField(double n1, double n2, double d, double wvl, double x) {
   const double k0 = 2 * kPi / wvl, a = d / 2;
-  double lo = n2, hi = n1;
-  for (int i = 0; i < 200; ++i) {
-    const double n = (lo + hi) / 2;
-    const double kx = k0 * std::sqrt(n1 * n1 - n * n), g = k0 * std::sqrt(n * n - n2 * n2);
-    (std::tan(kx * a) - g / kx > 0 ? lo : hi) = n;
-  }
+  const double lo = slabIndex(n1, n2, d, wvl);
   const double kx = k0 * std::sqrt(n1 * n1 - lo * lo), g = k0 * std::sqrt(lo * lo - n2 * n2);
   const double u = std::fabs(x - a);
   return u <= a ? std::cos(kx * u) : std::cos(kx * a) * std::exp(-g * (u - a));
