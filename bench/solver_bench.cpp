@@ -72,19 +72,13 @@ void BM_SysmatLevel4(benchmark::State& state) {
 }
 BENCHMARK(BM_SysmatLevel4)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Complexity(benchmark::oN);
 
-// SEARCH for three modes of the 10-layer stack with guesses from its
-// quadratic model (KGSS 3) and the normalised residual (KEIF 2); on this
-// stack they converge to the three lowest-order modes. SEARCH overwrites
-// the mode set and the search settings, and CZEROM keeps its starting
-// direction from call to call, so those records are put back before every
-// iteration (a copy of a few hundred bytes, negligible beside the search)
-// and every iteration does the same work.
-void BM_Search3Modes(benchmark::State& state) {
-  auto owned = std::make_unique<State>();
-  State& st = *owned;
-  stack(st, 10, 3);
-  st.KASETS_MOD.KGSS = 3;
-  st.KASETS_MOD.KEIF = 2;
+
+// SEARCH at every iteration from the records as they stand now: the search
+// overwrites the mode set and the search settings, and CZEROM keeps its
+// starting direction from call to call, so those records are put back
+// before every iteration (a copy of a few hundred bytes, negligible beside
+// the search) and every iteration does the same work.
+void searchAlike(benchmark::State& state, State& st) {
   const KasetsRecord kasets = st.KASETS_MOD;
   const ModsetRecord modset = st.MODSET_MOD;
   const CzecomRecord czecom = st.CZECOM_MOD;
@@ -94,6 +88,18 @@ void BM_Search3Modes(benchmark::State& state) {
     st.CZECOM_MOD = czecom;
     SEARCH(st);
   }
+}
+
+// SEARCH for three modes of the 10-layer stack with guesses from its
+// quadratic model (KGSS 3) and the normalised residual (KEIF 2); on this
+// stack they converge to the three lowest-order modes.
+void BM_Search3Modes(benchmark::State& state) {
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 10, 3);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  searchAlike(state, st);
   // Converged modes (status 5..7) and Muller iterations of the last search,
   // to see that the timed work is the whole search and stays the same.
   int found = 0, iterations = 0;
@@ -147,8 +153,7 @@ BENCHMARK(BM_FldintAllLayers30)->Unit(benchmark::kMicrosecond);
 // guide (4 and 10 of the first ten orders), lossless and lossy, by the
 // quadratic-model guesses (KGSS 3) and by the complete search (KGSS 4):
 // the complete search's cost beside the guesses', and what the
-// continuation in the loss adds to it. Every iteration starts from the
-// same records, as BM_Search3Modes does.
+// continuation in the loss adds to it.
 void searchBench(benchmark::State& state, int KGSS, bool lossless) {
   const int LN = static_cast<int>(state.range(0));
   const int MN = LN == 10 ? 4 : 10;
@@ -157,15 +162,7 @@ void searchBench(benchmark::State& state, int KGSS, bool lossless) {
   stack(st, LN, MN, false, lossless);
   st.KASETS_MOD.KGSS = KGSS;
   st.KASETS_MOD.KEIF = 2;
-  const KasetsRecord kasets = st.KASETS_MOD;
-  const ModsetRecord modset = st.MODSET_MOD;
-  const CzecomRecord czecom = st.CZECOM_MOD;
-  for (auto _ : state) {
-    st.KASETS_MOD = kasets;
-    st.MODSET_MOD = modset;
-    st.CZECOM_MOD = czecom;
-    SEARCH(st);
-  }
+  searchAlike(state, st);
   int found = 0;
   for (int M = 1; M <= MN; ++M) found += st.MODSET_MOD.KM[M] >= 5 ? 1 : 0;
   state.counters["modes"] = found;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/complex.h"
+#include "common/fmt.h"
 #include "common/text.h"
 #include "common/units.h"
 
@@ -410,3 +411,10 @@ void RDRESET(CaseRecord& st);
 // The main report stream when the report is wanted (MODOUT > 0) and open;
 // null otherwise. Every writer of the main report asks this.
 std::FILE* REPORT(const CaseRecord& st);
+
+// Writes a line (every record of a statement, a list-directed line or a
+// plain text) to the main report when REPORT gives a stream, nothing
+// otherwise: how the procedures write their report lines.
+void REPORTPUT(const CaseRecord& st, const ed::Line& line);
+void REPORTPUT(const CaseRecord& st, const ed::List& line);
+void REPORTPUT(const CaseRecord& st, std::string_view text);

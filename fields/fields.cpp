@@ -37,20 +37,10 @@ constexpr int kHalf = MAXPTS / 2;   // odd-numbered samples kept when the sample
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// Report lines go to the main report only when it is wanted and open.
-void put(State& st, const ed::Line& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
-void put(State& st, const ed::List& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
-void put(State& st, std::string_view text) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, text);
-}
 // A warning for the console (left in the notes) as well as the report.
 void warn(State& st, const ed::Line& l) {
   st.NOTES.show(l);
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // "(" re "," im ")" with both parts in the same descriptor.
@@ -71,12 +61,12 @@ void modeHeading(State& st, int M) {
   sep.slash().A(" ");
   for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
   sep.A(" ---").I(M, 2).A(" -");
-  put(st, sep);
+  REPORTPUT(st, sep);
   ed::Line l;
   l.A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  QZ=");
   cF(l, F.QZ, 13, 8).X(2).A("ATQZ= ").E(st.MATSYS_MOD.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
   cF(l, S.PHM[at(M)], 8, 3).X(2).A("KM=").I(S.KM[at(M)], 2);
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // Wave number, admittance and phase thickness of layer L; an open bounding
@@ -93,7 +83,7 @@ void layerLine(State& st, int L, bool semiInfinite) {
     l.A("  PH=");
     cE(l, T.PH[at(L)], 11, 4);
   }
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 void waveNumbers(State& st, int L1, int L2) {
@@ -106,7 +96,7 @@ void waveNumbers(State& st, int L1, int L2) {
     cF(l, T.WZ, 13, 8).X(2).A("ATWZ= ").E(T.AQZ / 2.0, 11, 4).A("PI/2").X(3).A("PHR=");
     cF(l, T.PHR, 8, 3).A("  PHI=");
     cF(l, T.PHI, 8, 3).A(".");
-    put(st, l);
+    REPORTPUT(st, l);
   }
   if (KOUF > 3) {
     if (B.KBC1 < 2) layerLine(st, L1, true);
@@ -162,7 +152,7 @@ void compared(State& st, Complex a, Complex b, Complex diff) {
   cE(l, a, 11, 4).A("=");
   cE(l, b, 11, 4).A(".  ").slash().A(" DIFF=");
   cE(l, diff, 11, 4).A("=0.");
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // Wronskian at both ends, reciprocity, and the two solutions side by side.
@@ -172,7 +162,7 @@ void checks(State& st, int L1, int L2) {
   const Complex FG1 = F.FY[at(L1)] * F.GZ[at(L1)], FG2 = F.FY[at(L2)] * F.GZ[at(L2)];
   const Complex GF1 = F.GY[at(L1)] * F.FZ[at(L1)], GF2 = F.GY[at(L2)] * F.FZ[at(L2)];
   if (KOUF > 1)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .slash()
             .A(" TWO SOLN. FOR TANGENTIAL BDY. FIELDS, INDEPENDENTLY CALC.,  F(L) FROM BDY. ")
             .A("COND. AT L1=")
@@ -182,18 +172,20 @@ void checks(State& st, int L1, int L2) {
             .I(L2, 2)
             .A("."));
   if (KOUF > 2) {
-    put(st, " NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
-        "F*G. (F*G-DIFF IS WRONSKIAN DET.)");
-    put(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
+    REPORTPUT(st,
+              " NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
+              "F*G. (F*G-DIFF IS WRONSKIAN DET.)");
+    REPORTPUT(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
     compared(st, FG2, GF2, FG2 - GF2);
-    put(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
+    REPORTPUT(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
     compared(st, FG1, GF1, FG1 - GF1);
     const Complex AC = FG2 - FG1, BC = GF2 - GF1;
-    put(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
+    REPORTPUT(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
     compared(st, AC, BC, AC - BC);
   }
   if (KOUF > 3) {
-    put(st, " F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
+    REPORTPUT(st,
+              " F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
     for (int L = L1; L <= L2; ++L) {
       const std::size_t i = at(L);
       const Complex DC = F.FY[i] * F.GZ[i] - F.GY[i] * F.FZ[i];
@@ -204,7 +196,7 @@ void checks(State& st, int L1, int L2) {
       cF(l, F.FZ[i], 13, 6).A("   GZ=");
       cF(l, F.GZ[i], 13, 6).A("   W-DET= ");
       cE(l, DC, 13, 6).A(".");
-      put(st, l);
+      REPORTPUT(st, l);
     }
   }
 }
@@ -257,7 +249,7 @@ void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
   cF(l, fy, 13, 6).slash().A(" FZ=");
   cF(l, fz, 13, 6).X(3).A("PX=");
   cE(l, px, 13, 6);
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // The solution at the boundaries, by which condition it was built, and at
@@ -265,13 +257,13 @@ void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
 void interfaces(State& st, int L1, int L2) {
   const auto& F = st.FIELD_MOD;
   const auto& T = st.MATSYS_MOD;
-  put(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
+  REPORTPUT(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
   if (F.KBFG == 1) {
-    put(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
+    REPORTPUT(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
   } else if (F.KBFG == 2) {
-    put(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
+    REPORTPUT(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
   } else {
-    put(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
+    REPORTPUT(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
         "SEPARATELY.");
     const Complex CC = F.FY[at(L1)] * T.FZ1 - F.FZ[at(L1)] * T.FY1;
     const Complex DC = F.FY[at(L2)] * T.FZ2 - F.FZ[at(L2)] * T.FY2;
@@ -279,16 +271,16 @@ void interfaces(State& st, int L1, int L2) {
     l.A(" BDY. COND. CHECKS.  AT L1, YX*FY-FZ= ");
     cE(l, CC, 10, 3).A(".  AT L2, YX*FY-FZ= ");
     cE(l, DC, 10, 3).A(".");
-    put(st, l);
+    REPORTPUT(st, l);
   }
   if (st.KASETS_MOD.KOUF > 1) {
-    put(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
+    REPORTPUT(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
     for (int L = L1; L <= L2; ++L)
       row(st, L, st.LAYCOM_MOD.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
     ed::Line l;
     l.A(" NET TIME-AVG POYNT. PWR. INTO STRUCTURE FROM OUTSIDE,PX(L1)-PX(L2)= ");
     cE(l, F.PX[at(L1)] - F.PX[at(L2)], 13, 6).A(".");
-    put(st, l);
+    REPORTPUT(st, l);
   }
 }
 
@@ -301,7 +293,7 @@ void longitudinal(State& st, int L, Complex fyx) {
   l.X(1).A("FX=");
   cF(l, fxx, 13, 6).A(" PZ=");
   cE(l, fyx * std::conj(fxx), 13, 6).A(".");
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // Appends a sample; outside the window of mode M the field is stored as 0.
@@ -415,7 +407,7 @@ void cutoffNote(State& st, int M) {
   const auto& F = st.FIELD_MOD;
   const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
   if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .slash()
             .slash()
             .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
@@ -451,7 +443,7 @@ Sampled sample(State& st, int M) {
   const bool longit = K.KOUF > 2;
   Sampled run{HUGE_VAL, false};
 
-  put(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  REPORTPUT(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
   F.ICNT = 0;
   if (DXIN != 0.0) F.DX = DXIN;
 
@@ -471,8 +463,12 @@ Sampled sample(State& st, int M) {
     // count: the layer is left out with a note.
     const double DX = DXIN != 0.0 ? F.DX : autoStep(st, k, X2 - X1);
     if (!(DX > 0.0) || !std::isfinite(DX) || !std::isfinite((X2 - X1) / DX)) {
-      put(st, ed::Line().A(" LAYER L=").I(L, 3).A(" NOT SAMPLED: NO USABLE STEP, DX=").E(DX, 11, 4)
-              .A("."));
+      REPORTPUT(st, ed::Line()
+                        .A(" LAYER L=")
+                        .I(L, 3)
+                        .A(" NOT SAMPLED: NO USABLE STEP, DX=")
+                        .E(DX, 11, 4)
+                        .A("."));
       continue;
     }
     F.DX = DX;
@@ -487,7 +483,7 @@ Sampled sample(State& st, int M) {
       FZX = fz;
       X1 = X0;
       row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
-      put(st, ed::Line().A(" ").X(17).A("***"));
+      REPORTPUT(st, ed::Line().A(" ").X(17).A("***"));
       if (longit) longitudinal(st, L, FYX);
     }
 
@@ -508,7 +504,7 @@ Sampled sample(State& st, int M) {
           ended = true;
         } else {
           row(st, L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
-          put(st, ed::Line().A(" ").X(17).A("BDY"));
+          REPORTPUT(st, ed::Line().A(" ").X(17).A("BDY"));
         }
         break;
       }
@@ -547,7 +543,7 @@ Sampled sample(State& st, int M) {
     }
   }
 
-  put(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
+  REPORTPUT(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
   cutoffNote(st, M);
   return run;
 }
@@ -690,7 +686,7 @@ void refinedFields(State& st, int M) {
   R.DXIN = step;
   sample(st, M);
   const auto& F = st.FIELD_MOD;
-  put(st, ed::Line()
+  REPORTPUT(st, ed::Line()
           .slash()
           .A(" SAMPLING REFINED FOR FWHPTOL=")
           .E(tol, 10, 3)
@@ -734,13 +730,13 @@ void FIELDS(State& st, ModeWatch onMode) {
   for (auto& ra : F.RA) ra.fill(0.0);
 
   if (shown)
-    put(st, SUBHEAD(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
+    REPORTPUT(st, SUBHEAD(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
-    if (shown) put(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
+    if (shown) REPORTPUT(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
   }
   if (shown)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .A(" CALCULATE FIELD SOLUTIONS FOR EACH QZM(M), M= 1,")
             .I(S.NM, 6)
             .A(". (NOT CALC FOR NON-CONVG, OR POOR QZ. SHOWN BY KM.LT.KMDO=")
@@ -755,13 +751,13 @@ void FIELDS(State& st, ModeWatch onMode) {
     if (S.KM[at(M)] == KM_NOMODE && (K.KGSS == 4 || K.KGSS == 5)) {
       // An empty slot of the complete searches: no mode, no field.
       if (shown) {
-        put(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));
-        put(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+        REPORTPUT(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));
+        REPORTPUT(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
       }
       continue;
     }
     SYSMAT(st, F.QZ, st.STRUCT_MOD.KCC, 5);
-    put(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
+    REPORTPUT(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
     S.PHM[at(M)] = Complex(T.PHR.real() / k98::PI, T.PHI.imag() / k98::LN10);
     if (shown) modeHeading(st, M);
 
@@ -770,9 +766,9 @@ void FIELDS(State& st, ModeWatch onMode) {
         ed::Line w;
         w.A("0 **** WARNING ... FOR X-MODE ").I(M, 3).A(" = ");
         cF(w, F.QZ, 13, 8);
-        put(st, w);
+        REPORTPUT(st, w);
       }
-      put(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+      REPORTPUT(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
       continue;
     }
 
@@ -801,7 +797,7 @@ void FIELDS(State& st, ModeWatch onMode) {
         power(st, L1, L2);
         F.KBFG = 2;
       }
-      put(st, ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
+      REPORTPUT(st, ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
     }
 
     for (int L = L1; L <= L2; ++L) {
@@ -814,9 +810,9 @@ void FIELDS(State& st, ModeWatch onMode) {
 
 void POWERS(State& st) {
   const auto& K = st.KASETS_MOD;
-  put(st, SUBHEAD(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
+  REPORTPUT(st, SUBHEAD(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)
-    put(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
+    REPORTPUT(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
   else
-    put(st, " NO CALCULATION OF POWERS YET IMPLEMENTED.");
+    REPORTPUT(st, " NO CALCULATION OF POWERS YET IMPLEMENTED.");
 }

@@ -25,8 +25,7 @@ constexpr int kKeptLayers = 30;   // layers whose complex factor the results tab
 
 // Report lines go to the main report of a one-dimensional problem.
 void put(State& st, const ed::Line& l) {
-  std::FILE* ot = REPORT(st);
-  if (ot && st.QEFFIR_MOD.LXYOPT < 1) ed::put(ot, l);
+  if (st.QEFFIR_MOD.LXYOPT < 1) REPORTPUT(st, l);
 }
 void putEmpty(State& st, int n) {
   for (int i = 0; i < n; ++i) put(st, ed::Line());

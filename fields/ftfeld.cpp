@@ -30,12 +30,6 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-void put(State& st, const ed::Line& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
-void put(State& st, const char* text) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, text);
-}
 
 double absq(std::complex<double> F) { return F.real() * F.real() + F.imag() * F.imag(); }
 
@@ -80,7 +74,7 @@ void farField(State& st) {
   for (int I = 1; I <= N; ++I) r.XFT[at(I)] = f.XXFT[at(I)] - r.PZERO;
 
   if (N < 4) {
-    put(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
+    REPORTPUT(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
     return;
   }
 
@@ -143,8 +137,9 @@ void farField(State& st) {
           r.THETAA, r.FFIELD, r.FFPHAS);
 
   WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, st.FIELD_MOD.FWHPF);
-  put(st, "");
-  put(st, ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
+  REPORTPUT(st, "");
+  REPORTPUT(st,
+            ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
 }
 
 // The near and far field side by side in the main report.
@@ -152,8 +147,8 @@ void printTable(State& st) {
   const FtfeldRecord& r = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
   const std::string rule = " " + std::string(96, '-');
-  put(st, rule.c_str());
-  put(st, ed::Line()
+  REPORTPUT(st, rule.c_str());
+  REPORTPUT(st, ed::Line()
           .X(1)
           .T(7).A("X COORD.")
           .T(23).A("NF REAL")
@@ -161,24 +156,25 @@ void printTable(State& st) {
           .T(51).A("NF INTENSITY")
           .T(67).A("THETA")
           .T(75).A("FF INTENSITY"));
-  put(st, ed::Line().A("+").T(110).A("PHASE"));
-  put(st, rule.c_str());
+  REPORTPUT(st, ed::Line().A("+").T(110).A("PHASE"));
+  REPORTPUT(st, rule.c_str());
   const int NLINES = std::max(r.N, r.NTOTAL);
   for (int I = 1; I <= NLINES; ++I) {
     if (I <= r.N) {
       const std::complex<double> F = f.FYXFT[at(I)];
-      put(st, ed::Line()
+      REPORTPUT(st, ed::Line()
               .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
               .X(3).A("(").E(F.real(), 13, 6).A(",").E(F.imag(), 13, 6).A(")")
               .X(2).E(absq(F), 13, 6));
-      put(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
+      REPORTPUT(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
     } else {
-      put(st, "");
+      REPORTPUT(st, "");
     }
     if (I <= r.NTOTAL)
-      put(st, ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
+      REPORTPUT(st,
+                ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
   }
-  put(st, "1");
+  REPORTPUT(st, "1");
 }
 
 }  // namespace
@@ -188,7 +184,7 @@ void FTFELD(State& st) {
   FieldRecord& f = st.FIELD_MOD;
   r.NTOTAL = 0;
   const bool table = st.FOURTR_MOD.PRINTF != 0;
-  if (table) put(st, "1");
+  if (table) REPORTPUT(st, "1");
 
   // Merge coincident samples (an interface sampled from both of its
   // layers): the later field replaces the earlier, the position stays.
@@ -210,8 +206,8 @@ void FTFELD(State& st) {
   NRMLZF(st, r.S, N);
 
   WIDTH(N, f.XXFT, r.S, f.FWHPN);
-  put(st, "");
-  put(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+  REPORTPUT(st, "");
+  REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
   NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
           f.FYXFT);
@@ -267,8 +263,8 @@ void PFAIL(State& st, int FAIL) {
                      : FAIL == 3 ? " POINTS NOT ALL DISTINCT"
                                  : nullptr;
   if (!text) return;
-  put(st, "");
-  put(st, text);
+  REPORTPUT(st, "");
+  REPORTPUT(st, text);
   st.NOTES.blank();
   st.NOTES.put(text);
 }

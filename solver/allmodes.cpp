@@ -218,21 +218,17 @@ Refined refine(SolverRecord& st, int M, Complex z, int start, std::FILE* OT) {
   return {R.Z0[1], R.KR[1], R.IT[1]};
 }
 
-void put(SolverRecord& st, const ed::Line& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
 
-void emptySlots(SolverRecord& st) {
+}  // namespace
+
+void EMPTYSLOTS(SolverRecord& st, int first, int last) {
   CzecomRecord& Z = st.CZECOM_MOD;
-  for (int M = 1; M <= st.KASETS_MOD.MN; ++M) {
+  for (int M = first; M <= last; ++M) {
     Z.Z0[at(M)] = Complex{};
     Z.KR[at(M)] = KM_NOMODE;
     Z.IT[at(M)] = 0;
   }
-  Z.NT = st.KASETS_MOD.MN;
 }
-
-}  // namespace
 
 int MODECOUNT(const SolverRecord& st, double Q, double* CONT) {
   return count(lossless(st), Q, CONT);
@@ -244,12 +240,14 @@ Outcome ALLMODES(SolverRecord& st) {
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   ModsetRecord& S = st.MODSET_MOD;
   CzecomRecord& Z = st.CZECOM_MOD;
-  emptySlots(st);
+  EMPTYSLOTS(st, 1, K.MN);
+  Z.NT = K.MN;
   S.NGM = 0;
 
   if (B.KBC1 > 1 || B.KBC2 > 1 || B.L2 <= B.L1) {
-    put(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
-                .A("LAYER.  NO SEARCH MADE."));
+    REPORTPUT(st, ed::Line()
+                      .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
+                      .A("LAYER.  NO SEARCH MADE."));
     return Outcome::GO;
   }
   const Stack s = lossless(st);
@@ -261,10 +259,10 @@ Outcome ALLMODES(SolverRecord& st) {
   // Just above the claddings' QN, so that their fields still decay.
   const double floor = lo + 1.0E-14 * std::max(1.0, std::fabs(lo));
   if (LXYOPT <= 0)
-    put(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
+    REPORTPUT(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
                 .A("STRUCTURE COUNTED FOR RE QZ FROM").F(lo, 10, 5).A(" TO").F(hi, 10, 5).A("."));
   if (!s.sturm) {
-    put(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
+    REPORTPUT(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
                 .A("DOES NOT HOLD.  NO SEARCH MADE."));
     return Outcome::GO;
   }
@@ -279,7 +277,7 @@ Outcome ALLMODES(SolverRecord& st) {
 
   const bool withLoss = lossy(st);
   if (withLoss && LXYOPT <= 0)
-    put(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
+    REPORTPUT(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
   std::FILE* OT = LXYOPT <= 0 ? REPORT(st) : nullptr;
 
   for (int M = 1; M <= K.MN; ++M) {

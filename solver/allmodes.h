@@ -19,6 +19,11 @@ struct SolverRecord;
 // interface, which rises through (m + 3/4)*PI at the mode of order m.
 int MODECOUNT(const SolverRecord& st, double Q, double* CONT = nullptr);
 
+// Slots first..last of the root finder's record left without a root:
+// Z0 = 0, status KM_NOMODE, no iteration. The complete searches (KGSS 4
+// and 5) mark the orders or window places that hold no mode this way.
+void EMPTYSLOTS(SolverRecord& st, int first, int last);
+
 // Fills the root finder's record for the slots 1..MN of st: slot M holds
 // the mode of order M + MO (status 5..7 with its root, or KM_NOMODE when
 // the structure does not guide that order), NGM of the mode set gets the

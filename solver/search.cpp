@@ -28,9 +28,6 @@
 namespace {
 
 
-void put(SolverRecord& st, const ed::Line& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
 
 // "(" re "," im ")" with both parts in the same descriptor.
 ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
@@ -80,7 +77,7 @@ void modeLine(SolverRecord& st, int M) {
   cF(l, S.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(S.PHM[at(M)].real(), 8, 3).A("PI,");
   l.F(S.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(S.KM[at(M)], 2);
   l.X(13).A("IT=").I(st.CZECOM_MOD.IT[at(M)], 2).X(15);
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // Two lines of a 2x2 matrix: "<name>= (a) (c)     <det>" / "(b) (d).<tail>".
@@ -92,7 +89,7 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
   cE(l1, a, 11, 4).A(" ");
   cE(l1, c, 11, 4).X(5).A(detLabel);
   cE(l1, det, 11, 4).A(detTail);
-  put(st, l1);
+  REPORTPUT(st, l1);
   ed::Line l2;
   l2.X(15).A(" ");
   cE(l2, b, 11, 4).A(" ");
@@ -101,7 +98,7 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
     l2.X(4).A(tail2);
     cE(l2, extra, 11, 4).A(extraTail);
   }
-  put(st, l2);
+  REPORTPUT(st, l2);
 }
 
 void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
@@ -111,7 +108,7 @@ void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
   cE(l, K.WX[at(L)], 11, 4).A(" YX=");
   cE(l, K.YX[at(L)], 11, 4).A(" QX=");
   cE(l, qx, 11, 4).A(" ATQX=").F(aqx, 11, 8).A("PI/2.");
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 // The level-5 detail of one mode (step 10.7 of the search).
@@ -124,7 +121,7 @@ void detail(SolverRecord& st, int LO) {
   cF(l, K.WZ, 13, 8).X(2).A("PHR=");
   cF(l, K.PHR, 8, 3).X(2).A("PHI=");
   cF(l, K.PHI, 8, 3).X(3).A("ATQZ=").E(K.AQZ, 11, 4).A("PI/2.");
-  put(st, l);
+  REPORTPUT(st, l);
   matrixLines(st, "SM=", K.SM1, K.SM3, K.SM2, K.SM4, "DET(SM)= ", K.DETS, "", nullptr, {}, "");
   if (KOUS > 2)
     matrixLines(st, "CM=", K.CM1, K.CM3, K.CM2, K.CM4, "DET(CM)= ", K.DETC - Complex(1.0, 0.0),
@@ -137,12 +134,12 @@ void detail(SolverRecord& st, int LO) {
       cE(a, K.WX[at(L)], 11, 4).A(" YX=");
       cE(a, K.YX[at(L)], 11, 4).A("  PH=");
       cE(a, K.PH[at(L)], 11, 4);
-      put(st, a);
+      REPORTPUT(st, a);
       ed::Line c;
       c.X(15).A("CL=");
       for (Complex v : {K.CL1[at(L)], K.CL2[at(L)], K.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
       c.A(" CL4=CL1");
-      put(st, c);
+      REPORTPUT(st, c);
     }
   }
   if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, K.QX2, K.AQX2);
@@ -174,7 +171,7 @@ Outcome representative(SolverRecord& st, Representative& R) {
 
   if (LP <= 0) {
     if (B.KBC1 >= 2 && B.KBC2 >= 2) {
-      put(st, ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
+      REPORTPUT(st, ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
       return Outcome::STOP;
     }
     double QR = 0.0;
@@ -201,15 +198,15 @@ Outcome representative(SolverRecord& st, Representative& R) {
     R.PM2 = phaseRe(st, R.QR2, 0.0, KC);
     R.PM3 = phaseRe(st, R.QR3, 0.0, KC);
     if (K.KOUS > 1 && LXYOPT <= 0) {
-      put(st,
+      REPORTPUT(st,
           ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
       q.A(" QZR= ");
       p.A(" PHM= ");
       for (double v : {R.QR0, R.QR1, R.QR2, R.QR3}) q.F(v, 10, 5).A(",    ");
       for (double v : {R.PM0, R.PM1, R.PM2, R.PM3}) p.F(v, 10, 5).A("PI,  ");
-      put(st, q);
-      put(st, p);
+      REPORTPUT(st, q);
+      REPORTPUT(st, p);
     }
   }
   return Outcome::GO;
@@ -237,7 +234,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       Z.IT[at(M)] = 0;
     }
     if (LXYOPT <= 0)
-      put(st, ed::Line()
+      REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A("..  INITIAL GUESSES FROM QZM OF MODSET, EITHER ")
@@ -251,7 +248,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     K.KGCZ = std::min(K.KGCZ, 3);
     for (int M = 1; M <= K.MN; ++M) guess(st, M, z, Bp, K.KGCZ);
     if (LXYOPT <= 0)
-      put(st, ed::Line()
+      REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".  ALL INITIAL GUESSES THE SAME.  QZ=(")
@@ -279,7 +276,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     R.QR2 = (A2 * PM + A1) * PM + R.QR3;
     R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
     if (LXYOPT == 0)
-      put(st, ed::Line()
+      REPORTPUT(st, ed::Line()
                   .A(" QZR= ")
                   .F(R.QR2, 10, 5)
                   .A(",    ")
@@ -298,7 +295,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       guess(st, M, z, phase(st, z, KC), K.KGCZ);
     }
     if (LXYOPT <= 0)
-      put(st, ed::Line()
+      REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".")
@@ -324,7 +321,7 @@ void rootFinderSetUp(SolverRecord& st) {
   Z.II = K.IL;
   Z.KTUO = K.KOUZ;
   if (LXYOPT <= 0 && K.KOUS > 0)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .A(" CALLING CZEROM FOR COMPLEX ROOT SEARCH. NN=")
             .I(Z.NN, 3)
             .A(" ROOTS, EPSZ=")
@@ -351,14 +348,14 @@ void results(SolverRecord& st) {
   const Complex KC = st.STRUCT_MOD.KCC;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   const int LO = B.L1 + 1;
-  if (LXYOPT <= 0) put(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
-  if (LXYOPT < 0) put(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
+  if (LXYOPT <= 0) REPORTPUT(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
+  if (LXYOPT < 0) REPORTPUT(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
   // The complete searches number their slots by mode order (KGSS 4) or by
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = K.KGSS == 4 || K.KGSS == 5;
   if (complete && LXYOPT <= 0)
-    put(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
+    REPORTPUT(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
             : S.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
                         : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
 
@@ -370,9 +367,15 @@ void results(SolverRecord& st) {
       S.PHM[at(M)] = Complex{};
       st.QEFFIR_MOD.WZM[at(M)] = Complex{};
       if (LXYOPT > 0) continue;
-      put(st, separator(M));
-      put(st, ed::Line().A(" ").I(M, 2).A(" MM=").I(M + K.MO, 3).X(2).A(
-                  K.KGSS == 4 ? "NO GUIDED MODE OF THIS ORDER." : "NO FURTHER ROOT IN THE WINDOW."));
+      REPORTPUT(st, separator(M));
+      REPORTPUT(st, ed::Line()
+                        .A(" ")
+                        .I(M, 2)
+                        .A(" MM=")
+                        .I(M + K.MO, 3)
+                        .X(2)
+                        .A(K.KGSS == 4 ? "NO GUIDED MODE OF THIS ORDER."
+                                       : "NO FURTHER ROOT IN THE WINDOW."));
       continue;
     }
     const Complex z = Z.Z0[at(M)];
@@ -389,12 +392,12 @@ void results(SolverRecord& st) {
     if (!std::isnan(phase))
       MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
     if (LXYOPT > 0) continue;
-    put(st, separator(M));
+    REPORTPUT(st, separator(M));
     modeLine(st, M);
     if (Z.IT[at(M)] <= 0)
-      put(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
-    if (Z.IT[at(M)] >= K.IL) put(st, ed::Line().X(100).A("ITERATION LIMIT."));
-    put(st, ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+      REPORTPUT(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
+    if (Z.IT[at(M)] >= K.IL) REPORTPUT(st, ed::Line().X(100).A("ITERATION LIMIT."));
+    REPORTPUT(st, ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
     if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(st, LO);
   }
 
@@ -404,7 +407,7 @@ void results(SolverRecord& st) {
     S.NO = K.MO;
     S.NK = K.MK;
     S.NL = K.ML;
-    if (LXYOPT <= 0) put(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+    if (LXYOPT <= 0) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
     return;
   }
   S.NM = Z.NT;
@@ -412,7 +415,7 @@ void results(SolverRecord& st) {
   S.NO = S.NK - 1;
   S.NL = S.NM + S.NO;
   if (LXYOPT <= 0) {
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .slash()
             .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
             .A("ACTUALLY FOUND. NO. TRIED=")
@@ -420,7 +423,7 @@ void results(SolverRecord& st) {
             .A(".  LOWEST FOUND=")
             .I(S.NK, 2)
             .A("."));
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .A(" NOW MM= ")
             .I(S.NK, 3)
             .A(",")
@@ -433,7 +436,7 @@ void results(SolverRecord& st) {
     if (P + 0.5 < K.MK) --S.KM[at(M)];
     if (P - 1.5 > K.ML) --S.KM[at(M)];
   }
-  if (LXYOPT <= 0) put(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+  if (LXYOPT <= 0) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
 }
 
 }  // namespace
@@ -444,10 +447,10 @@ Outcome SEARCH(SolverRecord& st) {
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
 
   if (LXYOPT < 1)
-    put(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
+    REPORTPUT(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
-    put(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
+    REPORTPUT(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
     if (LXYOPT == 0) return Outcome::GO;
     Notes& n = st.NOTES;
     n.blank();
@@ -459,7 +462,7 @@ Outcome SEARCH(SolverRecord& st) {
   }
 
   if (LXYOPT < 1)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
             .A(" SEARCHING FOR MN=")
             .I(K.MN, 2)
             .A(" EIGENVALUES.  FOR INTENDED MODE ")
@@ -468,7 +471,7 @@ Outcome SEARCH(SolverRecord& st) {
             .A(" TO MM=ML=")
             .I(K.ML, 5)
             .A("."));
-  if (LXYOPT < 0) put(st, ed::Line().X(5).A("(Y-MODES)").slash());
+  if (LXYOPT < 0) REPORTPUT(st, ed::Line().X(5).A("(Y-MODES)").slash());
 
   auto& S = st.MODSET_MOD;
   S.NM = K.MN;

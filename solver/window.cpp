@@ -13,6 +13,7 @@
 #include "common/consts.h"
 #include "common/fmt.h"
 #include "deck/caserec.h"
+#include "solver/allmodes.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
 #include "solver/solverrec.h"
@@ -271,9 +272,6 @@ void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
   for (int k = R.NN + 1; k <= n; ++k) roots.push_back({start, 4, 0});
 }
 
-void put(SolverRecord& st, const ed::Line& l) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, l);
-}
 
 ed::Line& cF(ed::Line& l, Complex z) {
   return l.A("(").F(z.real(), 11, 6).A(",").F(z.imag(), 11, 6).A(")");
@@ -284,7 +282,7 @@ ed::Line& cF(ed::Line& l, Complex z) {
 void refuse(SolverRecord& st, const ed::Line& l) {
   st.NOTES.blank();
   st.NOTES.show(l);
-  put(st, l);
+  REPORTPUT(st, l);
 }
 
 const char* side(int L, int L1) { return L == L1 ? " (TOP)" : " (BOTTOM)"; }
@@ -413,15 +411,6 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
   return true;
 }
 
-void emptySlots(SolverRecord& st, int from) {
-  CzecomRecord& Z = st.CZECOM_MOD;
-  for (int M = from; M <= kModes; ++M) {
-    Z.Z0[at(M)] = Complex{};
-    Z.KR[at(M)] = KM_NOMODE;
-    Z.IT[at(M)] = 0;
-  }
-}
-
 }  // namespace
 
 // The argument principle: for F analytic on and inside a closed edge C,
@@ -437,10 +426,10 @@ Outcome WINDOW(SolverRecord& st) {
   const int MN = std::clamp(K.MN, 1, kModes);
   Z.NN = Z.NT = MN;
   st.MODSET_MOD.NGM = -1;
-  emptySlots(st, 1);
+  EMPTYSLOTS(st, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
-  put(st, ed::Line()
+  REPORTPUT(st, ed::Line()
               .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
               .E(box.r0, 14, 6)
               .A(" TO")
@@ -474,23 +463,23 @@ Outcome WINDOW(SolverRecord& st) {
     Z.KR[at(M)] = r.kr;
     Z.IT[at(M)] = r.it;
   }
-  emptySlots(st, kept + 1);
+  EMPTYSLOTS(st, kept + 1, kModes);
 
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
-  put(st, ed::Line()
+  REPORTPUT(st, ed::Line()
               .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
               .I(zeros, 4)
               .A(",  CONVERGED=")
               .I(converged, 4)
               .A("."));
   if (K.KOUS > 1)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
                 .A(" ")
                 .I(w.evaluations, 8)
                 .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
   if (zeros > MN)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
                 .A(" ****KGSS=5 ")
                 .I(zeros, 4)
                 .A(" ZEROS IN THE WINDOW, MN=")
@@ -499,7 +488,7 @@ Outcome WINDOW(SolverRecord& st) {
                 .I(MN, 3)
                 .A(" OF LARGEST RE QZ ARE KEPT."));
   if (converged != zeros)
-    put(st, ed::Line()
+    REPORTPUT(st, ed::Line()
                 .A(" ****KGSS=5 ONLY ")
                 .I(converged, 4)
                 .A(" OF THE ")

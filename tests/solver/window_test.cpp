@@ -24,105 +24,21 @@
 #include "solver/solverrec.h"
 #include "solver/structrec.h"
 #include "support/state.h"
+#include "support/threelayer.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using t98::Guide;
+using t98::guidedModes;
+using t98::k0d;
+using t98::kPi;
 
 // A root against the closed form, relative in QZ: the program rounds k0*d
 // to single precision (moves these roots by at most 4e-9 relative) and
 // stops CZEROM at EPS1 = EPS2 = 1E-8.
 constexpr double kClosed = 1e-7;
 
-// ---- the three-layer guide and its dispersion relation ----------------
-
-// Cover q1 | core q2, thickness d | substrate q3; q the square of the
-// complex index (positive imaginary part: loss).
-struct Guide {
-  const char* name;
-  Complex q1, q2, q3;
-  double d, wvl;  // um
-  int kpol;       // 1 TE, 2 TM
-};
-
-double k0d(const Guide& w) { return 2.0 * kPi / w.wvl * w.d; }
-
-// With X = k0*x, a field F = EY (TE) or HY (TM) obeys F'' + (q - QZ) F = 0
-// in a layer; F and p*F' (p = 1 TE, 1/q TM) are continuous. Cover
-// F = exp(g1 X), core cos(uX) + (p1 g1/p2) sin(uX)/u, substrate
-// F(D) exp(-g3 (X - D)), u**2 = q2 - QZ, g = sqrt(QZ - q). Matching p*F'
-// at X = D gives
-//   p2 (p1 g1 + p3 g3) cos(uD) - (p2**2 u**2 - p1 p3 g1 g3) sin(uD)/u = 0,
-// even in u. Guided modes decay away from the core: Re g1, Re g3 > 0.
-Complex dispersion(const Guide& w, double D, Complex q) {
-  const Complex one{1.0, 0.0};
-  const Complex p1 = w.kpol < 2 ? one : one / w.q1;
-  const Complex p2 = w.kpol < 2 ? one : one / w.q2;
-  const Complex p3 = w.kpol < 2 ? one : one / w.q3;
-  const Complex u2 = w.q2 - q, u = std::sqrt(u2);
-  const Complex g1 = std::sqrt(q - w.q1), g3 = std::sqrt(q - w.q3);
-  const Complex sinc = std::abs(u) * D < 1e-6 ? Complex(D) : std::sin(u * D) / u;
-  return p2 * (p1 * g1 + p3 * g3) * std::cos(u * D) - (p2 * p2 * u2 - p1 * p3 * g1 * g3) * sinc;
-}
-
-Complex newton(const Guide& w, double D, Complex q) {
-  for (int i = 0; i < 60; ++i) {
-    const double h = 1e-7;
-    const Complex slope = (dispersion(w, D, q + h) - dispersion(w, D, q - h)) / (2.0 * h);
-    const Complex step = dispersion(w, D, q) / slope;
-    q -= step;
-    if (std::abs(step) < 1e-15 * std::abs(q)) break;
-  }
-  return q;
-}
-
-// Every guided mode, highest QZ first: the lossless relation (real parts
-// of the q) is real between the larger cladding constant and the core
-// constant, so its roots are bracketed by sign changes and bisected; the
-// losses are then switched on in twenty steps, Newton's method following
-// each root.
-std::vector<Complex> guidedModes(const Guide& w) {
-  const double D = k0d(w);
-  Guide real = w;
-  real.q1 = w.q1.real();
-  real.q2 = w.q2.real();
-  real.q3 = w.q3.real();
-  const double lo = std::max(w.q1.real(), w.q3.real()), hi = w.q2.real();
-  auto f = [&](double x) { return dispersion(real, D, x).real(); };
-  std::vector<Complex> modes;
-  const int n = 4000;
-  const double edge = (hi - lo) * 1e-12;
-  double xa = lo + edge, fa = f(xa);
-  for (int i = 1; i <= n; ++i) {
-    const double xb = i < n ? lo + (hi - lo) * i / n : hi - edge, fb = f(xb);
-    if ((fa < 0.0) != (fb < 0.0)) {
-      double a = xa, b = xb, fA = fa;
-      for (int k = 0; k < 200 && a < b; ++k) {
-        const double m = 0.5 * (a + b), fm = f(m);
-        if ((fm < 0.0) == (fA < 0.0)) {
-          a = m;
-          fA = fm;
-        } else {
-          b = m;
-        }
-      }
-      modes.emplace_back(0.5 * (a + b), 0.0);
-    }
-    xa = xb;
-    fa = fb;
-  }
-  std::reverse(modes.begin(), modes.end());
-  for (Complex& q : modes)
-    for (int s = 1; s <= 20; ++s) {
-      const double t = s / 20.0;
-      Guide c = w;
-      c.q1 = {w.q1.real(), t * w.q1.imag()};
-      c.q2 = {w.q2.real(), t * w.q2.imag()};
-      c.q3 = {w.q3.real(), t * w.q3.imag()};
-      q = newton(c, D, q);
-    }
-  return modes;
-}
+// The three-layer guide and its relation: support/threelayer.h.
 
 // 3.4 / 3.6 x d / 3.4 at 0.85 um.
 constexpr double kClad = 11.56, kCore = 12.96;
