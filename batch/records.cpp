@@ -4,46 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 #include <nlohmann/json.hpp>
 
 #include "batch/args.h"
-#include "deck/caserec.h"
 
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-constexpr double kUmPerCm = 1.0E4;
-// 10 log10(e): dB per neper of power.
-constexpr double kDbPerNeper = 4.342944819032518;
-
-std::string statusOf(const State& st, int km) {
-  if (km >= 5 && km <= 7) return "converged";
-  if (km == 4) return "not converged";
-  const int kgss = st.KASETS_MOD.KGSS;
-  if (km == KM_NOMODE && kgss == 4) return "no mode of this order";
-  if (km == KM_NOMODE && kgss == 5 && st.MODSET_MOD.NGM >= 0) return "no further root in the window";
-  return "not searched";
-}
-
-// The layers whose confinement factors FLDINT computes: every layer with
-// GAMALL, otherwise those listed on LAYGAM within the stack.
-std::vector<int> gammaLayers(const State& st) {
-  std::vector<int> v;
-  const int LN = st.LAYCOM_MOD.LN;
-  if (st.GAMSEL_MOD.GAMCALC != 0) {
-    for (int L = 1; L <= LN; ++L) v.push_back(L);
-    return v;
-  }
-  const auto& lp = st.LOOP_MOD;
-  for (int i = 1; i <= std::min(lp.LAYCNT, 100); ++i) {
-    const int L = lp.LAYOUT[at(i)];
-    if (L >= 1 && L <= LN && std::find(v.begin(), v.end(), L) == v.end()) v.push_back(L);
-  }
-  return v;
-}
 
 // A CSV number: the shortest text that reads back as v; empty for a
 // value that is no number.
@@ -54,10 +20,6 @@ std::string num(double v) {
   return std::string(buf, r.ptr);
 }
 std::string opt(const std::optional<double>& v) { return v ? num(*v) : ""; }
-
-std::string modeLabel(const PointResult& p, const ModeResult& m) {
-  return p.polarisation + std::to_string(m.order);
-}
 
 // A CSV cell: quoted when it holds a separator or a quote.
 std::string cell(const std::string& s) {
@@ -112,78 +74,6 @@ nlohmann::ordered_json optJson(const std::optional<double>& v) {
 
 }  // namespace
 
-double LOSS_PER_CM(Complex neff, double wvl) {
-  return 2.0 * (2.0 * std::numbers::pi / wvl) * neff.imag() * kUmPerCm;
-}
-
-double LOSS_DB_PER_CM(Complex neff, double wvl) { return kDbPerNeper * LOSS_PER_CM(neff, wvl); }
-
-void Recorder::mode(const State& st, int M) {
-  ModeResult m;
-  m.slot = M;
-  const auto& f = st.FIELD_MOD;
-  const auto& r = st.FTFELD_MOD;
-  // FIELDS hands a mode's samples to FTFELD under these conditions only.
-  const auto& K = st.KASETS_MOD;
-  const bool sampled = st.QEFFIR_MOD.LXYOPT < 1 && K.KDOF > 1 && K.KOUF > 1;
-  if (sampled && (st.PLOT_MOD.NFPLT > 0 || st.PLOT_MOD.IFFPLT > 0)) {
-    m.fwhpNear = f.FWHPN;
-    for (int I = 1; I <= r.N; ++I) {
-      m.nearX.push_back(f.XXFT[at(I)]);
-      m.nearE.push_back(f.FYXFT[at(I)]);
-    }
-  }
-  if (sampled && st.PLOT_MOD.IFFPLT != 0) {
-    m.fwhpFar = f.FWHPF;
-    for (int I = 1; I <= r.NTOTAL; ++I) {
-      m.farTheta.push_back(r.THETAA[at(I)]);
-      m.farIntensity.push_back(r.FFIELD[at(I)]);
-      m.farPhase.push_back(r.FFPHAS[at(I)]);
-    }
-  }
-  fields_.push_back(std::move(m));
-}
-
-void Recorder::point(const State& st) {
-  PointResult p;
-  p.index = static_cast<int>(points_.size()) + 1;
-  p.swept = SWEPT(st);
-  p.wvl = st.LAYCOM_MOD.WVL;
-  p.polarisation = st.BDYCON_MOD.KPOL == 2 ? "TM" : "TE";
-  p.gammaLayers = gammaLayers(st);
-  for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
-    p.layers.push_back({st.QEFFIR_MOD.NREAL[at(L)], st.QEFFIR_MOD.NLOSS[at(L)],
-                        st.LAYCOM_MOD.TL[at(L)]});
-  const auto& S = st.MODSET_MOD;
-  for (int M = 1; M <= std::min(S.NM, 10); ++M) {
-    ModeResult m;
-    for (auto& f : fields_)
-      if (f.slot == M) m = std::move(f);
-    m.slot = M;
-    m.order = M + st.KASETS_MOD.MO;
-    m.km = S.KM[at(M)];
-    m.status = statusOf(st, m.km);
-    m.converged = m.km >= 5 && m.km <= 7;
-    if (m.converged) {
-      m.qz = S.QZM[at(M)];
-      m.neff = st.QEFFIR_MOD.WZM[at(M)];
-      m.phm = S.PHM[at(M)];
-      // FLDINT gives factors to the converged modes.
-      for (int L : p.gammaLayers) m.gamma.push_back(st.FIELD_MOD.RA[at(M)][at(L)]);
-    }
-    p.modes.push_back(std::move(m));
-  }
-  fields_.clear();
-  points_.push_back(std::move(p));
-}
-
-bool Recorder::unconverged() const {
-  for (const auto& p : points_)
-    for (const auto& m : p.modes)
-      if (m.km == 4) return true;
-  return false;
-}
-
 void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
   const auto swept = sweptLabels(points);
   const auto layers = allGammaLayers(points);
@@ -203,7 +93,7 @@ void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
       for (const auto& s : swept) c.push_back(sweptValue(p, s));
       auto value = [&](double v) { return m.converged ? num(v) : ""; };
       c.insert(c.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
-                         p.polarisation, modeLabel(p, m), m.status, std::to_string(m.km),
+                         p.polarisation, MODELABEL(p, m), m.status, std::to_string(m.km),
                          value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
                          value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
                          value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
@@ -221,7 +111,7 @@ void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points) {
   for (const auto& p : points)
     for (const auto& m : p.modes) {
       const std::string pt = std::to_string(p.index), slot = std::to_string(m.slot);
-      const std::string label = modeLabel(p, m);
+      const std::string label = MODELABEL(p, m);
       for (std::size_t i = 0; i < m.nearX.size(); ++i) {
         const Complex e = m.nearE[i];
         row(out, {pt, slot, label, "near", num(m.nearX[i]), "", num(std::norm(e)), num(e.real()),
@@ -254,14 +144,17 @@ void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointRes
     jp["swept"] = sw;
     jp["wavelength_um"] = p.wvl;
     json ls = json::array();
-    for (std::size_t i = 0; i < p.layers.size(); ++i)
-      ls.push_back({{"layer", i + 1}, {"n", p.layers[i].n}, {"loss_per_um", p.layers[i].loss},
-                    {"thickness_um", p.layers[i].thickness}});
+    for (std::size_t i = 0; i < p.layers.size(); ++i) {
+      const LayerResult& l = p.layers[i];
+      json jl{{"layer", i + 1}, {"n", l.n}, {"loss_per_um", l.loss}, {"thickness_um", l.thickness}};
+      if (l.matsys) jl["material"] = {{"matsys", *l.matsys}, {"system", l.material}, {"x", l.x}, {"y", l.y}};
+      ls.push_back(jl);
+    }
     jp["layers"] = ls;
     json ms = json::array();
     for (const auto& m : p.modes) {
       json jm{{"slot", m.slot}, {"mode_order", m.order}, {"polarisation", p.polarisation},
-              {"label", modeLabel(p, m)}, {"status", m.status}, {"km", m.km}};
+              {"label", MODELABEL(p, m)}, {"status", m.status}, {"km", m.km}};
       if (m.converged) {
         jm["neff"] = complexJson(m.neff);
         jm["qz"] = complexJson(m.qz);

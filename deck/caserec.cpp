@@ -29,6 +29,7 @@ void INITIALV(CaseRecord& st) {
   st.EDFL_MOD = EdflRecord{};
   st.INFO_MOD = InfoRecord{};  // PROGRAM, VERSION, REVDATE
   st.QWIDTHM_MOD = QwidthmRecord{};
+  st.LAYMAT_MOD = LaymatRecord{};
 }
 
 void RDRESET(CaseRecord& st) {
@@ -52,6 +53,7 @@ void RDRESET(CaseRecord& st) {
   st.QEFFIR_MOD.NLOSS.fill(0.0);
   st.LAYCOM_MOD.TL.fill(0.0);
   st.LOOP_MOD.LAYOUT.fill(0);
+  st.LAYMAT_MOD = LaymatRecord{};
 
   st.LOOP_MOD.LCNT = {};
   st.LOOP_MOD.ILX = {};

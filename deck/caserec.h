@@ -367,6 +367,18 @@ struct QwidthmRecord {
 // (solver/solverrec.h and fields/state.h add the solver's and the field
 // routines' records on top of it); a procedure that reads or writes a group
 // is handed the record, never reaches for it.
+// The material a layer's index came from. Written by the layer-card reader
+// when a material model gives a layer its index (MATSYS with XPERC/YPERC,
+// GRADLAYER); read by the result recorder, which reports a layer's
+// material only while NREAL still holds the index the model gave (a later
+// card may set the index directly).
+struct LaymatRecord {
+  std::array<int, 101> MATSYS{};   // model code, per layer; -1 no model
+  std::array<double, 101> X{}, Y{};  // composition fractions
+  std::array<double, 101> N{};     // the index the model gave
+  LaymatRecord() { MATSYS.fill(-1); }
+};
+
 struct CaseRecord {
   LaycomRecord LAYCOM_MOD;
   QeffirRecord QEFFIR_MOD;
@@ -392,6 +404,7 @@ struct CaseRecord {
   EdflRecord EDFL_MOD;
   InfoRecord INFO_MOD;
   QwidthmRecord QWIDTHM_MOD;
+  LaymatRecord LAYMAT_MOD;
   UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by CLOSEF
 
   // Every group at its start-up value (INITIALV); the streams are left as

@@ -63,8 +63,16 @@ bool reject(CaseRecord& st, const DeckFile& d, const Text<10>& key) {
 // the current keyword, when the model gives no index.
 bool setIndex(CaseRecord& st, const DeckFile& d, long long i, int code, double x, double y) {
   const double wvl = st.LAYCOM_MOD.WVL;
-  const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]);
-  if (s == MatStatus::OK) return true;
+  const auto L = static_cast<std::size_t>(i);
+  const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[L]);
+  if (s == MatStatus::OK) {
+    auto& m = st.LAYMAT_MOD;
+    m.MATSYS[L] = code;
+    m.X[L] = x;
+    m.Y[L] = y;
+    m.N[L] = st.QEFFIR_MOD.NREAL[L];
+    return true;
+  }
   MATFAULT(st, d, d.col, s, "LAYER " + std::to_string(i), code, x, y, wvl);
   return false;
 }

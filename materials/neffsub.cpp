@@ -64,6 +64,23 @@ const char* MATTEXT(MatStatus s) {
   return "";
 }
 
+const char* MATNAME(int MATSYS) {
+  switch (MATSYS) {
+    case 0: case 1: case 2: return "Al(X)Ga(1-X)As";
+    case 10: return "InGaAsP";
+    case 20: return "Al(X)Ga(Y)In(1-X-Y)As";
+    case 30: return "Al(X)Ga(1-X)P(Y)Sb(1-Y)";
+    case 40: return "Al(X)Ga(1-X)As(Y)Sb(1-Y)";
+    case 50: return "Al(X)In(1-X)As(Y)Sb(1-Y)";
+    case 60: return "Ga(X)In(1-X)P(Y)Sb(1-Y)";
+    case 70: return "AlAs(X)Sb(1-X)";
+    case 80: return "AlGaInP";
+    case 90: case 91: return "In(1-X)Ga(X)As";
+    case 100: return "Ga(X)In(1-X)P";
+    default: return "";
+  }
+}
+
 MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
   switch (MATSYS) {
     case 0: return SALGAAS1(WVL, X, N);

@@ -48,6 +48,10 @@ const char* MATTEXT(MatStatus s);
 // Any other code returns NO_SYSTEM with N unchanged.
 [[nodiscard]] MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
 
+// The system of a code as in the table above ("Al(X)Ga(1-X)As"); empty for
+// a code no model has.
+const char* MATNAME(int MATSYS);
+
 [[nodiscard]] MatStatus SALGAAS1(double WVL, double X, double& N);
 [[nodiscard]] MatStatus SALGAAS2(double WVL, double X, double& N);
 [[nodiscard]] MatStatus SALGAAS3(double WVL, double X, double& N);

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,7 +35,13 @@ std::vector<PointResult> twoPoints() {
   p.wvl = 0.85;
   p.polarisation = "TM";
   p.gammaLayers = {2};
-  p.layers = {{3.4, 0.0, 0.0}, {3.6, 0.001, 0.2}, {3.4, 0.0, 0.0}};
+  for (const auto& [n, loss, t] : {std::tuple{3.4, 0.0, 0.0}, {3.6, 0.001, 0.2}, {3.4, 0.0, 0.0}}) {
+    LayerResult l;
+    l.n = n;
+    l.loss = loss;
+    l.thickness = t;
+    p.layers.push_back(l);
+  }
   ModeResult m;
   m.slot = 1;
   m.order = 0;

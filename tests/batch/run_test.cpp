@@ -180,6 +180,32 @@ TEST(BatchRun, SetGivesWhatTheEditedDeckGives) {
   }
 }
 
+// The structure in the JSON names the material model of every layer whose
+// index it gave, and none where a later card set the index itself.
+TEST(BatchRun, JsonNamesEachLayersMaterial) {
+  Sandbox sb;
+  sb.write("ingaasp.l98", example("ingaasp.l98"));
+  ASSERT_EQ(sb.runArgs({"-q", "--set", "LAYER3.NREAL=3.55", "ingaasp.l98"}).status, 0);
+  const auto layers = nlohmann::json::parse(sb.read("ingaasp.json"))["points"][0]["layers"];
+  ASSERT_EQ(layers.size(), 5u);
+  const double y[] = {0.0, 0.33, -1.0, 0.33, 0.0};  // -1: no material
+  for (std::size_t L = 0; L < 5; ++L) {
+    SCOPED_TRACE(L + 1);
+    if (y[L] < 0) {
+      EXPECT_FALSE(layers[L].contains("material"));
+      EXPECT_NEAR(layers[L]["n"].get<double>(), 3.55, 1e-6);  // read as the deck reads
+      continue;
+    }
+    const auto& m = layers[L]["material"];
+    EXPECT_EQ(m["matsys"].get<double>(), 1.0);
+    EXPECT_EQ(m["system"], "InGaAsP");
+    EXPECT_NEAR(m["y"].get<double>(), y[L], 1e-7);
+  }
+  // The deck's own figures for InP and InGaAsP (lambda-g 1.1 um) at 1.3 um.
+  EXPECT_NEAR(layers[0]["n"].get<double>(), 3.2008, 1e-4);
+  EXPECT_NEAR(layers[1]["n"].get<double>(), 3.3428, 1e-4);
+}
+
 TEST(BatchRun, ExitStatuses) {
   struct Case {
     const char* name;

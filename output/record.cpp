@@ -1,0 +1,135 @@
+// The result record (see record.h).
+#include "output/record.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "materials/neffsub.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+constexpr double kUmPerCm = 1.0E4;
+// 10 log10(e): dB per neper of power.
+constexpr double kDbPerNeper = 4.342944819032518;
+
+std::string statusOf(const State& st, int km) {
+  if (km >= 5 && km <= 7) return "converged";
+  if (km == 4) return "not converged";
+  const int kgss = st.KASETS_MOD.KGSS;
+  if (km == KM_NOMODE && kgss == 4) return "no mode of this order";
+  if (km == KM_NOMODE && kgss == 5 && st.MODSET_MOD.NGM >= 0) return "no further root in the window";
+  return "not searched";
+}
+
+// The layers whose confinement factors FLDINT computes: every layer with
+// GAMALL, otherwise those listed on LAYGAM within the stack.
+std::vector<int> gammaLayers(const State& st) {
+  std::vector<int> v;
+  const int LN = st.LAYCOM_MOD.LN;
+  if (st.GAMSEL_MOD.GAMCALC != 0) {
+    for (int L = 1; L <= LN; ++L) v.push_back(L);
+    return v;
+  }
+  const auto& lp = st.LOOP_MOD;
+  for (int i = 1; i <= std::min(lp.LAYCNT, 100); ++i) {
+    const int L = lp.LAYOUT[at(i)];
+    if (L >= 1 && L <= LN && std::find(v.begin(), v.end(), L) == v.end()) v.push_back(L);
+  }
+  return v;
+}
+
+// Layer L as evaluated, with its material while the index is the model's.
+LayerResult layerOf(const State& st, int L) {
+  LayerResult r;
+  r.n = st.QEFFIR_MOD.NREAL[at(L)];
+  r.loss = st.QEFFIR_MOD.NLOSS[at(L)];
+  r.thickness = st.LAYCOM_MOD.TL[at(L)];
+  const auto& m = st.LAYMAT_MOD;
+  if (m.MATSYS[at(L)] >= 0 && m.N[at(L)] == r.n) {
+    r.matsys = m.MATSYS[at(L)] / 10.0;
+    r.material = MATNAME(m.MATSYS[at(L)]);
+    r.x = m.X[at(L)];
+    r.y = m.Y[at(L)];
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string MODELABEL(const PointResult& p, const ModeResult& m) {
+  return p.polarisation + std::to_string(m.order);
+}
+
+double LOSS_PER_CM(Complex neff, double wvl) {
+  return 2.0 * (2.0 * std::numbers::pi / wvl) * neff.imag() * kUmPerCm;
+}
+
+double LOSS_DB_PER_CM(Complex neff, double wvl) { return kDbPerNeper * LOSS_PER_CM(neff, wvl); }
+
+void Recorder::mode(const State& st, int M) {
+  ModeResult m;
+  m.slot = M;
+  const auto& f = st.FIELD_MOD;
+  const auto& r = st.FTFELD_MOD;
+  // FIELDS hands a mode's samples to FTFELD under these conditions only.
+  const auto& K = st.KASETS_MOD;
+  const bool sampled = st.QEFFIR_MOD.LXYOPT < 1 && K.KDOF > 1 && K.KOUF > 1;
+  if (sampled && (st.PLOT_MOD.NFPLT > 0 || st.PLOT_MOD.IFFPLT > 0)) {
+    m.fwhpNear = f.FWHPN;
+    for (int I = 1; I <= r.N; ++I) {
+      m.nearX.push_back(f.XXFT[at(I)]);
+      m.nearE.push_back(f.FYXFT[at(I)]);
+    }
+  }
+  if (sampled && st.PLOT_MOD.IFFPLT != 0) {
+    m.fwhpFar = f.FWHPF;
+    for (int I = 1; I <= r.NTOTAL; ++I) {
+      m.farTheta.push_back(r.THETAA[at(I)]);
+      m.farIntensity.push_back(r.FFIELD[at(I)]);
+      m.farPhase.push_back(r.FFPHAS[at(I)]);
+    }
+  }
+  fields_.push_back(std::move(m));
+}
+
+void Recorder::point(const State& st) {
+  PointResult p;
+  p.index = static_cast<int>(points_.size()) + 1;
+  p.swept = SWEPT(st);
+  p.wvl = st.LAYCOM_MOD.WVL;
+  p.polarisation = st.BDYCON_MOD.KPOL == 2 ? "TM" : "TE";
+  p.gammaLayers = gammaLayers(st);
+  for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
+    p.layers.push_back(layerOf(st, L));
+  const auto& S = st.MODSET_MOD;
+  for (int M = 1; M <= std::min(S.NM, 10); ++M) {
+    ModeResult m;
+    for (auto& f : fields_)
+      if (f.slot == M) m = std::move(f);
+    m.slot = M;
+    m.order = M + st.KASETS_MOD.MO;
+    m.km = S.KM[at(M)];
+    m.status = statusOf(st, m.km);
+    m.converged = m.km >= 5 && m.km <= 7;
+    if (m.converged) {
+      m.qz = S.QZM[at(M)];
+      m.neff = st.QEFFIR_MOD.WZM[at(M)];
+      m.phm = S.PHM[at(M)];
+      // FLDINT gives factors to the converged modes.
+      for (int L : p.gammaLayers) m.gamma.push_back(st.FIELD_MOD.RA[at(M)][at(L)]);
+    }
+    p.modes.push_back(std::move(m));
+  }
+  fields_.clear();
+  points_.push_back(std::move(p));
+}
+
+bool Recorder::unconverged() const {
+  for (const auto& p : points_)
+    for (const auto& m : p.modes)
+      if (m.km == 4) return true;
+  return false;
+}
+

@@ -1,0 +1,72 @@
+// The result record of an evaluation: what a front end collects at every
+// point and mode of the sweep (through the sweep's hooks) to write or show
+// the results. Written by Recorder::mode and Recorder::point; read by the
+// batch run's CSV and JSON writers and by every front end that reports
+// results.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/complex.h"
+#include "fields/state.h"
+#include "output/results.h"
+
+struct ModeResult {
+  int slot = 0;       // M
+  int order = 0;      // MM = M + MO
+  int km = 0;         // status KM
+  std::string status;  // converged, not converged, no mode of this order ...
+  bool converged = false;  // KM 5..7: the root and the values below exist
+  Complex qz, neff, phm;
+  std::vector<std::optional<double>> gamma;  // per layer of PointResult::gammaLayers
+  std::optional<double> fwhpNear, fwhpFar;  // um, deg
+  std::vector<double> nearX;                // um
+  std::vector<Complex> nearE;               // field, normalised to the power PFIELD
+  std::vector<double> farTheta, farIntensity, farPhase;  // deg, 1 at the maximum, deg
+};
+
+struct LayerResult {
+  double n = 0.0, loss = 0.0, thickness = 0.0;  // NREAL, NLOSS (1/um), TL (um)
+  // The material model that gave n, when one did: MATSYS as the deck
+  // writes it (the model code / 10: 1 InGaAsP, 9.1 the second InGaAs fit),
+  // the system and the composition fractions.
+  std::optional<double> matsys;
+  std::string material;  // "Al(X)Ga(1-X)As"; empty without a model
+  double x = 0.0, y = 0.0;
+};
+
+struct PointResult {
+  int index = 0;  // 1-based, in sweep order
+  std::vector<Swept> swept;
+  double wvl = 0.0;  // um
+  std::string polarisation;  // TE or TM
+  std::vector<int> gammaLayers;  // the layers of the confinement factors
+  std::vector<LayerResult> layers;
+  std::vector<ModeResult> modes;  // slots 1..MN
+};
+
+// Collects the results: mode() is the sweep's per-mode observer, point()
+// its per-point one.
+class Recorder {
+ public:
+  void mode(const State& st, int M);
+  void point(const State& st);
+  const std::vector<PointResult>& points() const { return points_; }
+  // Whether some slot holds a mode that did not converge (KM 4).
+  bool unconverged() const;
+
+ private:
+  std::vector<ModeResult> fields_;  // the fields of the current point's modes
+  std::vector<PointResult> points_;
+};
+
+// The mode's label: polarisation and order ("TE0", "TM1").
+std::string MODELABEL(const PointResult& p, const ModeResult& m);
+
+// alpha = 2 k0 Im(n_eff), the modal power loss in 1/cm (negative for gain),
+// with k0 = 2 pi / WVL and WVL in um.
+double LOSS_PER_CM(Complex neff, double wvl);
+// The same in dB/cm.
+double LOSS_DB_PER_CM(Complex neff, double wvl);
