@@ -1,0 +1,379 @@
+// The library's entry points (include/luntar98/luntar98.h): a deck, or the
+// deck of a stack, read into a fresh state and evaluated by the program's
+// sweep with the result recorder watching, as the batch run evaluates one;
+// the recorded points converted to the library's plain types.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "api/console.h"
+#include "api/stackdeck.h"
+#include "common/console.h"
+#include "deck/caserec.h"
+#include "deck/rdnpt.h"
+#include "luntar98/luntar98.h"
+#include "materials/neffsub.h"
+#include "output/files.h"
+#include "output/record.h"
+#include "output/sweep.h"
+#include "solver/putsin.h"
+
+namespace fs = std::filesystem;
+
+namespace luntar98 {
+
+namespace {
+
+// Deck names are kept in 72 columns (the names of the case record).
+constexpr std::size_t kNameWidth = 72;
+// Relative change of both widths below which a deck that sets no field
+// sampling of its own has it refined no further: the batch run's value.
+constexpr double kWidthTolerance = 0.005;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// A private folder of the process for the decks of stacks, the copies of
+// decks with long names and the output prefix (no file is ever wanted
+// there, so a stale one is never emptied anywhere else); removed at exit.
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "luntar98-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir_ = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  // A new name in the folder, different on every call.
+  std::string name(const std::string& ext) {
+    if (dir_.empty()) throw EvaluationError("cannot create a temporary folder");
+    return (dir_ / ("s" + std::to_string(++count_) + ext)).string();
+  }
+
+ private:
+  fs::path dir_;
+  std::atomic<unsigned long> count_{0};
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+// A file of the scratch folder, removed with this object.
+struct ScratchFile {
+  explicit ScratchFile(std::string p) : path(std::move(p)) {}
+  ~ScratchFile() { std::remove(path.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  f.flush();
+  if (!f) throw EvaluationError(path + ": cannot write the file");
+}
+
+// The located message of the fault in e, as a compiler writes one:
+// "FILE:LINE:COL: WHAT; did you mean HINT?", the card line and a caret
+// under the column; "DECK: ERRMES" without a line.
+DeckError deckFault(const ErrRecord& e, const std::string& deck) {
+  const std::string what = e.ERRWHAT.empty() ? e.ERRMES.trim() : e.ERRWHAT;
+  const std::string file = e.ERRFILE.empty() ? deck : e.ERRFILE;
+  if (e.ERRLINE <= 0) return DeckError(deck + ": " + what + "\n", deck, 0, 0, what, e.ERRHINT);
+  std::string s = file + ":" + std::to_string(e.ERRLINE);
+  if (e.ERRCOL > 0) s += ":" + std::to_string(e.ERRCOL);
+  s += ": " + what;
+  if (!e.ERRHINT.empty()) s += "; did you mean " + e.ERRHINT + "?";
+  s += "\n" + e.ERRCARD + "\n";
+  if (e.ERRCOL > 0) {
+    std::string caret;
+    for (std::size_t i = 0; i + 1 < at(e.ERRCOL); ++i)
+      caret += i < e.ERRCARD.size() && e.ERRCARD[i] == '\t' ? '\t' : ' ';
+    s += caret + "^\n";
+  }
+  return DeckError(s, file, e.ERRLINE, e.ERRCOL, what, e.ERRHINT);
+}
+
+// A fresh state with the deck `file` read into it (named `shown` in the
+// messages); throws DeckError.
+std::unique_ptr<State> readDeck(const std::string& file, const std::string& shown, bool exact) {
+  api::CONSOLE();
+  auto st = std::make_unique<State>();
+  st->reset();
+  st->KASETS_MOD.EXACT = exact ? 1 : 0;
+  st->FILESM_MOD.TFILE = file;
+  st->FILESM_MOD.IFILE = scratch().name("");
+  api::CONSOLEMARK();
+  try {
+    RDNPT(*st, st->FILESM_MOD.TFILE);
+  } catch (const api::Stopped&) {
+    const std::string m = api::CONSOLESINCE();
+    throw DeckError(shown + ": " + m, shown, 0, 0, m, "");
+  }
+  ErrRecord& e = st->ERR_MOD;
+  if (e.NERR != 0) {
+    if (e.ERRFILE == file) e.ERRFILE = shown;
+    throw deckFault(e, shown);
+  }
+  return st;
+}
+
+// PUTSIN without a dialogue: a far field that needs a new DTHETA cannot be
+// asked for.
+Outcome caseSetUp(State& st) {
+  const Outcome o = PUTSIN(st);
+  if (o == Outcome::GO) {
+    con::show(st.NOTES);
+    return o;
+  }
+  if (o == Outcome::ASK)
+    st.NOTES.put(" Give THETAX and DTHETA so that THETAX/DTHETA is 0 to 180.");
+  return Outcome::STOP;
+}
+
+Layer layerOf(const LayerResult& r) {
+  Layer l;
+  l.n = r.n;
+  l.loss = r.loss;
+  l.thickness = r.thickness;
+  l.matsys = r.matsys;
+  l.material = r.material;
+  l.x = r.x;
+  l.y = r.y;
+  return l;
+}
+
+Mode modeOf(const PointResult& p, const ModeResult& r) {
+  Mode m;
+  m.slot = r.slot;
+  m.order = r.order;
+  m.km = r.km;
+  m.status = r.status;
+  m.label = MODELABEL(p, r);
+  m.converged = r.converged;
+  m.qz = r.qz;
+  m.neff = r.neff;
+  m.phm = r.phm;
+  if (r.converged) {
+    m.lossPerCm = LOSS_PER_CM(r.neff, p.wvl);
+    m.lossDbPerCm = LOSS_DB_PER_CM(r.neff, p.wvl);
+  }
+  m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t i = 0; i < r.gamma.size() && i < m.gamma.size(); ++i)
+    if (r.gamma[i]) m.gamma[i] = *r.gamma[i];
+  m.fwhpNear = r.fwhpNear;
+  m.fwhpFar = r.fwhpFar;
+  m.nearX = r.nearX;
+  m.nearE = r.nearE;
+  m.farTheta = r.farTheta;
+  m.farIntensity = r.farIntensity;
+  m.farPhase = r.farPhase;
+  return m;
+}
+
+Point pointOf(const PointResult& r) {
+  Point p;
+  p.index = r.index;
+  for (const auto& s : r.swept) p.swept.push_back({s.label, s.value, s.whole});
+  p.wavelength = r.wvl;
+  p.polarisation = r.polarisation == "TM" ? Polarisation::TM : Polarisation::TE;
+  p.gammaLayers = r.gammaLayers;
+  for (const auto& l : r.layers) p.layers.push_back(layerOf(l));
+  for (const auto& m : r.modes) p.modes.push_back(modeOf(r, m));
+  return p;
+}
+
+// The sweep of the deck read into st, recorded; throws DeckError (a layer
+// fault at a later point) and EvaluationError.
+std::vector<Point> sweep(State& st, const std::string& shown) {
+  Recorder rec;
+  auto setcase = [](State& s) { return caseSetUp(s); };
+  auto point = [&rec](const State& s) { rec.point(s); };
+  auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
+  SweepHooks hooks;
+  hooks.setcase = setcase;
+  hooks.point = point;
+  hooks.mode = mode;
+  api::CONSOLEMARK();
+  Outcome end = Outcome::GO;
+  try {
+    end = SWEEP(st, hooks);
+  } catch (const api::Stopped&) {
+    CLOSEF(st);
+    throw EvaluationError(shown + ": " + api::CONSOLESINCE());
+  }
+  if (end == Outcome::STOP) {
+    CLOSEF(st);
+    std::string s = shown + ": evaluation ended:\n";
+    for (const std::string& l : st.NOTES.lines)
+      if (!l.empty()) s += l + "\n";
+    throw EvaluationError(s);
+  }
+  const ErrRecord& e = st.ERR_MOD;
+  if (e.NERR != 0) {
+    if (e.ERRLINE > 0) throw deckFault(e, shown);
+    throw EvaluationError(shown + ": " + e.ERRMES.trim());
+  }
+  std::vector<Point> points;
+  for (const auto& p : rec.points()) points.push_back(pointOf(p));
+  return points;
+}
+
+// No file of the set is written: the library hands back the record.
+void noFiles(State& st) {
+  auto& F = st.FILEFLAG_MOD;
+  F.MODOUT = F.DBOUT = F.LYROUT = F.NFOUT = F.FFOUT = 0;
+}
+
+// The deck to read for a user's deck: itself, or a copy when its name is
+// too long for the case record.
+struct DeckPath {
+  std::unique_ptr<ScratchFile> copy;
+  std::string file;
+};
+DeckPath deckPath(const std::string& path) {
+  DeckPath d;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) std::fclose(f);
+  else throw DeckError(path + ": cannot open the deck\n", path, 0, 0, "cannot open the deck", "");
+  d.file = path;
+  if (path.size() > kNameWidth) {
+    d.copy = std::make_unique<ScratchFile>(scratch().name(".l98"));
+    std::error_code ec;
+    fs::copy_file(path, d.copy->path, ec);
+    if (ec) throw EvaluationError(path + ": cannot copy the deck to a temporary folder");
+    d.file = d.copy->path;
+  }
+  return d;
+}
+
+}  // namespace
+
+Layer Layer::index(double n, double thickness, double loss) {
+  Layer l;
+  l.n = n;
+  l.thickness = thickness;
+  l.loss = loss;
+  return l;
+}
+
+Layer Layer::model(double matsys, double x, double y, double thickness, double loss) {
+  Layer l;
+  l.matsys = matsys;
+  l.x = x;
+  l.y = y;
+  l.thickness = thickness;
+  l.loss = loss;
+  return l;
+}
+
+DeckError::DeckError(const std::string& message, std::string f, int l, int c, std::string d,
+                     std::string h)
+    : std::runtime_error(message),
+      file(std::move(f)),
+      line(l),
+      column(c),
+      description(std::move(d)),
+      hint(std::move(h)) {}
+
+Stack Stack::fromDeck(const std::string& path, bool exact) {
+  const DeckPath d = deckPath(path);
+  const auto st = readDeck(d.file, path, exact);
+  Stack s;
+  s.wavelength = st->LAYCOM_MOD.WVL;
+  s.polarisation = st->BDYCON_MOD.KPOL == 2 ? Polarisation::TM : Polarisation::TE;
+  const auto& B = st->BDYCON_MOD;
+  s.boundary = {B.KBC1, B.KBC2, B.KBD1, B.KBD2, B.APB1, B.APB2};
+  const auto& m = st->LAYMAT_MOD;
+  for (int L = 1; L <= std::min(st->LAYCOM_MOD.LN, 100); ++L) {
+    Layer l = Layer::index(st->QEFFIR_MOD.NREAL[at(L)], st->LAYCOM_MOD.TL[at(L)],
+                           st->QEFFIR_MOD.NLOSS[at(L)]);
+    if (m.MATSYS[at(L)] >= 0 && m.N[at(L)] == l.n) {
+      l.matsys = m.MATSYS[at(L)] / 10.0;
+      l.material = MATNAME(m.MATSYS[at(L)]);
+      l.x = m.X[at(L)];
+      l.y = m.Y[at(L)];
+    }
+    s.layers.push_back(std::move(l));
+  }
+  return s;
+}
+
+Point solve(const Stack& stack, const Options& options) {
+  const std::string text = api::STACKDECK(stack, options);
+  ScratchFile deck(scratch().name(".l98"));
+  writeFile(deck.path, text);
+  std::unique_ptr<State> st;
+  try {
+    st = readDeck(deck.path, "stack", true);
+  } catch (const DeckError& e) {
+    throw std::invalid_argument("stack: " + e.description);
+  }
+  noFiles(*st);
+  std::vector<Point> points = sweep(*st, "stack");
+  if (points.size() != 1) throw EvaluationError("stack: the evaluation gave no point");
+  Point p = std::move(points.front());
+  std::erase_if(p.modes, [](const Mode& m) { return m.km == KM_NOMODE; });
+  return p;
+}
+
+std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& options,
+                            int threads) {
+  std::vector<Point> out(stacks.size());
+  std::vector<std::exception_ptr> faults(stacks.size());
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t n = std::min(stacks.size(), static_cast<std::size_t>(threads));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < stacks.size();) {
+      try {
+        out[i] = solve(stacks[i], options);
+      } catch (...) {
+        faults[i] = std::current_exception();
+      }
+    }
+  };
+  if (n <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 0; t < n; ++t) pool.emplace_back(work);
+  }
+  for (const auto& f : faults)
+    if (f) std::rethrow_exception(f);
+  return out;
+}
+
+Evaluation evaluate(const std::string& path, bool exact) {
+  const DeckPath d = deckPath(path);
+  const auto st = readDeck(d.file, path, exact);
+  Evaluation ev;
+  ev.warnings = st->ERR_MOD.WARNINGS;
+  KasetsRecord& K = st->KASETS_MOD;
+  if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = kWidthTolerance;
+  noFiles(*st);
+  ev.points = sweep(*st, path);
+  return ev;
+}
+
+double lossPerCm(Complex neff, double wavelength) { return LOSS_PER_CM(neff, wavelength); }
+
+}  // namespace luntar98
