@@ -90,6 +90,9 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   app.add_option("--format", format, "Machine-readable files: csv,json,fields")
       ->capture_default_str()
       ->type_name("LIST");
+  bool noHtml = false;
+  app.add_flag("--no-html", noHtml, "No report page PREFIX.html");
+  app.add_flag("--svg", p.opt.svg, "Each figure of the report also as PREFIX.<figure>.svg");
   app.add_flag("-q,--quiet", p.opt.quiet, "No console output but faults");
   app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
   app.footer(
@@ -113,6 +116,8 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
     }
     return usage(e.what());
   }
+  p.opt.html = !noHtml;
+  if (noHtml && p.opt.svg) return usage("--svg writes the figures of the report; drop --no-html");
   for (const std::string& s : sets) {
     Override o;
     std::string why;

@@ -25,6 +25,8 @@ struct Options {
   std::string output;  // -o: the output prefix; empty for the deck's own
   std::vector<Override> sets;
   bool csv = true, json = true, fields = true;  // --format
+  bool html = true;    // the report PREFIX.html; off with --no-html
+  bool svg = false;    // --svg: each figure also as PREFIX.<figure>.svg
   bool quiet = false;
   bool exact = false;
 };

@@ -25,6 +25,7 @@
 #include "deck/scan.h"
 #include "output/files.h"
 #include "output/sweep.h"
+#include "report/report.h"
 #include "solver/putsin.h"
 
 namespace fs = std::filesystem;
@@ -274,6 +275,15 @@ class Run {
         !write(prefix + ".fields.csv", o_.fields,
                [&](std::ostream& f) { WRITEFIELDSCSV(f, rec.points()); }))
       return kFault;
+    if (o_.html) {
+      std::string failed;
+      for (const std::string& name : WRITEREPORT({deck, prefix}, rec.points(), o_.svg, failed))
+        if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
+      if (!failed.empty()) {
+        std::cerr << failed << ": cannot write the file\n";
+        return kFault;
+      }
+    }
     return rec.unconverged() ? kUnconverged : kOk;
   }
 

@@ -1,0 +1,546 @@
+// The report of an evaluation (see report.h): the figures built from the
+// result record, the tables, and the page around them.
+#include "report/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// NLOSS is an amplitude attenuation in 1/um: the intensity loss is twice
+// it, and 1/um is 1e4/cm.
+constexpr double kLossPerCmOfNloss = 2.0E4;
+// Rows of the modes table: a long sweep's points stay in the CSV and JSON.
+constexpr std::size_t kTablePoints = 50;
+// The least span of the modal-loss axis, 1/cm.
+constexpr double kLossSpan = 0.1;
+
+std::string esc(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+// v with `digits` significant digits, fixed layout.
+std::string sig(double v, int digits) {
+  if (!std::isfinite(v)) return "";
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*g", digits, v);
+  std::string s(b);
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string sweptText(const Swept& s) {
+  return s.label + " = " + (s.whole ? std::to_string(std::lround(s.value)) : sig(s.value, 6));
+}
+
+// ---- the sweep's shape --------------------------------------------------
+
+// The x axis of the sweep figures and the curves over it: the innermost
+// swept value (the one that changes most often from point to point; the
+// first of several that change together), and a group of points for each
+// value of the outer swept values, in order of appearance.
+struct Shape {
+  std::string axis;                       // label of the swept value on the x axis
+  std::vector<std::string> outer;         // labels of the outer values
+  std::vector<std::vector<std::size_t>> groups;  // point indices per outer value
+  std::vector<std::string> groupNames;    // "WVL = 0.85", empty with one group
+};
+
+double sweptOf(const PointResult& p, const std::string& label) {
+  for (const Swept& s : p.swept)
+    if (s.label == label) return s.value;
+  return kNaN;
+}
+
+Shape shapeOf(const std::vector<PointResult>& points) {
+  Shape sh;
+  std::vector<std::string> labels;
+  for (const auto& p : points)
+    for (const auto& s : p.swept)
+      if (std::find(labels.begin(), labels.end(), s.label) == labels.end())
+        labels.push_back(s.label);
+  std::vector<int> changes(labels.size(), 0);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    for (std::size_t k = 0; k < labels.size(); ++k)
+      if (sweptOf(points[i], labels[k]) != sweptOf(points[i - 1], labels[k])) ++changes[k];
+  int most = 0;
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (changes[k] > most) {
+      most = changes[k];
+      sh.axis = labels[k];
+    }
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (changes[k] > 0 && changes[k] < most) sh.outer.push_back(labels[k]);
+  std::map<std::vector<double>, std::size_t> index;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::vector<double> key;
+    std::string name;
+    for (const auto& l : sh.outer) {
+      key.push_back(sweptOf(points[i], l));
+      for (const Swept& s : points[i].swept)
+        if (s.label == l) name += (name.empty() ? "" : ", ") + sweptText(s);
+    }
+    auto [it, fresh] = index.emplace(key, sh.groups.size());
+    if (fresh) {
+      sh.groups.emplace_back();
+      sh.groupNames.push_back(name);
+    }
+    sh.groups[it->second].push_back(i);
+  }
+  return sh;
+}
+
+// ---- figures of the representative point -----------------------------
+
+// The layer boundaries: x = 0 at the top of layer 2, layer L (2..LN-1)
+// from the sum of the thicknesses above it; the claddings are open.
+std::vector<double> interfaces(const PointResult& p) {
+  std::vector<double> x{0.0};
+  for (std::size_t L = 1; L + 1 < p.layers.size(); ++L) x.push_back(x.back() + p.layers[L].thickness);
+  return x;
+}
+
+// The intensity of a mode's near field, 1 at its maximum; empty without one.
+std::vector<double> intensity(const ModeResult& m) {
+  std::vector<double> v;
+  double top = 0.0;
+  for (const Complex& e : m.nearE) {
+    v.push_back(std::norm(e));
+    top = std::max(top, v.back());
+  }
+  if (top > 0.0)
+    for (double& s : v) s /= top;
+  return v;
+}
+
+svg::Figure profileFigure(const PointResult& p) {
+  svg::Figure f;
+  f.id = "profile";
+  f.title = "Index profile and mode intensities";
+  f.x.title = "x (\u00b5m)";
+  const auto xi = interfaces(p);
+  // The field window, or the stack with a margin when no field was sampled.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const auto& m : p.modes)
+    if (m.converged && !m.nearX.empty()) {
+      lo = std::min(lo, m.nearX.front());
+      hi = std::max(hi, m.nearX.back());
+    }
+  const double stack = xi.back() - xi.front();
+  if (!(lo < hi)) {
+    const double margin = std::max(0.5, 0.5 * stack);
+    lo = xi.front() - margin;
+    hi = xi.back() + margin;
+  }
+  lo = std::min(lo, xi.front());
+  hi = std::max(hi, xi.back());
+  f.x.fixed = true;
+  f.x.lo = lo;
+  f.x.hi = hi;
+
+  svg::Panel top, bottom;
+  top.height = 300;
+  bottom.height = 110;
+  top.y.title = "real index n";
+  top.y2 = {"normalised intensity", true, 0.0, 1.1};
+  bottom.y.title = "loss (1/cm)";
+  svg::Series n{"real index n", {}, {}, 0, false, false, true};
+  svg::Series a{"material loss 2\u00b7NLOSS", {}, {}, 0, false, false, true};
+  const std::size_t LN = p.layers.size();
+  for (std::size_t L = 0; L < LN; ++L) {
+    const double x0 = L == 0 ? lo : xi[L - 1];
+    const double x1 = L + 1 == LN ? hi : xi[L];
+    for (double x : {x0, x1}) {
+      n.x.push_back(x);
+      n.y.push_back(p.layers[L].n);
+      a.x.push_back(x);
+      a.y.push_back(p.layers[L].loss * kLossPerCmOfNloss);
+    }
+    const svg::Band band{x0, x1, "L" + std::to_string(L + 1), L % 2 == 1};
+    top.bands.push_back(band);
+    bottom.bands.push_back({x0, x1, "", band.shaded});
+  }
+  top.series.push_back(n);
+  bottom.series.push_back(a);
+  // Each mode's intensity, named at one of its peaks where the name does
+  // not cover another's.
+  std::vector<std::pair<double, double>> placed;  // x, y of the names
+  int style = 1;
+  for (const auto& m : p.modes) {
+    if (!m.converged || m.nearX.empty()) continue;
+    svg::Series s{MODELABEL(p, m), m.nearX, intensity(m), style, true, true, false};
+    std::vector<std::size_t> peaks;
+    for (std::size_t i = 1; i + 1 < s.y.size(); ++i)
+      if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1] && s.y[i] > 0.3) peaks.push_back(i);
+    double lx = kNaN, ly = 1.0;
+    const double near = 0.06 * (hi - lo);
+    for (double drop : {0.0, 0.12, 0.24, 0.36}) {
+      for (std::size_t i : peaks) {
+        const double y = s.y[i] - drop;
+        const bool free = std::none_of(placed.begin(), placed.end(), [&](const auto& q) {
+          return std::fabs(q.first - s.x[i]) < near && std::fabs(q.second - y) < 0.1;
+        });
+        if (free) {
+          lx = s.x[i];
+          ly = y;
+          break;
+        }
+      }
+      if (!std::isnan(lx)) break;
+    }
+    if (!std::isnan(lx)) {
+      placed.emplace_back(lx, ly);
+      top.labels.push_back({lx, ly, s.label, style, true});
+    }
+    top.series.push_back(std::move(s));
+    ++style;
+  }
+  // Without a sampled field there is nothing against the right axis.
+  if (top.series.size() == 1) top.y2 = {};
+  f.panels = {top, bottom};
+  return f;
+}
+
+// The half-power points of a curve as FTFELD's WIDTH finds them: the first
+// rise above half maximum and the next fall below it. False without both.
+bool halfPower(const std::vector<double>& x, const std::vector<double>& y, double& xl,
+               double& xu) {
+  const std::size_t n = std::min(x.size(), y.size());
+  double q = 0.0;
+  for (std::size_t i = 0; i < n; ++i) q = std::max(q, y[i]);
+  if (n < 2 || q <= 0.0) return false;
+  std::size_t i = 1;
+  while (i < n && y[i] / q <= 0.5) ++i;
+  if (i >= n || y[i] == y[i - 1]) return false;
+  const std::size_t il = i;
+  while (i < n && y[i] / q >= 0.5) ++i;
+  if (i >= n) return false;
+  auto cross = [&](std::size_t k) {
+    return x[k - 1] + (0.5 * q - y[k - 1]) * (x[k] - x[k - 1]) / (y[k] - y[k - 1]);
+  };
+  xl = cross(il);
+  xu = cross(i);
+  return true;
+}
+
+svg::Figure farFigure(const PointResult& p) {
+  svg::Figure f;
+  f.id = "farfield";
+  f.title = "Far field";
+  f.x.title = "angle \u03b8 (deg)";
+  svg::Panel pa;
+  pa.height = 280;
+  pa.y = {"intensity (1 at the maximum)", true, 0.0, 1.1};
+  int style = 1;
+  for (const auto& m : p.modes) {
+    if (!m.converged || m.farTheta.empty()) continue;
+    std::string label = MODELABEL(p, m);
+    double xl = 0, xu = 0;
+    if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
+      const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
+      label += ", FWHP " + svg::fixed(w, 2) + "\u00b0";
+      pa.marks.push_back({xl, 0.5, xu, 0.5, "", style, false,
+                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\""});
+    }
+    pa.series.push_back({label, m.farTheta, m.farIntensity, style, false, true, false});
+    ++style;
+  }
+  f.panels = {pa};
+  return f;
+}
+
+// ---- sweep figures -----------------------------------------------------
+
+// The unit of a swept value, for the axis title.
+std::string unitOf(const std::string& label) {
+  if (label == "WVL" || label.rfind("TL(", 0) == 0) return " (\u00b5m)";
+  return "";
+}
+
+// One figure over the sweep: for every mode slot (and every item of
+// `items`, e.g. the confinement layers) one curve per group of the shape.
+// `value` gives the value of a mode at a point, NaN for a gap.
+template <typename Value>
+svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
+                        const std::string& id, const std::string& title, const std::string& ytitle,
+                        const std::vector<std::string>& items, Value value) {
+  svg::Figure f;
+  f.id = id;
+  f.title = title;
+  f.x.title = sh.axis + unitOf(sh.axis);
+  svg::Panel pa;
+  pa.height = 240;
+  pa.y.title = ytitle;
+  std::size_t slots = 0;
+  for (const auto& p : points) slots = std::max(slots, p.modes.size());
+  int style = 0;
+  bool any = false;
+  for (std::size_t slot = 0; slot < slots; ++slot)
+    for (std::size_t item = 0; item < std::max<std::size_t>(1, items.size()); ++item)
+      for (std::size_t g = 0; g < sh.groups.size(); ++g) {
+        svg::Series s;
+        std::string mode;
+        for (std::size_t i : sh.groups[g]) {
+          const PointResult& p = points[i];
+          s.x.push_back(sweptOf(p, sh.axis));
+          double v = kNaN;
+          if (slot < p.modes.size()) {
+            const ModeResult& m = p.modes[slot];
+            if (mode.empty()) mode = MODELABEL(p, m);
+            if (m.converged) v = value(p, m, item);
+          }
+          any = any || std::isfinite(v);
+          s.y.push_back(v);
+        }
+        s.label = mode;
+        if (!items.empty()) s.label += " " + items[item];
+        if (!sh.groupNames[g].empty()) s.label += ", " + sh.groupNames[g];
+        s.style = style++;
+        pa.series.push_back(std::move(s));
+      }
+  if (!any) return {};
+  f.panels = {pa};
+  return f;
+}
+
+std::optional<double> gammaAt(const PointResult& p, const ModeResult& m, int layer) {
+  for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
+    if (p.gammaLayers[i] == layer) return m.gamma[i];
+  return std::nullopt;
+}
+
+double orNaN(const std::optional<double>& v) { return v ? *v : kNaN; }
+
+// ---- tables ------------------------------------------------------------
+
+std::vector<int> allGammaLayers(const std::vector<PointResult>& points) {
+  std::vector<int> v;
+  for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
+std::string modesTable(const std::vector<PointResult>& points) {
+  const auto layers = allGammaLayers(points);
+  const bool sweep = points.size() > 1;
+  std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
+  if (sweep) o += "<th>point</th><th>swept</th>";
+  o += "<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>";
+  for (int L : layers) o += "<th>\u0393<sub>" + std::to_string(L) + "</sub></th>";
+  o += "<th>FWHP near (\u00b5m)</th><th>FWHP far (deg)</th><th>status</th></tr></thead>\n<tbody>\n";
+  for (std::size_t i = 0; i < points.size() && i < kTablePoints; ++i) {
+    const PointResult& p = points[i];
+    std::string swept;
+    for (const Swept& s : p.swept) swept += (swept.empty() ? "" : ", ") + sweptText(s);
+    for (const ModeResult& m : p.modes) {
+      o += std::string("<tr") + (m.converged ? "" : " class=\"failed\"") + ">";
+      if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
+      o += "<td>" + esc(MODELABEL(p, m)) + "</td>";
+      if (m.converged) {
+        o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td><td>" +
+             sig(LOSS_PER_CM(m.neff, p.wvl), 4) + "</td>";
+      } else {
+        o += "<td></td><td></td>";
+      }
+      for (int L : layers) {
+        const auto g = m.converged ? gammaAt(p, m, L) : std::nullopt;
+        o += "<td>" + (g ? svg::fixed(*g, 4) : std::string()) + "</td>";
+      }
+      o += "<td>" + (m.converged && m.fwhpNear ? svg::fixed(*m.fwhpNear, 4) : std::string()) +
+           "</td><td>" + (m.converged && m.fwhpFar ? svg::fixed(*m.fwhpFar, 2) : std::string()) +
+           "</td><td>" + esc(m.status) + "</td></tr>\n";
+    }
+  }
+  o += "</tbody></table>\n";
+  if (points.size() > kTablePoints)
+    o += "<p class=\"note\">The first " + std::to_string(kTablePoints) + " of " +
+         std::to_string(points.size()) +
+         " points; every point is in the CSV and JSON files of the run.</p>\n";
+  return o;
+}
+
+std::string structureTable(const PointResult& p) {
+  std::string o =
+      "<table class=\"structure\" data-table=\"structure\">\n<thead><tr><th>layer</th><th>n</th>"
+      "<th>NLOSS (1/\u00b5m)</th><th>thickness (\u00b5m)</th><th>material</th></tr></thead>\n"
+      "<tbody>\n";
+  const std::size_t LN = p.layers.size();
+  for (std::size_t L = 0; L < LN; ++L) {
+    const LayerResult& l = p.layers[L];
+    std::string material = l.material;
+    if (!material.empty()) material += ", X = " + sig(l.x, 4) + ", Y = " + sig(l.y, 4);
+    const bool outer = L == 0 || L + 1 == LN;
+    o += "<tr><td>" + std::to_string(L + 1) + "</td><td>" + svg::fixed(l.n, 5) + "</td><td>" +
+         sig(l.loss, 4) + "</td><td>" +
+         (outer ? std::string("semi-infinite") : sig(l.thickness, 5)) + "</td><td>" +
+         esc(material) + "</td></tr>\n";
+  }
+  o += "</tbody></table>\n";
+  return o;
+}
+
+constexpr const char* kStyle = R"(body{font-family:"DejaVu Sans",Verdana,sans-serif;margin:24px;color:#111;max-width:1100px}
+h1{font-size:22px;margin:0 0 4px}h2{font-size:17px;margin:28px 0 6px;border-bottom:1px solid #bbb}
+p{margin:4px 0}.note{color:#444;font-size:13px}
+figure{margin:8px 0}svg{display:block;max-width:100%;height:auto}
+table{border-collapse:collapse;font-size:13px;margin:6px 0}
+th,td{border:1px solid #bbb;padding:3px 8px;text-align:right}th{background:#eee}
+td:first-child,th:first-child{text-align:left}tr.failed td{color:#a00}
+)";
+
+// Hover read-out: the data coordinates under the pointer in the corner of
+// the figure. The figures do not need it.
+constexpr const char* kScript = R"(document.querySelectorAll('svg[data-figure]').forEach(function(s){
+var out=s.querySelector('text.readout');if(!out)return;
+s.addEventListener('mousemove',function(e){var m=s.getScreenCTM();if(!m)return;
+var q=new DOMPoint(e.clientX,e.clientY).matrixTransform(m.inverse());var t='';
+s.querySelectorAll('g[data-map]').forEach(function(g){var a=g.getAttribute('data-map').split(' ').map(Number);
+if(q.x>=a[0]&&q.x<=a[0]+a[2]&&q.y>=a[1]&&q.y<=a[1]+a[3]){
+var x=a[4]+(q.x-a[0])/a[2]*(a[5]-a[4]),y=a[7]-(q.y-a[1])/a[3]*(a[7]-a[6]);
+t='x '+x.toPrecision(5)+'  y '+y.toPrecision(5);}});out.textContent=t;});
+s.addEventListener('mouseleave',function(){out.textContent='';});});
+)";
+
+}  // namespace
+
+std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
+  std::vector<svg::Figure> v;
+  if (points.empty()) return v;
+  const PointResult& first = points.front();
+  v.push_back(profileFigure(first));
+  svg::Figure far = farFigure(first);
+  if (!far.panels.front().series.empty()) v.push_back(std::move(far));
+  if (points.size() < 2) return v;
+  const Shape sh = shapeOf(points);
+  if (sh.axis.empty()) return v;
+  auto add = [&](svg::Figure f) {
+    if (!f.panels.empty()) v.push_back(std::move(f));
+  };
+  add(sweepFigure(points, sh, "neff", "Effective index", "n_eff", {},
+                  [](const PointResult&, const ModeResult& m, std::size_t) { return m.neff.real(); }));
+  svg::Figure loss = sweepFigure(points, sh, "loss", "Modal loss", "loss \u03b1 (1/cm)", {},
+                                 [](const PointResult& p, const ModeResult& m, std::size_t) {
+                                   return LOSS_PER_CM(m.neff, p.wvl);
+                                 });
+  // A lossless guide's loss is rounding noise: shown flat at 0.
+  if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
+  add(std::move(loss));
+  const auto layers = allGammaLayers(points);
+  std::vector<std::string> names;
+  for (int L : layers) names.push_back("\u0393" + std::to_string(L));
+  if (!layers.empty())
+    add(sweepFigure(points, sh, "gamma", "Confinement factors", "\u0393", names,
+                    [&](const PointResult& p, const ModeResult& m, std::size_t k) {
+                      return orNaN(gammaAt(p, m, layers[k]));
+                    }));
+  add(sweepFigure(points, sh, "fwhp-near", "Near-field width", "FWHP near (\u00b5m)", {},
+                  [](const PointResult&, const ModeResult& m, std::size_t) {
+                    return orNaN(m.fwhpNear);
+                  }));
+  add(sweepFigure(points, sh, "fwhp-far", "Far-field width", "FWHP far (deg)", {},
+                  [](const PointResult&, const ModeResult& m, std::size_t) {
+                    return orNaN(m.fwhpFar);
+                  }));
+  return v;
+}
+
+std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points) {
+  std::string o = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  o += "<title>Luntar98: " + esc(info.deck) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+  o += "<h1>Luntar98 report: " + esc(info.deck) + "</h1>\n";
+  if (points.empty()) {
+    o += "<p>The evaluation gave no point.</p>\n</body>\n</html>\n";
+    return o;
+  }
+  const PointResult& first = points.front();
+  std::size_t modes = 0, converged = 0;
+  for (const auto& p : points)
+    for (const auto& m : p.modes) {
+      ++modes;
+      converged += m.converged ? 1 : 0;
+    }
+  o += "<p>Output prefix " + esc(info.prefix) + "; " + std::to_string(points.size()) +
+       (points.size() == 1 ? " point" : " points") + ", " + first.polarisation + ", " +
+       std::to_string(converged) + " of " + std::to_string(modes) +
+       " mode results converged.</p>\n";
+
+  const auto figures = FIGURES(points);
+  auto figure = [&](const std::string& id) -> const svg::Figure* {
+    for (const auto& f : figures)
+      if (f.id == id) return &f;
+    return nullptr;
+  };
+  std::string at = "at \u03bb = " + sig(first.wvl, 6) + " \u00b5m";
+  if (points.size() > 1) {
+    std::string swept;
+    for (const Swept& s : first.swept) swept += ", " + sweptText(s);
+    at = "of the first point of the sweep (point 1" + swept + "), " + at;
+  }
+  o += "<h2>Index profile and modes</h2>\n<p class=\"note\">The structure " + at +
+       "; the claddings are drawn out to the field window. Each mode's intensity is "
+       "normalised to 1 at its maximum.</p>\n";
+  bool fields = false;
+  for (const auto& m : first.modes) fields = fields || !m.nearX.empty();
+  if (!fields)
+    o += "<p class=\"note\">No mode field was sampled: FFPLT=1 or NFPLT=1 on the CASE card "
+         "(or --set CASE.FFPLT=1) adds the intensities and the far field.</p>\n";
+  o += "<figure>\n" + svg::render(*figure("profile"), false) + "</figure>\n";
+  if (const svg::Figure* f = figure("farfield")) {
+    o += "<h2>Far field</h2>\n<p class=\"note\">The modes " + at +
+         "; the bar at half power marks the full width (FWHP) of the first lobe.</p>\n";
+    o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
+  }
+  if (points.size() > 1) {
+    o += "<h2>Over the sweep</h2>\n<p class=\"note\">One curve per mode";
+    const Shape sh = shapeOf(points);
+    if (sh.groups.size() > 1) o += " and value of " + esc([&] {
+      std::string s;
+      for (const auto& l : sh.outer) s += (s.empty() ? "" : ", ") + l;
+      return s;
+    }());
+    o += "; a point where the mode was not found leaves a gap.</p>\n";
+    for (const char* id : {"neff", "loss", "gamma", "fwhp-near", "fwhp-far"})
+      if (const svg::Figure* f = figure(id)) o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
+  }
+  o += "<h2>Modes</h2>\n" + modesTable(points);
+  o += "<h2>Structure</h2>\n<p class=\"note\">The layers " + at + ".</p>\n" + structureTable(first);
+  o += "<script>\n" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  return o;
+}
+
+std::vector<std::string> WRITEREPORT(const ReportInfo& info, const std::vector<PointResult>& points,
+                                     bool svgFiles, std::string& failed) {
+  std::vector<std::string> written;
+  auto put = [&](const std::string& name, const std::string& body) {
+    std::ofstream f(name, std::ios::binary);
+    f << body;
+    f.flush();
+    if (!f) {
+      failed = name;
+      return false;
+    }
+    written.push_back(name);
+    return true;
+  };
+  if (!put(info.prefix + ".html", REPORTHTML(info, points))) return written;
+  if (svgFiles)
+    for (const svg::Figure& f : FIGURES(points))
+      if (!put(info.prefix + "." + f.id + ".svg", svg::render(f, true))) return written;
+  return written;
+}

@@ -1,0 +1,237 @@
+// The SVG module and the figures of the report, without a browser: ticks
+// at round numbers that cover the data, thinning that keeps what a screen
+// shows, deterministic output, failed points as gaps (not zeros), one
+// curve per outer value of a two-level sweep, and a page without any
+// external reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+#include "report/svg.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Ticks, RoundNumbersThatCoverTheData) {
+  struct Case {
+    double lo, hi;
+    double step, first, last;
+  };
+  const Case cases[] = {
+      {0.0, 1.0, 0.2, 0.0, 1.0},
+      {3.394, 3.606, 0.1, 3.3, 3.7},
+      // A single-precision 0.90 does not take another step.
+      {0.84, 0.90000004, 0.02, 0.84, 0.90},
+      {-90.0, 90.0, 50.0, -100.0, 100.0},
+      {1.2e-9, 7.7e-9, 2e-9, 0.0, 8e-9},
+      {-0.37, 12.4, 5.0, -5.0, 15.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi));
+    const svg::Ticks t = svg::niceTicks(c.lo, c.hi);
+    EXPECT_NEAR(t.step, c.step, 1e-12 * c.step);
+    EXPECT_NEAR(t.lo, c.first, 1e-9 * c.step);
+    EXPECT_NEAR(t.hi, c.last, 1e-9 * c.step);
+    ASSERT_GE(t.values.size(), 3u);
+    EXPECT_LE(t.values.size(), 11u);
+    for (double v : t.values) EXPECT_NEAR(v / t.step, std::round(v / t.step), 1e-9);
+  }
+  // One value: a range around it, not a division by zero.
+  const svg::Ticks one = svg::niceTicks(3.5, 3.5);
+  EXPECT_LT(one.lo, 3.5);
+  EXPECT_GT(one.hi, 3.5);
+}
+
+TEST(Ticks, LabelsAreFixedAndNeverMinusZero) {
+  EXPECT_EQ(svg::fixed(-0.00001, 2), "0.00");
+  EXPECT_EQ(svg::fixed(3.14159, 3), "3.142");
+  // The zero tick computed as -0.0 or -1e-17 reads "0.0".
+  const svg::Ticks t = svg::niceTicks(-0.3, 0.3);
+  EXPECT_EQ(svg::tickLabel(-1e-17, t), "0.0");
+  EXPECT_EQ(svg::tickLabel(-0.2, t), "-0.2");
+  // Tiny steps switch to the exponent form instead of a long run of zeros.
+  const svg::Ticks tiny = svg::niceTicks(-2e-8, 2e-8);
+  EXPECT_EQ(svg::tickLabel(1e-8, tiny), "1e-08");
+}
+
+TEST(Thin, KeepsEveryExtremeOfAPixelColumn) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 20000; ++i) {
+    x.push_back(i * 1e-3);
+    y.push_back(std::sin(i * 1e-3 * 7.0) + (i == 12345 ? 5.0 : 0.0));  // one spike
+  }
+  const auto keep = svg::thin(x, y, 0.0, 20.0, 100);
+  EXPECT_LE(keep.size(), 400u);
+  EXPECT_EQ(keep.front(), 0u);
+  EXPECT_EQ(keep.back(), x.size() - 1);
+  EXPECT_NE(std::find(keep.begin(), keep.end(), 12345u), keep.end()) << "the spike is lost";
+  for (std::size_t i = 1; i < keep.size(); ++i) EXPECT_LT(keep[i - 1], keep[i]);
+  // Short curves are kept whole.
+  EXPECT_EQ(svg::thin({0, 1, 2}, {1, 2, 3}, 0, 2, 100).size(), 3u);
+}
+
+svg::Series series(std::string label, std::vector<double> x, std::vector<double> y, int style) {
+  svg::Series s;
+  s.label = std::move(label);
+  s.x = std::move(x);
+  s.y = std::move(y);
+  s.style = style;
+  return s;
+}
+
+LayerResult layer(double n, double loss, double thickness) {
+  LayerResult l;
+  l.n = n;
+  l.loss = loss;
+  l.thickness = thickness;
+  return l;
+}
+
+svg::Figure gapFigure() {
+  svg::Figure f;
+  f.id = "t";
+  f.title = "T";
+  f.x.title = "x";
+  svg::Panel p;
+  p.y.title = "y";
+  p.series.push_back(series("a", {1, 2, 3, 4, 5}, {1, 2, kNaN, 4, 5}, 0));
+  p.series.push_back(series("b & c", {1, 2, 3}, {3, 2, 1}, 1));
+  f.panels = {p};
+  return f;
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Render, GapsSplitTheLineAndOutputIsDeterministic) {
+  const std::string a = svg::render(gapFigure(), false);
+  EXPECT_EQ(a, svg::render(gapFigure(), false));
+  EXPECT_NE(a.find("data-figure=\"t\" data-curves=\"2\""), std::string::npos);
+  EXPECT_NE(a.find("data-curve=\"a\" data-points=\"4\" data-gaps=\"1\""), std::string::npos);
+  EXPECT_NE(a.find("data-curve=\"b &amp; c\" data-points=\"3\" data-gaps=\"0\""), std::string::npos);
+  // Curve a: two runs of two points, no point drawn at the gap; curve b one run.
+  EXPECT_EQ(count(a, "<polyline"), 3);
+  EXPECT_EQ(a.find("NaN"), std::string::npos);
+  EXPECT_EQ(a.find("http"), std::string::npos);
+  const std::string s = svg::render(gapFigure(), true);
+  EXPECT_EQ(s.rfind("<?xml", 0), 0u);
+  EXPECT_NE(s.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+}
+
+// A sweep of TL(2) (inner) at two wavelengths (outer), two mode slots,
+// confinement of layers 2 and 3; slot 2 fails at the second point of the
+// first wavelength.
+std::vector<PointResult> twoLevelSweep() {
+  std::vector<PointResult> v;
+  int index = 0;
+  for (double wvl : {0.85, 0.98})
+    for (double tl : {0.1, 0.2, 0.3}) {
+      PointResult p;
+      p.index = ++index;
+      p.swept = {{"WVL", wvl, false}, {"TL(2)", tl, false}};
+      p.wvl = wvl;
+      p.polarisation = "TE";
+      p.gammaLayers = {2, 3};
+      p.layers = {layer(3.4, 0.0, 0.0), layer(3.6, 0.001, tl), layer(3.4, 0.0, 0.0)};
+      for (int M = 1; M <= 2; ++M) {
+        ModeResult m;
+        m.slot = M;
+        m.order = M - 1;
+        m.converged = !(M == 2 && index == 2);
+        m.km = m.converged ? 6 : 4;
+        m.status = m.converged ? "converged" : "not converged";
+        if (m.converged) {
+          m.neff = {3.4 + 0.1 * tl / M, 1e-5};
+          m.gamma = {0.5 * tl, 0.1};
+        }
+        p.modes.push_back(m);
+      }
+      v.push_back(p);
+    }
+  return v;
+}
+
+const svg::Figure* byId(const std::vector<svg::Figure>& v, const std::string& id) {
+  for (const auto& f : v)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+TEST(Figures, TwoLevelSweepGivesOneCurvePerModeAndOuterValueWithGaps) {
+  const auto points = twoLevelSweep();
+  const auto figs = FIGURES(points);
+  ASSERT_NE(byId(figs, "profile"), nullptr);
+  EXPECT_EQ(byId(figs, "farfield"), nullptr) << "no far field was sampled";
+  EXPECT_EQ(byId(figs, "fwhp-near"), nullptr);
+  const svg::Figure* neff = byId(figs, "neff");
+  ASSERT_NE(neff, nullptr);
+  EXPECT_EQ(neff->x.title, "TL(2) (\u00b5m)");
+  const auto& s = neff->panels.front().series;
+  ASSERT_EQ(s.size(), 4u);  // 2 modes x 2 wavelengths
+  EXPECT_EQ(s[0].label, "TE0, WVL = 0.85");
+  EXPECT_EQ(s[3].label, "TE1, WVL = 0.98");
+  EXPECT_EQ(s[2].x, (std::vector<double>{0.1, 0.2, 0.3}));
+  // The failed point is a gap, not a zero.
+  EXPECT_TRUE(std::isnan(s[2].y[1]));
+  EXPECT_NEAR(s[2].y[2], 3.4 + 0.1 * 0.3 / 2, 1e-12);
+  const svg::Figure* gamma = byId(figs, "gamma");
+  ASSERT_NE(gamma, nullptr);
+  EXPECT_EQ(gamma->panels.front().series.size(), 8u);  // x 2 layers
+  // alpha = 4 pi Im(n_eff) / WVL, in 1/cm.
+  const svg::Figure* loss = byId(figs, "loss");
+  ASSERT_NE(loss, nullptr);
+  EXPECT_NEAR(loss->panels.front().series[0].y[0], 4 * M_PI * 1e-5 / 0.85e-4, 1e-6);
+
+  const std::string html = REPORTHTML({"sweep.l98", "sweep"}, points);
+  EXPECT_NE(html.find("data-curve=\"TE1, WVL = 0.85\" data-points=\"2\" data-gaps=\"1\""),
+            std::string::npos);
+  EXPECT_EQ(count(html, "<tr class=\"failed\">"), 1);
+  // Nothing a browser would fetch.
+  EXPECT_FALSE(std::regex_search(html, std::regex("https?:|src=|href=|url\\((?!#)")));
+}
+
+TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
+  PointResult p;
+  p.index = 1;
+  p.wvl = 0.85;
+  p.polarisation = "TE";
+  p.layers = {layer(3.4, 0.0, 0.0), layer(3.6, 0.0, 0.3), layer(3.5, 0.0, 0.2),
+              layer(3.4, 0.0, 0.0)};
+  ModeResult m;
+  m.slot = 1;
+  m.converged = true;
+  m.km = 6;
+  for (int i = 0; i <= 100; ++i) {
+    const double x = -2.0 + 4.5 * i / 100.0;
+    m.nearX.push_back(x);
+    m.nearE.push_back({std::exp(-(x - 0.25) * (x - 0.25)), 0.0});
+  }
+  p.modes = {m};
+  const auto figs = FIGURES({p});
+  ASSERT_FALSE(figs.empty());
+  const svg::Figure& f = figs.front();
+  EXPECT_TRUE(f.x.fixed);
+  EXPECT_DOUBLE_EQ(f.x.lo, -2.0);
+  EXPECT_DOUBLE_EQ(f.x.hi, 2.5);
+  const svg::Series& n = f.panels.front().series.front();
+  // A staircase: interfaces at 0, 0.3 and 0.5, claddings to the window.
+  EXPECT_EQ(n.x, (std::vector<double>{-2.0, 0.0, 0.0, 0.3, 0.3, 0.5, 0.5, 2.5}));
+  EXPECT_EQ(n.y, (std::vector<double>{3.4, 3.4, 3.6, 3.6, 3.5, 3.5, 3.4, 3.4}));
+  const svg::Series& mode = f.panels.front().series.at(1);
+  EXPECT_EQ(mode.label, "TE0");
+  EXPECT_TRUE(mode.right);
+  EXPECT_NEAR(*std::max_element(mode.y.begin(), mode.y.end()), 1.0, 1e-12);
+  ASSERT_EQ(f.panels.front().labels.size(), 1u);
+  EXPECT_NEAR(f.panels.front().labels[0].x, 0.25, 0.05);
+}
+
+}  // namespace
