@@ -1,0 +1,321 @@
+"""Guided and leaky modes of multilayer planar optical waveguides.
+
+    import luntar98
+    stack = luntar98.Stack([luntar98.Layer(n=3.4),
+                            luntar98.Layer(n=3.6, thickness=0.3),
+                            luntar98.Layer(n=3.4)])
+    for mode in luntar98.solve(stack, wavelength=0.85, polarization="TE"):
+        print(mode.label, mode.neff, mode.gamma)
+
+Units: lengths and the wavelength in micrometres, layer loss in 1/um (the
+deck's NLOSS), modal loss in 1/cm and dB/cm, angles in degrees.
+
+solve() finds every guided mode of a stack (the complete mode search),
+evaluate() runs a deck as the batch command does, sweep() solves a stack
+function over a grid on the local cores or on a Dask cluster. The
+computation runs in compiled code with the GIL released, each call on a
+state of its own, so Python threads run solves in parallel.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import math
+import os
+from typing import Any, Callable, Iterable, Sequence
+
+import numpy as np
+
+from ._core import DeckError, EvaluationError, Layer, Stack
+from . import _core
+
+__all__ = ["Layer", "Stack", "Mode", "Point", "Evaluation", "DeckError",
+           "EvaluationError", "solve", "evaluate", "sweep"]
+
+
+@dataclasses.dataclass
+class Mode:
+    """One mode of a stack, as the batch run records it.
+
+    slot, order     slot M (1-based) and mode order (0 the fundamental)
+    label           polarization and order, "TE0"
+    status, km      "converged", "not converged", ...; the status code KM
+    converged       True when the values below exist
+    qz, neff        QZ = n_eff**2 and the complex effective index (a
+                    positive imaginary part is loss)
+    phm             phase integral
+    loss_per_cm, loss_db_per_cm
+                    modal power loss 2 k0 Im(n_eff) (negative: gain)
+    gamma           confinement factor of each layer of gamma_layers
+                    (1-based layer numbers; NaN where none)
+    fwhp_near       full width at half power of the near field, um
+    fwhp_far        the same of the far field, deg
+    near_x, near_e  the sampled near field: x in um, complex field
+                    normalised to unit power
+    far_theta, far_intensity, far_phase
+                    the far field: angle in deg, intensity (1 at the
+                    maximum), phase in deg
+    """
+    slot: int
+    order: int
+    km: int
+    status: str
+    label: str
+    converged: bool
+    qz: complex
+    neff: complex
+    phm: complex
+    loss_per_cm: float
+    loss_db_per_cm: float
+    gamma_layers: np.ndarray
+    gamma: np.ndarray
+    fwhp_near: float | None
+    fwhp_far: float | None
+    near_x: np.ndarray
+    near_e: np.ndarray
+    far_theta: np.ndarray
+    far_intensity: np.ndarray
+    far_phase: np.ndarray
+
+    def __repr__(self) -> str:
+        if not self.converged:
+            return f"Mode({self.label}, {self.status})"
+        return (f"Mode({self.label}, neff={self.neff.real:.6f}{self.neff.imag:+.3e}j, "
+                f"loss={self.loss_per_cm:.4g}/cm)")
+
+
+@dataclasses.dataclass
+class Point:
+    """One point of a deck's sweep: the swept values (label -> value), the
+    wavelength in um, the polarization, the layers as evaluated and the
+    modes of every slot the deck asks for."""
+    index: int
+    swept: dict
+    wavelength: float
+    polarization: str
+    gamma_layers: list
+    layers: list
+    modes: list
+
+
+def _modes(point: dict) -> list[Mode]:
+    return [Mode(**m) for m in point["modes"]]
+
+
+def _point(point: dict) -> Point:
+    return Point(**{**point, "modes": _modes(point)})
+
+
+@dataclasses.dataclass
+class Evaluation:
+    """The results of a deck: points in sweep order, and the deck's warnings.
+
+    Arrays over the points (axis 0) and slots (axis 1, NaN where a slot
+    holds no converged mode): neff, qz, loss_per_cm, fwhp_near (um),
+    fwhp_far (deg); gamma has a third axis over gamma_layers. wavelength
+    and each swept value (swept[label]) are arrays over the points.
+    records() gives one dict per point and slot with the columns of the
+    batch run's PREFIX.modes.csv: pandas.DataFrame(ev.records()).
+    """
+    points: list[Point]
+    warnings: list[str]
+
+    def _slots(self) -> int:
+        return max((len(p.modes) for p in self.points), default=0)
+
+    def _table(self, value: Callable[[Mode], Any], dtype=float) -> np.ndarray:
+        out = np.full((len(self.points), self._slots()), np.nan, dtype=dtype)
+        for i, p in enumerate(self.points):
+            for j, m in enumerate(p.modes):
+                if m.converged:
+                    v = value(m)
+                    out[i, j] = np.nan if v is None else v
+        return out
+
+    @property
+    def neff(self) -> np.ndarray:
+        return self._table(lambda m: m.neff, complex)
+
+    @property
+    def qz(self) -> np.ndarray:
+        return self._table(lambda m: m.qz, complex)
+
+    @property
+    def loss_per_cm(self) -> np.ndarray:
+        return self._table(lambda m: m.loss_per_cm)
+
+    @property
+    def fwhp_near(self) -> np.ndarray:
+        return self._table(lambda m: m.fwhp_near)
+
+    @property
+    def fwhp_far(self) -> np.ndarray:
+        return self._table(lambda m: m.fwhp_far)
+
+    @property
+    def gamma_layers(self) -> list[int]:
+        return sorted({L for p in self.points for L in p.gamma_layers})
+
+    @property
+    def gamma(self) -> np.ndarray:
+        layers = self.gamma_layers
+        out = np.full((len(self.points), self._slots(), len(layers)), np.nan)
+        for i, p in enumerate(self.points):
+            for j, m in enumerate(p.modes):
+                for k, L in enumerate(p.gamma_layers):
+                    if m.converged:
+                        out[i, j, layers.index(L)] = m.gamma[k]
+        return out
+
+    @property
+    def wavelength(self) -> np.ndarray:
+        return np.array([p.wavelength for p in self.points])
+
+    @property
+    def swept(self) -> dict[str, np.ndarray]:
+        labels = list(dict.fromkeys(k for p in self.points for k in p.swept))
+        return {k: np.array([p.swept.get(k, np.nan) for p in self.points]) for k in labels}
+
+    def records(self) -> list[dict]:
+        labels = list(self.swept)
+        layers = self.gamma_layers
+        rows = []
+        for p in self.points:
+            for m in p.modes:
+                ok = m.converged
+                r = {"point": p.index}
+                r.update({k: p.swept.get(k) for k in labels})
+                r.update({
+                    "wavelength_um": p.wavelength, "slot": m.slot, "mode_order": m.order,
+                    "polarisation": p.polarization, "label": m.label, "status": m.status,
+                    "km": m.km,
+                    "neff_re": m.neff.real if ok else None,
+                    "neff_im": m.neff.imag if ok else None,
+                    "qz_re": m.qz.real if ok else None,
+                    "qz_im": m.qz.imag if ok else None,
+                    "alpha_1_per_cm": m.loss_per_cm if ok else None,
+                    "alpha_db_per_cm": m.loss_db_per_cm if ok else None,
+                    "phm_re": m.phm.real if ok else None,
+                    "phm_im": m.phm.imag if ok else None,
+                })
+                for L in layers:
+                    g = None
+                    if ok and L in p.gamma_layers:
+                        v = m.gamma[p.gamma_layers.index(L)]
+                        g = None if math.isnan(v) else float(v)
+                    r[f"gamma_{L}"] = g
+                r["fwhp_near_um"] = m.fwhp_near
+                r["fwhp_far_deg"] = m.fwhp_far
+                rows.append(r)
+        return rows
+
+
+def _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
+             all_gamma) -> dict:
+    if isinstance(modes, str):
+        if modes != "all":
+            raise ValueError(f'modes must be "all" or 1 to 10, not {modes!r}')
+        modes = 0
+    elif not 1 <= int(modes) <= 10:
+        raise ValueError(f'modes must be "all" or 1 to 10, not {modes!r}')
+    return dict(modes=int(modes), near_field=near_field, far_field=far_field,
+                theta_max=theta_max, theta_step=theta_step,
+                width_tolerance=width_tolerance, all_gamma=all_gamma)
+
+
+def _with(stack: Stack, wavelength, polarization) -> Stack:
+    if wavelength is None and polarization is None:
+        return stack
+    s = Stack(stack.layers, stack.wavelength, stack.polarization)
+    s.boundary = stack.boundary
+    if wavelength is not None:
+        s.wavelength = wavelength
+    if polarization is not None:
+        s.polarization = polarization
+    return s
+
+
+def solve(stack: Stack, wavelength: float | None = None, polarization: str | None = None,
+          modes: int | str = "all", *, near_field: bool = True, far_field: bool = True,
+          theta_max: float = 90.0, theta_step: float = 0.5,
+          width_tolerance: float = 0.005, all_gamma: bool = True) -> list[Mode]:
+    """The guided modes of a stack, lowest order first.
+
+    wavelength      free-space wavelength in um (default: the stack's)
+    polarization    "TE" or "TM" (default: the stack's)
+    modes           "all" (every guided mode, at most 10) or how many of
+                    the lowest orders, 1 to 10; orders the stack does not
+                    guide are left out
+    near_field, far_field
+                    sample the near field / compute the far field (the far
+                    field needs the near field) and their widths
+    theta_max, theta_step
+                    far-field angles -theta_max..theta_max in steps, deg
+    width_tolerance refine the field sampling until both widths change by
+                    less than this (relative); 0 keeps the program's
+    all_gamma       a confinement factor for every layer
+
+    Raises ValueError for a stack the program cannot take (the message
+    names the layer) and EvaluationError.
+    """
+    o = _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
+                 all_gamma)
+    return _modes(_core.solve(_with(stack, wavelength, polarization), **o))
+
+
+def evaluate(path: str | os.PathLike, exact: bool = False) -> Evaluation:
+    """Evaluates a deck as the batch command does (the same sweep, sampling
+    and values as its PREFIX.modes.csv; no file is written).
+
+    exact: the deck's numbers as the nearest double of their decimals
+    (the batch run's --exact). Raises DeckError, located ("deck.l98:3:14:
+    unknown keyword NRAEL on LAYER card; did you mean NREAL?", the card and
+    a caret; attributes file, line, column, description, hint), and
+    EvaluationError.
+    """
+    d = _core.evaluate(os.fspath(path), exact)
+    return Evaluation([_point(p) for p in d["points"]], list(d["warnings"]))
+
+
+def _solve_chunk(chunk: Sequence, stack_fn: Callable[[Any], Stack], options: dict,
+                 threads: int) -> list[list[Mode]]:
+    stacks = [stack_fn(g) for g in chunk]
+    return [_modes(p) for p in _core.solve_all(stacks, threads=threads, **options)]
+
+
+def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
+          threads: int | None = None, chunk_size: int | None = None,
+          **solve_options) -> list[list[Mode]]:
+    """solve(stack_fn(g)) for every point g of grid, in grid order.
+
+    stack_fn        builds the Stack of a grid point (wavelength and
+                    polarization are the stack's)
+    grid            the points, any iterable (a list of tuples, the rows of
+                    an array, itertools.product(...))
+    client          a dask.distributed Client: the grid is split into
+                    chunks mapped onto its workers (stack_fn and the
+                    package must be importable there; a function defined
+                    in the running script travels with the task)
+    threads         without a client: the local threads, each with its own
+                    computation state (default: every core); with one: the
+                    threads of each task (default 1, Dask's workers give
+                    the parallelism)
+    chunk_size      grid points per task (default: four tasks per worker
+                    thread)
+    solve_options   modes, near_field, far_field, ... as for solve()
+    """
+    o = _options(**{**dict(modes="all", near_field=True, far_field=True, theta_max=90.0,
+                           theta_step=0.5, width_tolerance=0.005, all_gamma=True),
+                    **solve_options})
+    grid = list(grid)
+    if client is None:
+        return _solve_chunk(grid, stack_fn, o, 0 if threads is None else int(threads))
+    if not grid:
+        return []
+    if chunk_size is None:
+        slots = max(1, sum(client.nthreads().values()))
+        chunk_size = max(1, math.ceil(len(grid) / (4 * slots)))
+    chunks = [grid[i:i + chunk_size] for i in range(0, len(grid), chunk_size)]
+    futures = client.map(_solve_chunk, chunks, stack_fn=stack_fn, options=o,
+                         threads=1 if threads is None else int(threads), pure=False)
+    return [modes for part in client.gather(futures) for modes in part]

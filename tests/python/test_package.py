@@ -1,0 +1,179 @@
+"""The Python package against the batch run's results on every example
+deck, against the published five-layer guide and the symmetric slab's
+closed form, and its faults: a deck fault located, a stack the program
+cannot take. Run by CTest with the package of the build on PYTHONPATH."""
+
+import csv
+import math
+import os
+import pathlib
+import pickle
+import subprocess
+import threading
+
+import numpy as np
+import pytest
+
+import luntar98
+
+SOURCE = pathlib.Path(os.environ.get("L98_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
+BIN = os.environ.get("L98_BIN")
+DECKS = sorted((SOURCE / "examples").glob("*.l98"))
+
+TEXT = {"polarisation", "label", "status"}
+
+
+@pytest.mark.skipif(not BIN, reason="L98_BIN names no batch program")
+@pytest.mark.parametrize("deck", DECKS, ids=lambda p: p.stem)
+def test_evaluate_gives_the_batch_runs_modes_csv(deck, tmp_path):
+    # A short prefix: the batch run keeps output names in 56 columns.
+    prefix = tmp_path / deck.stem
+    run = subprocess.run([BIN, "-q", "--format", "csv", "-o", deck.stem, str(deck)],
+                         capture_output=True, text=True, cwd=tmp_path)
+    assert run.returncode in (0, 3), run.stderr
+    with open(f"{prefix}.modes.csv", newline="") as f:
+        table = list(csv.DictReader(f))
+    records = luntar98.evaluate(deck).records()
+    assert len(records) == len(table) > 0
+    for row, rec in zip(table, records):
+        assert list(rec) == list(row)
+        for key, cell in row.items():
+            value = rec[key]
+            if cell == "":
+                assert value is None, key
+            elif key in TEXT:
+                assert value == cell, key
+            else:
+                # The same computation: the CSV's shortest decimal reads
+                # back as the very double.
+                assert float(value) == float(cell), (key, value, cell)
+
+
+# Cover 1.0, four 0.5 um films, substrate 1.50 at 0.6328 um: the published
+# effective indices, six decimals.
+@pytest.mark.parametrize("polarization, quoted", [
+    ("TE", [1.622729, 1.605276, 1.557136, 1.503587]),
+    ("TM", [1.620031, 1.594788, 1.554981, 1.501818]),
+])
+def test_published_five_layer_guide(polarization, quoted):
+    n = [1.0, 1.66, 1.53, 1.60, 1.66, 1.50]
+    t = [0, 0.5, 0.5, 0.5, 0.5, 0]
+    stack = luntar98.Stack([luntar98.Layer(n=a, thickness=b) for a, b in zip(n, t)])
+    modes = luntar98.solve(stack, wavelength=0.6328, polarization=polarization)
+    assert [m.label for m in modes] == [f"{polarization}{i}" for i in range(4)]
+    np.testing.assert_allclose([m.neff.real for m in modes], quoted, atol=1e-6)
+
+
+def slab_neff(n1, n2, d, wvl, order):
+    """TE root of the symmetric slab by bisection of k d = m pi + 2 atan(g/k)."""
+    k0 = 2 * math.pi / wvl
+
+    def f(ne):
+        k = k0 * math.sqrt(n1 * n1 - ne * ne)
+        g = k0 * math.sqrt(ne * ne - n2 * n2)
+        return k * d - order * math.pi - 2 * math.atan(g / k)
+
+    lo, hi = n2 * (1 + 1e-15), n1 * (1 - 1e-15)
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if f(mid) > 0 else (lo, mid)
+    return lo
+
+
+def test_slab_modes_and_fields():
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=1.0),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    modes = luntar98.solve(stack)
+    assert len(modes) == 3  # V = 3.7: orders 0, 1, 2
+    for m in modes:
+        assert m.neff.real == pytest.approx(slab_neff(3.6, 3.4, 1.0, 0.85, m.order), abs=1e-8)
+        assert m.gamma.shape == (3,) and m.gamma.sum() == pytest.approx(1.0, abs=1e-3)
+        assert m.near_x.shape == m.near_e.shape and m.near_e.dtype == complex
+        assert np.all(np.diff(m.near_x) > 0)
+        # Zeros of the field inside the core: as many as the order.
+        e = m.near_e.real[np.abs(m.near_e) > 0.05 * np.abs(m.near_e).max()]
+        assert np.count_nonzero(np.diff(np.sign(e)) != 0) == m.order
+        assert m.far_intensity.max() == pytest.approx(1.0)
+    only = luntar98.solve(stack, modes=2, far_field=False)
+    assert [m.order for m in only] == [0, 1]
+    assert only[0].far_theta.size == 0 and only[0].fwhp_far is None
+    assert only[0].neff == modes[0].neff
+
+
+def test_deck_stack_equals_stack_built_by_hand():
+    read = luntar98.Stack.from_deck(SOURCE / "examples" / "ingaasp.l98", exact=True)
+    hand = luntar98.Stack([luntar98.Layer(matsys=1, y=y, thickness=0.1 if y else 0.0)
+                           for y in (0.0, 0.33, 0.60, 0.33, 0.0)], wavelength=1.3)
+    assert [l.material for l in read.layers] == ["InGaAsP"] * 5
+    assert [l.y for l in read.layers] == [l.y for l in hand.layers]
+    a, b = luntar98.solve(read), luntar98.solve(hand)
+    assert [m.qz for m in a] == [m.qz for m in b]
+    assert b[0].neff.real == pytest.approx(3.2951, abs=5e-5)
+    assert b[0].gamma[2] == pytest.approx(0.261, abs=5e-4)
+
+
+def test_results_and_stacks_pickle():
+    stack = luntar98.Stack.from_deck(SOURCE / "examples" / "slabtm.l98")
+    again = pickle.loads(pickle.dumps(stack))
+    assert repr(again) == repr(stack) and again.polarization == "TM"
+    mode = luntar98.solve(stack)[0]
+    back = pickle.loads(pickle.dumps(mode))
+    assert back.neff == mode.neff and np.array_equal(back.near_e, mode.near_e)
+
+
+def test_deck_faults_are_located(tmp_path):
+    deck = tmp_path / "bad.l98"
+    deck.write_text("! a misspelt keyword\nCASE MN=1\nLAYER  NRAEL=3.4 TL=0.0\nEND\n")
+    with pytest.raises(luntar98.DeckError) as e:
+        luntar98.evaluate(deck)
+    assert str(e.value) == (f"{deck}:3:8: unknown keyword NRAEL on LAYER card; did you mean "
+                            "NREAL?\nLAYER  NRAEL=3.4 TL=0.0\n       ^\n")
+    assert (e.value.file, e.value.line, e.value.column, e.value.hint) == (str(deck), 3, 8, "NREAL")
+    assert isinstance(e.value, ValueError)
+    with pytest.raises(luntar98.DeckError, match="cannot open the deck"):
+        luntar98.Stack.from_deck(tmp_path / "none.l98")
+
+
+@pytest.mark.parametrize("what, change, message", [
+    ("no layers", lambda s: setattr(s, "layers", []), "no layers"),
+    ("no such material system", lambda s: s.add(luntar98.Layer(matsys=0.5, thickness=0.1)),
+     "LAYER 4"),
+    ("a wavelength that is no number", lambda s: setattr(s, "wavelength", math.nan), "finite"),
+])
+def test_stacks_the_program_cannot_take(what, change, message):
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.3),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    change(stack)
+    with pytest.raises(ValueError, match=message):
+        luntar98.solve(stack)
+
+
+def test_bad_arguments():
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.3),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    with pytest.raises(ValueError, match="polarization"):
+        luntar98.solve(stack, polarization="TEM")
+    for modes in ("some", 0, 11):
+        with pytest.raises(ValueError, match="modes"):
+            luntar98.solve(stack, modes=modes)
+
+
+def test_the_gil_is_released_while_solving():
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=2.0),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    done = threading.Event()
+    ticks = 0
+
+    def work():
+        luntar98._core.solve_all([stack] * 40, modes=0, near_field=True, far_field=True,
+                                 theta_max=90.0, theta_step=0.5, width_tolerance=0.005,
+                                 all_gamma=True, threads=1)
+        done.set()
+
+    t = threading.Thread(target=work)
+    t.start()
+    while not done.is_set():
+        ticks += 1
+    t.join()
+    # Holding the GIL, the call would leave this loop no turn until it ends.
+    assert ticks > 1000
