@@ -1,0 +1,76 @@
+// Timings of the library API: one solve of a 10-layer stack (every guided
+// mode with its near and far field and confinement factors, from the stack
+// in to the record out), with the field sampling refined until the widths
+// settle (the default, /0) and as the program sets it (/1), the figures
+// bench/python_solve.py compares the Python package with; and a 2000-point
+// grid of such stacks solved on 1 and 2 threads (solveAll, each thread its
+// own state), wall-clock time.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "luntar98/luntar98.h"
+
+namespace {
+
+using namespace luntar98;
+
+// Eight films between claddings of 3.2 and 3.22 at 1.3 um, TE: five
+// guided modes. `scale` stretches the films (the sweep's variable).
+Stack tenLayers(double scale = 1.0) {
+  const double n[] = {3.2, 3.45, 3.3, 3.5, 3.25, 3.55, 3.35, 3.5, 3.3, 3.22};
+  const double t[] = {0, 0.3, 0.2, 0.4, 0.5, 0.3, 0.6, 0.25, 0.4, 0};
+  Stack s;
+  s.wavelength = 1.3;
+  for (int i = 0; i < 10; ++i) s.layers.push_back(Layer::index(n[i], scale * t[i]));
+  return s;
+}
+
+void BM_Solve10Layers(benchmark::State& state) {
+  const Stack s = tenLayers();
+  Options o;
+  if (state.range(0) == 1) o.widthTolerance = 0.0;
+  std::size_t modes = 0;
+  for (auto _ : state) {
+    const Point p = solve(s, o);
+    modes = p.modes.size();
+    benchmark::DoNotOptimize(p.modes.data());
+  }
+  state.counters["modes"] = static_cast<double>(modes);
+}
+BENCHMARK(BM_Solve10Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// CPU time of the whole process (every thread), s.
+double processCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// 2000 points: the films scaled from 0.5 to 1.5, each solved with its
+// near and far field in the program's sampling. The counter cpu_s is the
+// CPU time of all threads per sweep: equal on 1 and 2 threads when the
+// threads share no work and wait for no lock, whatever else the machine
+// runs (the wall-clock ratio needs the two cores free).
+void BM_Sweep2000(benchmark::State& state) {
+  std::vector<Stack> grid;
+  for (int i = 0; i < 2000; ++i) grid.push_back(tenLayers(0.5 + i / 2000.0));
+  const int threads = static_cast<int>(state.range(0));
+  Options o;
+  o.widthTolerance = 0.0;
+  const double cpu = processCpu();
+  for (auto _ : state) {
+    const std::vector<Point> points = solveAll(grid, o, threads);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.counters["cpu_s"] = (processCpu() - cpu) / static_cast<double>(state.iterations());
+  state.counters["points_per_s"] =
+      benchmark::Counter(2000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sweep2000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
