@@ -125,7 +125,8 @@ bool evalCommand(Session& st, bool autoMode) {
   readDeckOrStop(st);
   con::blank();
   con::put("Processing File...");
-  EVALUATE(st);
+  st.LAST = LastEval{true, st.FILESM_MOD.TFILE.trim(), st.FILESM_MOD.IFILE.trim(), {}};
+  EVALUATE(st, &st.LAST.rec);
   if (st.ERR_MOD.NERR == 0) {
     if (!autoMode) con::blank();
     return true;

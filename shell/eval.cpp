@@ -70,12 +70,18 @@ void SETCASE(State& st) {
   settle(st, o);
 }
 
-void EVALUATE(State& st) {
+void EVALUATE(State& st, Recorder* rec) {
   auto setcase = [](State& s) {
     SETCASE(s);
     return Outcome::GO;
   };
+  auto point = [rec](const State& s) { rec->point(s); };
+  auto mode = [rec](const State& s, int M) { rec->mode(s, M); };
   SweepHooks hooks;
   hooks.setcase = setcase;
+  if (rec) {
+    hooks.point = point;
+    hooks.mode = mode;
+  }
   if (SWEEP(st, hooks) == Outcome::STOP) settle(st, Outcome::STOP);
 }

@@ -10,6 +10,7 @@
 #include "deck/caserec.h"
 #include "shell/commands.h"
 #include "shell/exact.h"
+#include "shell/plot.h"
 #include "shell/shell.h"
 #include "shell/view.h"
 
@@ -49,7 +50,8 @@ void commandSummary() {
         "Profile  - Create index profile file  Cricket - Toggle * in output files",
         "Overlap  - Compute Overlap Integral   Quit    - Quit the program",
         "Example  - View example input file    Exit    - Quit the program",
-        "Exact    - Full double precision on/off"})
+        "Exact    - Full double precision on/off",
+        "Plot     - HTML report of the last Eval"})
     con::put(s);
   con::blank();
   con::put("                 [See HELP command for usage and examples] ");
@@ -170,6 +172,7 @@ const Command kCommands[] = {
     {"EXAM", [](Session&) { VIEW("L98EXAMP.TXT"); }, nullptr},
     {"CRIC", crickett, nullptr},
     {"EXAC", exactCommand, nullptr},
+    {"PLOT", plotCommand, nullptr},
     {"OVER", overlapCommand, autoOverlap},
     {"VIEW", viewCommand, nullptr},
     {"PROF", [](Session& st) { profileCommand(st, false); },

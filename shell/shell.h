@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
 #include "fields/state.h"
+#include "output/record.h"
 
 // State of a run that belongs to the shell alone. Written and read by the
 // shell's procedures (TFILE, IFILE, CRICKET live in the case record).
@@ -24,15 +26,25 @@ struct ShellRecord {
   int EDITED = 0;         // 1 once a command has read the active deck
 };
 
+// The results of the last EVAL, which PLOT turns into the report. Written
+// by evalCommand, read by plotCommand.
+struct LastEval {
+  bool done = false;   // an EVAL has run (whatever its outcome)
+  std::string deck, prefix;  // TFILE and IFILE of that EVAL
+  Recorder rec;
+};
+
 // A session of the shell: the computation's state and the shell's own
 // record. LUNTAR creates one and hands it to every command.
 struct Session : State {
   ShellRecord SHELL_MOD;
+  LastEval LAST;
 
-  // The state's reset and a fresh shell record.
+  // The state's reset, a fresh shell record and no evaluation yet.
   void reset() {
     State::reset();
     SHELL_MOD = ShellRecord{};
+    LAST = LastEval{};
   }
 };
 

@@ -186,7 +186,8 @@ TEST(Shell, CommandsListsTheFullSummary) {
       "Profile  - Create index profile file  Cricket - Toggle * in output files\n"
       "Overlap  - Compute Overlap Integral   Quit    - Quit the program\n"
       "Example  - View example input file    Exit    - Quit the program\n"
-      "Exact    - Full double precision on/off\n\n"
+      "Exact    - Full double precision on/off\n"
+      "Plot     - HTML report of the last Eval\n\n"
       "                 [See HELP command for usage and examples] \n" +
       std::string(72, '*') + "\n\n";
   EXPECT_NE(r.out.find(kPrompt + expected + std::string(72, '-')), std::string::npos);
