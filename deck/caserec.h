@@ -328,8 +328,13 @@ struct LastmRecord {
 // The error pair. Set by the routine that detects a reportable fault;
 // shown and cleared by the shell.
 struct ErrRecord {
-  int NERR = 0;   // 0 none; -1 sweep range; -2 bad keyword; -3 bad card
+  // 0 none; -1 sweep range; -2 bad keyword; -3 bad card; -4 a fault that
+  // ends the program (FATAL holds its report)
+  int NERR = 0;
   Text72 ERRMES;  // message of a pending fault
+  // The report of a fault that ends the program (NERR -4), line by line as
+  // the user sees it before the request for a key.
+  std::vector<std::string> FATAL;
   // Where a deck fault stands, for the located message: the file, the
   // 1-based line and column (0 when unknown), the card line as read, a
   // plain description and a suggestion (empty when none). Written by the

@@ -14,6 +14,21 @@ void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what, std
   E.ERRHINT = std::move(hint);
 }
 
+bool DECKSTOP(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> REPORT,
+              std::string what) {
+  auto& E = st.ERR_MOD;
+  E.NERR = -4;
+  E.ERRMES = "";
+  for (const std::string& l : REPORT)
+    if (!l.empty()) {
+      E.ERRMES = std::string_view(l).substr(1);
+      break;
+    }
+  E.FATAL = std::move(REPORT);
+  DECKFAULT(st, d, col, std::move(what));
+  return false;
+}
+
 void DECKWARN(CaseRecord& st, const DeckFile& d, int col, std::string_view text) {
   std::string w = d.name + ":" + std::to_string(d.line) + ":" + std::to_string(col) +
                   ": warning: " + std::string(text);

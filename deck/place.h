@@ -17,6 +17,12 @@
 void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what,
                std::string hint = {});
 
+// A fault that ends the program: NERR -4 with REPORT (see report.h) in
+// FATAL, its headline in ERRMES, and the place of d at column col with the
+// description WHAT. Returns false, for `return DECKSTOP(...)`.
+bool DECKSTOP(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> REPORT,
+              std::string what);
+
 // Adds the warning "<file>:<line>:<col>: warning: <text>" for the line of d
 // unless it is there already: both deck readers may meet the same line.
 void DECKWARN(CaseRecord& st, const DeckFile& d, int col, std::string_view text);

@@ -18,7 +18,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/console.h"
 #include "deck/caserec.h"
 #include "deck/place.h"
 #include "deck/report.h"
@@ -59,18 +58,24 @@ bool toInt(double v, int& out) {
   return true;
 }
 
-// The value of the current keyword; a number cut at column 72 ends the
-// program.
+// The value of the current keyword; a number cut at column 72 is a fault
+// that ends the program (NERR -4, which bad() keeps).
 int value(Reader& r) {
   const int v = VALU(r.line, r.pos, r.number, r.text, r.st.KASETS_MOD.EXACT == 1);
-  if (v == VALU_LONG) LINELONG(r.st.FILESM_MOD.TFILE);
+  if (v == VALU_LONG)
+    DECKSTOP(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col), LINELONG(r.st.FILESM_MOD.TFILE),
+             "the value of " + r.key.trim() + " runs into column 72: the line was cut there");
   return v;
 }
 
-// The next keyword of the card, with its column.
-void nextKey(Reader& r) {
-  FNAME(r.line, r.pos, r.key);
+// The next keyword of the card, with its column; false, with the fault
+// that ends the program, for a keyword longer than ten characters.
+bool nextKey(Reader& r) {
+  if (!FNAME(r.line, r.pos, r.key))
+    return DECKSTOP(r.st, r.deck, r.pos, KEYLONG(r.key.view()),
+                    "keyword " + r.key.str() + "... is longer than 10 characters");
   r.deck.col = r.pos > 71 ? 0 : KEYCOL(r.line, r.pos, r.key);
+  return true;
 }
 
 // The quoted text of the current value, or empty when a number was given.
@@ -111,6 +116,7 @@ void locate(Reader& r, const Text<10>& key) {
 // Sets the keyword error of the card and returns false, so that callers
 // can write `return bad(...)`.
 bool bad(Reader& r, std::string_view cardText, const Text<10>& key) {
+  if (r.st.ERR_MOD.NERR == -4) return false;  // the value's fault stands
   r.st.ERR_MOD.NERR = -2;
   r.st.ERR_MOD.ERRMES = std::string(cardText) + key.str();
   locate(r, key);
@@ -126,6 +132,15 @@ bool material(Reader& r, double x, double& n) {
   if (s == MatStatus::OK) return true;
   MATFAULT(r.st, r.deck, r.deck.col, s, "STRUCT " + r.key.trim(), 0, x, 0.0, wvl);
   return false;
+}
+
+// A negative well or barrier width becomes the thickness of every well or
+// barrier layer, where its magnitude is used: the user is told.
+void negativeWidth(Reader& r, const char* what) {
+  if (r.number < 0.0)
+    DECKWARN(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col),
+             std::string("the ") + what + " width " + r.key.trim() + "=" + NUM(r.number) +
+                 " is negative; its magnitude is used");
 }
 
 // A keyword and the field of the case record it sets.
@@ -391,9 +406,11 @@ bool structKey(Reader& r) {
   } else if (is(r.key, "QW")) {
     G.QW = v;
     Z.INTQW = v;
+    negativeWidth(r, "well");
   } else if (is(r.key, "BW")) {
     G.BW = v;
     Z.INTBW = v;
+    negativeWidth(r, "barrier");
   } else if (is(r.key, "NQW")) {
     G.NQW = v;
     Z.INTNQW = v;
@@ -436,7 +453,10 @@ bool structKey(Reader& r) {
   } else if (is(r.key, "QWALPERC")) {
     if (!material(r, v, G.NQW)) return false;
   } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
-    OUTDATED(r.key.trim());
+    return DECKSTOP(st, r.deck, r.deck.col, OUTDATED(r.key.trim()),
+                    r.key.trim() +
+                        " of older decks is no longer read: give the composition with MATSYS "
+                        "and XPERC");
   } else {
     return bad(r, kCard, r.key);
   }
@@ -557,7 +577,7 @@ bool loopxCard(Reader& r) {
     r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
-    nextKey(r);
+    if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, kCard, r.key);
     if (!listed(kLoopxKeys, r.key)) return bad(r, kCard, r.key);
@@ -602,7 +622,7 @@ bool loopzCard(Reader& r) {
     r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];
   }
   for (;;) {
-    nextKey(r);
+    if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, kCard, r.key);
     if (!listed(kLoopzKeys, r.key)) return bad(r, kCard, r.key);
@@ -614,7 +634,9 @@ bool loopzCard(Reader& r) {
     } else if (is(r.key, "ZINC")) {
       Z.ZINC[lv][k] = r.number;
     } else if (is(r.key, "ILZ")) {
-      if (quoted(r) == "ALPERC1") OUTDATED("ALPERC1");
+      if (quoted(r) == "ALPERC1")
+        return DECKSTOP(st, r.deck, VALCOL(r.deck.whole, r.deck.col), OUTDATED("ALPERC1"),
+                        "the ALPERC1 sweep of older decks is no longer read: sweep XPERC1");
       int code = 0;
       if (!varCode(r, kZCodes, code)) return bad(r, kCard, r.key);
       Z.ILZ[lv][k] = code;
@@ -634,7 +656,7 @@ bool loopzCard(Reader& r) {
 template <typename Act>
 bool eachKey(Reader& r, std::string_view cardText, Act act) {
   for (;;) {
-    nextKey(r);
+    if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
     if (value(r) != VALU_OK) return bad(r, cardText, r.key);
     if (!act(r)) return false;
@@ -644,7 +666,7 @@ bool eachKey(Reader& r, std::string_view cardText, Act act) {
 bool gamoutCard(Reader& r) {
   CaseRecord& st = r.st;
   for (;;) {
-    nextKey(r);
+    if (!nextKey(r)) return false;
     if (r.pos > 71) break;
     if (!gamoutKey(r)) return false;
   }
@@ -700,8 +722,11 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
   RDRESET(st);
   Reader r(st);
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
-  if (!f) DECKOPEN(DECK);
   r.deck = DeckFile{f, DECK.trim()};
+  if (!f) {
+    DECKSTOP(st, r.deck, 0, DECKOPEN(DECK), "cannot open the deck");
+    return;
+  }
   bool ok = readCards(r);
   std::fclose(f);
   if (!ok) return;
@@ -711,8 +736,11 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
     st.EDFL_MOD.MYEDITFILE = 0;
     r.continuation = true;
     std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
-    if (!c) DECKOPEN(scratch);
     r.deck = DeckFile{c, scratch.trim()};
+    if (!c) {
+      DECKSTOP(st, r.deck, 0, DECKOPEN(scratch), "cannot open the editor's continuation deck");
+      return;
+    }
     ok = readCards(r);
     std::fclose(c);
     if (!ok) return;

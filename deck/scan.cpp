@@ -1,5 +1,5 @@
 // The deck scanner (see scan.h): line reading and cleaning, card names,
-// FNAME and VALU, with the two fatal scanner reports.
+// FNAME and VALU.
 #include "scan.h"
 
 #include <charconv>
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/console.h"
-#include "common/hitkey.h"
 #include "common/lines.h"
 #include "deck/caserec.h"
 
@@ -49,15 +47,6 @@ float P(int n) {
   }
   return p;
 }
-
-[[noreturn]] void overlongKeyword(const Text72& line, int first) {
-  con::put(" Luntar98 Error Report: INPUT FILE ERROR: " +
-           std::string(line.sub(first, first + MAXKEY - 1)));
-  con::put(" > Unrecognized card.");
-  con::blank();
-  HITKEY();
-}
-
 
 }  // namespace
 
@@ -139,7 +128,7 @@ Text72 CARDNM(const Text72& line, int& pos) {
   return name;
 }
 
-void FNAME(const Text72& line, int& pos, Text<10>& key) {
+bool FNAME(const Text72& line, int& pos, Text<10>& key) {
   key = "";
   int i = pos < 1 ? 1 : pos;
   // Rest of the current token (the card name's tail or the last value).
@@ -160,14 +149,19 @@ void FNAME(const Text72& line, int& pos, Text<10>& key) {
   }
   if (i > LASTCOL) {
     pos = ENDCARD;
-    return;
+    return true;
   }
   // Blanks before '=' belong to no keyword: "KPOL = 2" names KPOL.
   int last = i - 1;
   while (last > first && line.at(last) == ' ') --last;
-  if (last - first + 1 > MAXKEY) overlongKeyword(line, first);
+  if (last - first + 1 > MAXKEY) {
+    key = line.sub(first, first + MAXKEY - 1);
+    pos = first;
+    return false;
+  }
   key = line.sub(first, last);
   pos = i - 1;
+  return true;
 }
 
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact) {

@@ -13,7 +13,7 @@
 //     ...act on key...                        // pos: blank/comma after value
 //   }
 //
-// Two faults stop the program with an error report and HITKEY: a keyword
+// Two faults end the program, reported by the card readers: a keyword
 // longer than 10 characters (FNAME) and a number that does not end by
 // column 71, taken as a line cut at column 72 (VALU).
 #pragma once
@@ -79,10 +79,11 @@ Text72 CARDNM(const Text72& line, int& pos);
 // The next keyword from column pos on. On return key holds it (blank
 // padded; embedded blanks kept, as in "K POL") and pos is the column just
 // before its '='; or pos is 99 when the card holds no further keyword (a
-// '!' or column 72 comes first; a word without '=' is skipped). A keyword
-// longer than 10 characters, not counting blanks before the '=', is
-// reported and ends the program.
-void FNAME(const Text72& line, int& pos, Text<10>& key);
+// '!' or column 72 comes first; a word without '=' is skipped). Returns
+// false for a keyword longer than 10 characters, not counting blanks
+// before the '=': key then holds its first 10 and pos its first column,
+// and the caller reports it (KEYLONG), a fault that ends the program.
+bool FNAME(const Text72& line, int& pos, Text<10>& key);
 
 // Results of VALU.
 inline constexpr int VALU_OK = 0;   // a number or a quoted text was read
@@ -112,5 +113,5 @@ inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line w
 // rejects the keyword as unrecognised.
 // Returns VALU_LONG for a number that does not end by column 71 (its last
 // character in column 72, or no value at all before column 73): the caller
-// reports the line as too long (LINELONG) and the program ends.
+// reports the line as too long (LINELONG), a fault that ends the program.
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact = false);

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "common/console.h"
 #include "deck/caserec.h"
 #include "deck/place.h"
 #include "deck/report.h"
@@ -48,6 +47,7 @@ struct Pass {
 // place is the keyword's column on d's line for a keyword no layer card
 // takes (with the nearest one that it does), else its value's.
 bool reject(CaseRecord& st, const DeckFile& d, const Text<10>& key) {
+  if (st.ERR_MOD.NERR == -4) return false;  // the value's fault stands
   st.ERR_MOD.NERR = -2;
   st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
   const std::string name = key.trim();
@@ -88,12 +88,32 @@ void thickness(CaseRecord& st, const DeckFile& d, bool first, long long i, const
                  NUM(v) + "; its magnitude is used");
 }
 
-// The value of the current keyword; a number cut at column 72 ends the
-// program.
-int value(CaseRecord& st, const Text72& line, int& pos, double& v, Text<10>& text) {
+// The value of keyword key on d's line; a number cut at column 72 is a
+// fault that ends the program (NERR -4, which reject() keeps).
+int value(CaseRecord& st, const DeckFile& d, const Text<10>& key, const Text72& line, int& pos,
+          double& v, Text<10>& text) {
   const int r = VALU(line, pos, v, text, st.KASETS_MOD.EXACT == 1);
-  if (r == VALU_LONG) LINELONG(st.FILESM_MOD.TFILE);
+  if (r == VALU_LONG)
+    DECKSTOP(st, d, VALCOL(d.whole, d.col), LINELONG(st.FILESM_MOD.TFILE),
+             "the value of " + key.trim() + " runs into column 72: the line was cut there");
   return r;
+}
+
+// The next keyword of d's line, with its column; false, with the fault
+// that ends the program, for a keyword longer than ten characters.
+bool nextKey(CaseRecord& st, DeckFile& d, const Text72& line, int& pos, Text<10>& key) {
+  if (!FNAME(line, pos, key))
+    return DECKSTOP(st, d, pos, KEYLONG(key.view()),
+                    "keyword " + key.str() + "... is longer than 10 characters");
+  d.col = pos > LASTPOS ? 0 : KEYCOL(line, pos, key);
+  return true;
+}
+
+// The card of an older deck: a fault that ends the program.
+bool outdated(CaseRecord& st, const DeckFile& d) {
+  return DECKSTOP(
+      st, d, d.col, OUTDATED("ALPERC"),
+      "ALPERC of older decks is no longer read: give the composition with MATSYS and XPERC");
 }
 
 // The index k named by a reference ^v: ten times v, truncated, is 10, 20,
@@ -160,10 +180,9 @@ bool endCard(CaseRecord& st, DeckFile& deck, int e, double s, bool first) {
   Text<10> key, text;
   double v = 0.0;
   for (;;) {
-    FNAME(line, pos, key);
+    if (!nextKey(st, deck, line, pos, key)) return false;
     if (pos > LASTPOS) return true;
-    deck.col = KEYCOL(line, pos, key);
-    if (value(st, line, pos, v, text) != VALU_OK) return reject(st, deck, key);
+    if (value(st, deck, key, line, pos, v, text) != VALU_OK) return reject(st, deck, key);
     const bool ref = text == "^";
     if (key == "NREAL") {
       NR(st, e) = v;
@@ -178,7 +197,7 @@ bool endCard(CaseRecord& st, DeckFile& deck, int e, double s, bool first) {
         T(st, e) = s / 2.0;
       }
     } else if (key == "ALPERC") {
-      OUTDATED("ALPERC");
+      return outdated(st, deck);
     } else {
       return reject(st, deck, key);
     }
@@ -331,7 +350,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   } else if (key == "SYM" || key == "ASYM") {
     return wellStructure(p, key);
   } else if (key == "ALPERC") {
-    OUTDATED("ALPERC");
+    return outdated(st, *p.d);
   } else {
     return reject(st, *p.d, key);
   }
@@ -345,10 +364,9 @@ bool layerCard(Pass& p, const Text72& line) {
   CARDNM(line, pos);
   Text<10> key, text;
   for (;;) {
-    FNAME(line, pos, key);
+    if (!nextKey(st, *p.d, line, pos, key)) return false;
     if (pos > LASTPOS) return true;
-    p.d->col = KEYCOL(line, pos, key);
-    if (value(st, line, pos, p.number, text) != VALU_OK) return reject(st, *p.d, key);
+    if (value(st, *p.d, key, line, pos, p.number, text) != VALU_OK) return reject(st, *p.d, key);
     if (!layerKey(p, key, p.number, text == "^")) return false;
   }
 }
@@ -380,9 +398,11 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
   auto& G = st.GRIN_MOD;
   G.LBQW = 1;
   std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
-  if (f == nullptr) DECKOPEN(DECK);
-
   DeckFile d{f, DECK.trim()};
+  if (f == nullptr) {
+    DECKSTOP(st, d, 0, DECKOPEN(DECK), "cannot open the deck");
+    return;
+  }
   Pass p(st);
   p.c = LC;
   p.width = G.GRW[1];

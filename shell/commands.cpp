@@ -57,6 +57,22 @@ std::string placeLine(const ErrRecord& e) {
   return line + card;
 }
 
+// A fault that ends the program (NERR -4): its report, the line that
+// places it after the report's text, back to manual mode when automatic,
+// and the fatal stop.
+[[noreturn]] void deckStop(Session& st) {
+  const auto& report = st.ERR_MOD.FATAL;
+  std::size_t text = report.size();
+  while (text > 0 && report[text - 1].empty()) --text;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (i == text)
+      if (const std::string where = placeLine(st.ERR_MOD); !where.empty()) con::put(where);
+    con::put(report[i]);
+  }
+  if (st.SHELL_MOD.AC == 1) LEAVEAUTO(st);
+  HITKEY();
+}
+
 }  // namespace
 
 void readFresh(Session& st, const Text72& DECK) {
@@ -70,6 +86,7 @@ void readFresh(Session& st, const Text72& DECK) {
   st.KASETS_MOD.EXACT = exact;
   st.EDFL_MOD.MYEDITFILE = continuation;
   RDNPT(st, DECK);
+  if (st.ERR_MOD.NERR == -4) deckStop(st);
 }
 
 bool fileExists(const char* name) {
@@ -131,6 +148,7 @@ bool evalCommand(Session& st, bool autoMode) {
     if (!autoMode) con::blank();
     return true;
   }
+  if (st.ERR_MOD.NERR == -4) deckStop(st);
   // A fault of the sweep (a range, or a layer the swept values spoil)
   // comes from the deck: in automatic mode every later start would meet it.
   const std::string where = placeLine(st.ERR_MOD);

@@ -7,7 +7,11 @@
 // Reads DECK from the defaults, whatever the session read or evaluated
 // before: the case and solver records are reset first, keeping only the
 // session's settings (active files, CRICKET, EXACT) and a continuation
-// deck the editor left. Faults come back as RDNPT leaves them.
+// deck the editor left. Faults come back as RDNPT leaves them, but for
+// one that ends the program (a line cut at column 72, a keyword over ten
+// characters, an outdated card, a deck that cannot be opened): its report
+// and place are shown, automatic mode is set back to manual, and the
+// program ends.
 void readFresh(Session& st, const Text72& DECK);
 // Reads the active deck and shows its warnings; a deck fault is reported,
 // with its place, and ends the program (in automatic mode the

@@ -166,6 +166,10 @@ TEST_F(Located, LateKeywordsAndNegativeThicknessesAreWarned) {
        {"d.l98:2:20: warning: layer 2 has the negative thickness TL=-0.1; its magnitude is used",
         "d.l98:3:20: warning: layer 3 has the negative thickness QW=-0.002; its magnitude is "
         "used"}},
+      // The widths of every well and barrier of a well group.
+      {"STRUCT QW=-0.008 BW=0.01\nSTRUCT BW=-1E-2\n",
+       {"d.l98:1:11: warning: the well width QW=-0.008 is negative; its magnitude is used",
+        "d.l98:2:11: warning: the barrier width BW=-0.01 is negative; its magnitude is used"}},
   };
   for (const Warned& c : cases) {
     SCOPED_TRACE(c.deck);

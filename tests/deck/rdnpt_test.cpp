@@ -218,46 +218,55 @@ TEST_F(Rdnpt, ContinuationDeckIsReadOnceAfterTheDeck) {
   EXPECT_TRUE(near(st.QEFFIR_MOD.NREAL[3], 3.3));
 }
 
-TEST_F(Rdnpt, OutdatedCardsAndUnopenableDecksStopTheProgram) {
+// The faults that end the program leave their report (the user's text,
+// unchanged) and their place for the front end; the reader writes nothing.
+TEST_F(Rdnpt, FaultsThatEndTheProgramAreLocatedAndLeftToTheFrontEnd) {
+  const std::vector<std::string> outdated2 = {
+      " Luntar98 Error Report: OUTDATED INPUT CARD:",
+      " > Possible problem: ALPERC2 Input Card used.", "   Use MATSYS and XPERC Cards instead.", ""};
+  const std::vector<std::string> outdated1 = {
+      " Luntar98 Error Report: OUTDATED INPUT CARD:",
+      " > Possible problem: ALPERC1 Input Card used.", "   Use MATSYS and XPERC Cards instead.", ""};
+  const std::vector<std::string> cut = {
+      "", " Luntar98 Error Report: INPUT FILE LINE TO LONG:",
+      " One line in the input file: d.l98 exceeds 72 characters.",
+      " Modify the file and restart Luntar98", "", ""};
   struct Case {
-    const char* deck;  // nullptr: no deck file at all
-    std::string report;
+    std::string deck;  // empty: no deck file at all
+    std::vector<std::string> report;
+    int line, col;
   };
   const Case cases[] = {
-      {"STRUCT ALPERC2=0.3\n",
-       " Luntar98 Error Report: OUTDATED INPUT CARD:\n"
-       " > Possible problem: ALPERC2 Input Card used.\n"
-       "   Use MATSYS and XPERC Cards instead.\n\n"
-       " Press Enter to exit program...\n"},
-      {"LOOPZ1 ILZ='ALPERC1'\n",
-       " Luntar98 Error Report: OUTDATED INPUT CARD:\n"
-       " > Possible problem: ALPERC1 Input Card used.\n"
-       "   Use MATSYS and XPERC Cards instead.\n\n"
-       " Press Enter to exit program...\n"},
-      {nullptr,
-       "\n Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:\n"
-       " > Possible problem: another program is currently using: gone.l98\n"
-       "   Close the file in the other program and restart Luntar98\n\n"
-       " Press Enter to exit program...\n"},
+      {"! old deck\nSTRUCT ALPERC2=0.3\n", outdated2, 2, 8},
+      {"LOOPZ1 ILZ='ALPERC1'\n", outdated1, 1, 12},
+      {"CASE KASE=1" + std::string(58, ' ') + "MN=1\n", cut, 1, 73},
+      {"OUTPUT ABCDEFGHIJK=1\n",
+       {" Luntar98 Error Report: INPUT FILE ERROR: ABCDEFGHIJ", " > Unrecognized card.", ""}, 1,
+       8},
+      {"",
+       {"", " Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:",
+        " > Possible problem: another program is currently using: gone.l98",
+        "   Close the file in the other program and restart Luntar98", ""},
+       0, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.deck);
+    INITIALV(st);
     const std::string before = output();
-    try {
-      if (c.deck) {
-        readDeck(c.deck);
-      } else {
-        RDNPT(st, Text72("gone.l98"));
-      }
-      ADD_FAILURE() << "no stop for " << (c.deck ? c.deck : "missing deck");
-    } catch (const t98::Stopped& s) {
-      EXPECT_EQ(s.status, 0);
-    }
-    EXPECT_EQ(output().substr(before.size()), c.report);
+    if (c.deck.empty()) RDNPT(st, Text72("gone.l98"));
+    else readDeck(c.deck + "END\n");
+    const ErrRecord& e = st.ERR_MOD;
+    EXPECT_EQ(e.NERR, -4);
+    EXPECT_EQ(e.FATAL, c.report);
+    EXPECT_EQ(e.ERRLINE, c.line);
+    EXPECT_EQ(e.ERRCOL, c.col);
+    EXPECT_FALSE(e.ERRWHAT.empty());
+    EXPECT_EQ(output(), before);
   }
 }
 
 // Random bytes never crash the reader: each deck ends in a defined state,
-// a pending fault or one of the fatal reports.
+// a pending fault or one that ends the program.
 TEST_F(Rdnpt, RandomBytesEndInADefinedState) {
   std::mt19937 gen(98);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
@@ -281,15 +290,15 @@ TEST_F(Rdnpt, RandomBytesEndInADefinedState) {
       text += '\n';
     }
     INITIALV(st);
-    try {
-      readDeck(text);
-      if (st.ERR_MOD.NERR != 0) ++faults;
-      EXPECT_GE(st.ERR_MOD.NERR, -3);
-      EXPECT_LE(st.ERR_MOD.NERR, 0);
-    } catch (const t98::Stopped& s) {
-      EXPECT_EQ(s.status, 0);
+    readDeck(text);
+    if (st.ERR_MOD.NERR == -4) {
       ++stopped;
+      EXPECT_FALSE(st.ERR_MOD.FATAL.empty());
+    } else if (st.ERR_MOD.NERR != 0) {
+      ++faults;
+      EXPECT_GE(st.ERR_MOD.NERR, -3);
     }
+    EXPECT_LE(st.ERR_MOD.NERR, 0);
   }
   // The generator must reach both kinds of fault, or it proves little.
   EXPECT_GT(faults, 20);

@@ -452,40 +452,42 @@ TEST_F(StructTest, UnknownKeywordEndsThePass) {
 
 struct FatalCase {
   const char* deck;  // nullptr: no file
-  std::vector<std::string> lines;
+  std::vector<std::string> report;
+  int line, col;
 };
 
+const std::vector<std::string> kOutdated = {" Luntar98 Error Report: OUTDATED INPUT CARD:",
+                                            " > Possible problem: ALPERC Input Card used.",
+                                            "   Use MATSYS and XPERC Cards instead.", ""};
+
 const std::vector<FatalCase> kFatal = {
-    {"LAYER NREAL=3.3 ALPERC=0.3\n",
-     {" Luntar98 Error Report: OUTDATED INPUT CARD:",
-      " > Possible problem: ALPERC Input Card used.",
-      "   Use MATSYS and XPERC Cards instead.", "", " Press Enter to exit program..."}},
-    {"LAYER NREAL=3.6\nLAYER NSLC=2\nLAYER ALPERC=0.3\n",
-     {" Luntar98 Error Report: OUTDATED INPUT CARD:",
-      " > Possible problem: ALPERC Input Card used.",
-      "   Use MATSYS and XPERC Cards instead.", "", " Press Enter to exit program..."}},
+    {"LAYER NREAL=3.3 ALPERC=0.3\n", kOutdated, 1, 17},
+    {"LAYER NREAL=3.6\nLAYER NSLC=2\nLAYER ALPERC=0.3\n", kOutdated, 3, 7},
+    {"LAYER NREAL=3.6 GRADEDLAYER=2\n",
+     {" Luntar98 Error Report: INPUT FILE ERROR: GRADEDLAYE", " > Unrecognized card.", ""}, 1,
+     17},
     {nullptr,
      {"", " Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:",
       " > Possible problem: another program is currently using: nodeck.l98",
-      "   Close the file in the other program and restart Luntar98", "",
-      " Press Enter to exit program..."}},
+      "   Close the file in the other program and restart Luntar98", ""},
+     0, 0},
 };
 
-TEST_F(StructTest, OutdatedKeywordAndMissingFileStopTheProgram) {
+// Faults that end the program come back with their report and place; the
+// pass writes nothing to the console.
+TEST_F(StructTest, OutdatedKeywordOverlongKeywordAndMissingFileEndTheRun) {
   for (const FatalCase& c : kFatal) {
     SCOPED_TRACE(c.deck ? c.deck : "no file");
     const std::size_t before = outputLines().size();
+    st.ERR_MOD = ErrRecord{};
     int lc = 1;
     if (c.deck) write("deck.l98", c.deck);
-    try {
-      STRUCT(st, lc, 1, Text72(c.deck ? "deck.l98" : "nodeck.l98"));
-      ADD_FAILURE() << "STRUCT returned";
-    } catch (const t98::Stopped& s) {
-      EXPECT_EQ(s.status, 0);
-    }
-    const std::vector<std::string> all = outputLines();
-    const std::vector<std::string> got(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_EQ(got, c.lines);
+    STRUCT(st, lc, 1, Text72(c.deck ? "deck.l98" : "nodeck.l98"));
+    EXPECT_EQ(st.ERR_MOD.NERR, -4);
+    EXPECT_EQ(st.ERR_MOD.FATAL, c.report);
+    EXPECT_EQ(st.ERR_MOD.ERRLINE, c.line);
+    EXPECT_EQ(st.ERR_MOD.ERRCOL, c.col);
+    EXPECT_EQ(outputLines().size(), before);
   }
 }
 

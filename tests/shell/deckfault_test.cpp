@@ -112,6 +112,45 @@ TEST(DeckFaults, WarningsAreShownAfterTheDeckIsRead) {
             "LAYER02  NLOSS= 0.00000     NREAL= 3.60000     TL=-0.20000");
 }
 
+// The faults that end the program: their report as users know it, the line
+// that places them after its text, and in an automatic run the
+// configuration back to manual first.
+TEST(DeckFaults, FaultsThatEndTheProgramArePlacedAndLeaveAutomaticMode) {
+  const struct {
+    std::string deck, report, place;
+  } cases[] = {
+      {"CASE KASE=1" + std::string(58, ' ') + "MN=1\n",
+       "\n Luntar98 Error Report: INPUT FILE LINE TO LONG:\n"
+       " One line in the input file: s.l98 exceeds 72 characters.\n"
+       " Modify the file and restart Luntar98\n",
+       " > in s.l98, line 1, column 73: CASE KASE=1" + std::string(26, ' ') + "...\n\n\n"},
+      {"! old\nSTRUCT ALPERC1=0.3\n",
+       " Luntar98 Error Report: OUTDATED INPUT CARD:\n"
+       " > Possible problem: ALPERC1 Input Card used.\n"
+       "   Use MATSYS and XPERC Cards instead.\n",
+       " > in s.l98, line 2, column 8: STRUCT ALPERC1=0.3\n\n"},
+      {"LAYER NREAL=3.4\nLAYER THICKNESS12=0.2\n",
+       " Luntar98 Error Report: INPUT FILE ERROR: THICKNESS1\n > Unrecognized card.\n",
+       " > in s.l98, line 2, column 7: LAYER THICKNESS12=0.2\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deck);
+    for (const bool automatic : {false, true}) {
+      Sandbox sb;
+      if (automatic) sb.write("luntar98.cfg", "a\nb\nc\nOFF\ns.l98\nauto\nAUTO\nEVAL\n");
+      else sb.manualConfig("s.l98", "s");
+      sb.write("s.l98", c.deck + "END\n");
+      auto r = sb.run(automatic ? "" : "eval\n\nquit\n");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_NE(r.out.find(c.report + c.place + " Press Enter to exit program...\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_EQ(sb.readLines("luntar98.cfg").at(6), "MANUAL");
+      EXPECT_FALSE(sb.exists(automatic ? "auto.ot" : "s.ot"));
+    }
+  }
+}
+
 struct AutoFault {
   std::string command, deck, errmes;
 };
