@@ -1,18 +1,22 @@
 // Timings of the solver and the field routines: the layer kernel SYSMAT at
 // level 4 on stacks of 3 to 100 layers, a whole mode search, one mode's
-// field with its near and far field, and the confinement factors of every
-// layer of a 30-layer stack. Every case is built on a fresh
-// case record and set up by PUTSIN with no report stream open, so nothing
-// is written and only the computation is timed.
+// field with its near and far field, its near field alone and its far field
+// alone, and the confinement factors of every layer of a 30-layer stack.
+// Every case is built on a fresh case record and set up by PUTSIN with no
+// report stream open, so nothing is written and only the computation is
+// timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fields.h"
 #include "fields/fldint.h"
+#include "fields/ftfeld.h"
 #include "fields/state.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
@@ -28,7 +32,8 @@ namespace {
 // TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
 // wanted; PUTSIN sets the structure record up. The lossless variant drops
 // every loss.
-void stack(State& st, int LN, int MN, bool farField = false, bool lossless = false) {
+enum class Plots { NONE, NEAR, NEAR_FAR };  // field plots asked for
+void stack(State& st, int LN, int MN, Plots plots = Plots::NONE, bool lossless = false) {
   st.reset();
   LaycomRecord& c = st.LAYCOM_MOD;
   QeffirRecord& q = st.QEFFIR_MOD;
@@ -44,11 +49,11 @@ void stack(State& st, int LN, int MN, bool farField = false, bool lossless = fal
     q.NLOSS[L] = lossless ? 0.0 : 0.002;
     c.TL[L] = 1.0 / (LN - 2);
   }
-  if (farField) {
-    // Near and far field to 90 degrees in steps of 1: PUTSIN turns the
-    // field sampling on for them.
+  // The near field, or the near and far field to 90 degrees in steps of 1:
+  // PUTSIN turns the field sampling on for them.
+  if (plots != Plots::NONE) st.PLOT_MOD.NFPLT = 1;
+  if (plots == Plots::NEAR_FAR) {
     st.PLOT_MOD.IFFPLT = 1;
-    st.PLOT_MOD.NFPLT = 1;
     st.FOURTR_MOD.THETAX = 90.0;
     st.FOURTR_MOD.DTHETA = 1.0;
   }
@@ -117,7 +122,7 @@ BENCHMARK(BM_Search3Modes)->Unit(benchmark::kMicrosecond);
 void BM_FieldsFarField(benchmark::State& state) {
   auto owned = std::make_unique<State>();
   State& st = *owned;
-  stack(st, 10, 1, true);
+  stack(st, 10, 1, Plots::NEAR_FAR);
   st.KASETS_MOD.KGSS = 3;
   st.KASETS_MOD.KEIF = 2;
   SEARCH(st);
@@ -129,6 +134,53 @@ void BM_FieldsFarField(benchmark::State& state) {
   state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
 BENCHMARK(BM_FieldsFarField)->Unit(benchmark::kMicrosecond);
+
+// FIELDS for the fundamental of the 10-layer stack with the near field only
+// (NFPLT): interface fields, the sampled field across the stack and
+// FTFELD's near-field normalisation and width, no far field.
+void BM_FieldsNear(benchmark::State& state) {
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 10, 1, Plots::NEAR);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  SEARCH(st);
+  for (auto _ : state) {
+    FIELDS(st);
+    benchmark::DoNotOptimize(st.FIELD_MOD.FWHPN);
+  }
+  state.counters["points"] = st.FIELD_MOD.ICNT;
+  state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
+}
+BENCHMARK(BM_FieldsNear)->Unit(benchmark::kMicrosecond);
+
+// FTFELD alone at 181 angles on the fundamental's samples of the 10-layer
+// stack. FTFELD merges and normalises the samples in place, so every
+// iteration starts from the samples FIELDS left (ICNT points, copied back
+// in well under a microsecond).
+void BM_FarField(benchmark::State& state) {
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  stack(st, 10, 1, Plots::NEAR_FAR);
+  st.KASETS_MOD.KGSS = 3;
+  st.KASETS_MOD.KEIF = 2;
+  SEARCH(st);
+  FIELDS(st);
+  FieldRecord& f = st.FIELD_MOD;
+  const int ICNT = f.ICNT;
+  const std::vector<double> X(f.XXFT.begin(), f.XXFT.begin() + ICNT + 1);
+  const std::vector<Complex> Y(f.FYXFT.begin(), f.FYXFT.begin() + ICNT + 1);
+  for (auto _ : state) {
+    std::copy(X.begin(), X.end(), f.XXFT.begin());
+    std::copy(Y.begin(), Y.end(), f.FYXFT.begin());
+    f.ICNT = ICNT;
+    FTFELD(st);
+    benchmark::DoNotOptimize(f.FWHPF);
+  }
+  state.counters["points"] = st.FTFELD_MOD.N;
+  state.counters["angles"] = st.FTFELD_MOD.NTOTAL;
+}
+BENCHMARK(BM_FarField)->Unit(benchmark::kMicrosecond);
 
 // FLDINT with GAMALL: the confinement factor of all 30 layers of a stack,
 // each integral refined by interval halving until two halvings agree.
@@ -159,7 +211,7 @@ void searchBench(benchmark::State& state, int KGSS, bool lossless) {
   const int MN = LN == 10 ? 4 : 10;
   auto owned = std::make_unique<State>();
   State& st = *owned;
-  stack(st, LN, MN, false, lossless);
+  stack(st, LN, MN, Plots::NONE, lossless);
   st.KASETS_MOD.KGSS = KGSS;
   st.KASETS_MOD.KEIF = 2;
   searchAlike(state, st);

@@ -52,9 +52,13 @@ ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
 }
 
 // ---- interface solutions -------------------------------------------------
+//
+// The report helpers return at once when no report is written (REPORT
+// null): formatting a line costs far more than the field it shows.
 
 // The separator of a mode's section and its heading line.
 void modeHeading(State& st, int M) {
+  if (!REPORT(st)) return;
   const auto& F = st.FIELD_MOD;
   const auto& S = st.MODSET_MOD;
   ed::Line sep;
@@ -87,6 +91,7 @@ void layerLine(State& st, int L, bool semiInfinite) {
 }
 
 void waveNumbers(State& st, int L1, int L2) {
+  if (!REPORT(st)) return;
   const auto& T = st.MATSYS_MOD;
   const auto& B = st.BDYCON_MOD;
   const int KOUF = st.KASETS_MOD.KOUF;
@@ -157,6 +162,7 @@ void compared(State& st, Complex a, Complex b, Complex diff) {
 
 // Wronskian at both ends, reciprocity, and the two solutions side by side.
 void checks(State& st, int L1, int L2) {
+  if (!REPORT(st)) return;
   const auto& F = st.FIELD_MOD;
   const int KOUF = st.KASETS_MOD.KOUF;
   const Complex FG1 = F.FY[at(L1)] * F.GZ[at(L1)], FG2 = F.FY[at(L2)] * F.GZ[at(L2)];
@@ -255,6 +261,7 @@ void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
 // The solution at the boundaries, by which condition it was built, and at
 // KOUF > 1 its table with the net power entering the stack.
 void interfaces(State& st, int L1, int L2) {
+  if (!REPORT(st)) return;
   const auto& F = st.FIELD_MOD;
   const auto& T = st.MATSYS_MOD;
   REPORTPUT(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
@@ -404,6 +411,7 @@ void thinSamples(State& st, int M, double XX, Complex FYX) {
 // The report's note when samples of mode M lie outside its window
 // LCUTOF(M)..XCUTOF(M).
 void cutoffNote(State& st, int M) {
+  if (!REPORT(st)) return;
   const auto& F = st.FIELD_MOD;
   const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
   if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
@@ -441,9 +449,10 @@ Sampled sample(State& st, int M) {
   const double DXIN = st.FOURTR_MOD.DXIN;
   const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
   const bool longit = K.KOUF > 2;
+  const bool report = REPORT(st) != nullptr;  // rows for every point
   Sampled run{HUGE_VAL, false};
 
-  REPORTPUT(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  if (report) REPORTPUT(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
   F.ICNT = 0;
   if (DXIN != 0.0) F.DX = DXIN;
 
@@ -482,9 +491,11 @@ Sampled sample(State& st, int M) {
       FYX = fy;
       FZX = fz;
       X1 = X0;
-      row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
-      REPORTPUT(st, ed::Line().A(" ").X(17).A("***"));
-      if (longit) longitudinal(st, L, FYX);
+      if (report) {
+        row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
+        REPORTPUT(st, ed::Line().A(" ").X(17).A("***"));
+        if (longit) longitudinal(st, L, FYX);
+      }
     }
 
     Complex TM1, TM2, TM3;
@@ -502,7 +513,7 @@ Sampled sample(State& st, int M) {
       if (XX > X2) {
         if (L == L3) {
           ended = true;
-        } else {
+        } else if (report) {
           row(st, L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
           REPORTPUT(st, ed::Line().A(" ").X(17).A("BDY"));
         }
@@ -511,8 +522,10 @@ Sampled sample(State& st, int M) {
       const Complex fy = TM1 * FYX + TM3 * FZX, fz = TM2 * FYX + TM1 * FZX;
       FYX = fy;
       FZX = fz;
-      row(st, L, XX, FYX, FZX, FYX * std::conj(FZX));
-      if (longit) longitudinal(st, L, FYX);
+      if (report) {
+        row(st, L, XX, FYX, FZX, FYX * std::conj(FZX));
+        if (longit) longitudinal(st, L, FYX);
+      }
       if (F.ICNT < MAXPTS) {
         store(st, M, XX, FYX);
         continue;
@@ -543,7 +556,7 @@ Sampled sample(State& st, int M) {
     }
   }
 
-  REPORTPUT(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
+  if (report) REPORTPUT(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
   cutoffNote(st, M);
   return run;
 }
@@ -729,13 +742,13 @@ void FIELDS(State& st, ModeWatch onMode) {
   F.FWHPF = 0.0;
   for (auto& ra : F.RA) ra.fill(0.0);
 
-  if (shown)
+  if (shown && REPORT(st))
     REPORTPUT(st, SUBHEAD(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
     if (shown) REPORTPUT(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
   }
-  if (shown)
+  if (shown && REPORT(st))
     REPORTPUT(st, ed::Line()
             .A(" CALCULATE FIELD SOLUTIONS FOR EACH QZM(M), M= 1,")
             .I(S.NM, 6)
@@ -757,7 +770,7 @@ void FIELDS(State& st, ModeWatch onMode) {
       continue;
     }
     SYSMAT(st, F.QZ, st.STRUCT_MOD.KCC, 5);
-    REPORTPUT(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
+    if (REPORT(st)) REPORTPUT(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
     S.PHM[at(M)] = Complex(T.PHR.real() / k98::PI, T.PHI.imag() / k98::LN10);
     if (shown) modeHeading(st, M);
 
@@ -809,6 +822,7 @@ void FIELDS(State& st, ModeWatch onMode) {
 }
 
 void POWERS(State& st) {
+  if (!REPORT(st)) return;
   const auto& K = st.KASETS_MOD;
   REPORTPUT(st, SUBHEAD(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)

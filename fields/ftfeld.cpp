@@ -9,13 +9,25 @@
 // Writing F = Fr + i Fi, c = cos(KO sin(theta) x), s = sin(KO sin(theta) x),
 // the integral is (A1 - A4) + i (A2 + A3) with A1 = int Fr c, A2 = int Fr s,
 // A3 = int Fi c, A4 = int Fi s; at -theta A2 and A4 change sign.
+//
+// The quadrature is linear in the integrand, so off the axis each integral
+// is the sum of the samples times weights W(I) taken once per call
+// (INT4PTW), A1 = sum W Fr c and so on. Along an evenly spaced run of
+// positions, step h, the phase factors follow by the recurrence
+//   c(I+1) + i s(I+1) = (c(I) + i s(I)) (cos(q h) + i sin(q h)),  q = KO sin(theta),
+// from a factor evaluated directly at most kRun points before: each step
+// adds a rounding of about 1e-16, so the factors stay within a few 1e-15 of
+// direct evaluation, the size of the rounding of the argument q x itself.
 #include "fields/ftfeld.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "common/consts.h"
 #include "common/fmt.h"
@@ -30,6 +42,7 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+constexpr int kRun = 16;  // phase factors carried by recurrence at most from a direct one
 
 double absq(std::complex<double> F) { return F.real() * F.real() + F.imag() * F.imag(); }
 
@@ -52,6 +65,59 @@ void integrate(State& st, int N, double& ANS) {
   r.IFAIL = 0;
   INT4PT(r.XFT, r.S, N, ANS, r.ER, r.IFAIL);
   if (r.IFAIL != 0) PFAIL(st, r.IFAIL);
+}
+
+// The evenly spaced runs of XFT(1..N): from each point evaluated directly
+// (the first, and any after a run), up to kRun following points whose
+// positions lie, within a few roundings of the positions (SCALE is their
+// magnitude), on a line of step DXRUN. A run of fewer than 2 points is not
+// worth its step factor. The beam centre (XFT 0) always starts a run, so
+// its factor is exactly 1 and a field there alone has phase 0 at every
+// angle.
+void evenRuns(FtfeldRecord& r, int N, double SCALE) {
+  const double tol = 16 * std::numeric_limits<double>::epsilon() * SCALE;
+  int I = 1;
+  while (I <= N) {
+    int m = std::min(kRun, N - I);
+    for (int j = 1; j <= m; ++j)
+      if (r.XFT[at(I + j)] == 0.0) m = j - 1;
+    double h = 0.0;
+    for (; m >= 2; --m) {
+      h = (r.XFT[at(I + m)] - r.XFT[at(I)]) / m;
+      int j = 1;
+      while (j < m && std::fabs(r.XFT[at(I + j)] - (r.XFT[at(I)] + j * h)) <= tol) ++j;
+      if (j == m) break;
+    }
+    if (m < 2) m = 0;
+    r.RUN[at(I)] = m;
+    r.DXRUN[at(I)] = m > 0 ? h : 0.0;
+    I += m + 1;
+  }
+}
+
+// COSKXS and SINKXS at q = KO sin(theta): directly at the start of every
+// run, by recurrence along it.
+void phaseFactors(FtfeldRecord& r, int N, double q) {
+  int I = 1;
+  while (I <= N) {
+    const double K0XSTH = q * r.XFT[at(I)];
+    double c = std::cos(K0XSTH), s = std::sin(K0XSTH);
+    r.COSKXS[at(I)] = c;
+    r.SINKXS[at(I)] = s;
+    const int m = r.RUN[at(I)];
+    if (m > 0) {
+      const double qh = q * r.DXRUN[at(I)];
+      const double ch = std::cos(qh), sh = std::sin(qh);
+      for (int j = I + 1; j <= I + m; ++j) {
+        const double cj = c * ch - s * sh;
+        s = s * ch + c * sh;
+        c = cj;
+        r.COSKXS[at(j)] = c;
+        r.SINKXS[at(j)] = s;
+      }
+    }
+    I += m + 1;
+  }
 }
 
 // The far field over 2*NTHETA+1 angles, its file block and its width.
@@ -93,26 +159,40 @@ void farField(State& st) {
   r.FFPHAS[at(NT + 1)] = ffphase(r.B2, r.B1);
   r.FFMAX = r.I0;
 
-  // Both half-planes, one angle step at a time.
+  // Both half-planes, one angle step at a time. Positions the quadrature
+  // refuses fail every integral: each failure is reported and leaves the
+  // integral as it was, as INT4PT does.
+  const int FAIL = INT4PTW(r.XFT, N, r.W);
+  if (FAIL == 0) {
+    double SCALE = std::fabs(r.PZERO);
+    for (int I = 1; I <= N; ++I) SCALE = std::max(SCALE, std::fabs(f.XXFT[at(I)]));
+    evenRuns(r, N, SCALE);
+  }
   const double DTHETR = ft.DTHETA / k98::RTODEG;
   double THETA = 0.0;
   for (int ITH = 1; ITH <= NT; ++ITH) {
     THETA += DTHETR;
     const double SINTH = std::sin(THETA);
     const double K0STH = lay.KO * SINTH;
-    for (int I = 1; I <= N; ++I) {
-      const double K0XSTH = K0STH * r.XFT[at(I)];
-      r.SINKXS[at(I)] = std::sin(K0XSTH);
-      r.COSKXS[at(I)] = std::cos(K0XSTH);
+    if (FAIL == 0) {
+      phaseFactors(r, N, K0STH);
+      double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;
+      for (int I = 1; I <= N; ++I) {
+        const double WR = r.W[at(I)] * f.FYXFT[at(I)].real();
+        const double WI = r.W[at(I)] * f.FYXFT[at(I)].imag();
+        A1 += WR * r.COSKXS[at(I)];
+        A2 += WR * r.SINKXS[at(I)];
+        A3 += WI * r.COSKXS[at(I)];
+        A4 += WI * r.SINKXS[at(I)];
+      }
+      r.A1 = A1;
+      r.A2 = A2;
+      r.A3 = A3;
+      r.A4 = A4;
+    } else {
+      r.IFAIL = FAIL;
+      for (int k = 0; k < 4; ++k) PFAIL(st, FAIL);
     }
-    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.COSKXS[at(I)];
-    integrate(st, N, r.A1);
-    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real() * r.SINKXS[at(I)];
-    integrate(st, N, r.A2);
-    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.COSKXS[at(I)];
-    integrate(st, N, r.A3);
-    for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag() * r.SINKXS[at(I)];
-    integrate(st, N, r.A4);
 
     const double COSTH = std::cos(THETA);
     const double SRN2ST = std::sqrt(r.NBAR2 - SINTH * SINTH);
@@ -138,12 +218,14 @@ void farField(State& st) {
 
   WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, st.FIELD_MOD.FWHPF);
   REPORTPUT(st, "");
-  REPORTPUT(st,
-            ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
+  if (REPORT(st))
+    REPORTPUT(st,
+              ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
 }
 
 // The near and far field side by side in the main report.
 void printTable(State& st) {
+  if (!REPORT(st)) return;
   const FtfeldRecord& r = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
   const std::string rule = " " + std::string(96, '-');
@@ -207,7 +289,8 @@ void FTFELD(State& st) {
 
   WIDTH(N, f.XXFT, r.S, f.FWHPN);
   REPORTPUT(st, "");
-  REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+  if (REPORT(st))
+    REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
   NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
           f.FYXFT);
@@ -267,4 +350,92 @@ void PFAIL(State& st, int FAIL) {
   REPORTPUT(st, text);
   st.NOTES.blank();
   st.NOTES.put(text);
+}
+
+// The rule of INT4PT (common/quad.cpp) run on linear forms instead of
+// numbers: every divided difference it forms at interval i involves
+// F(i-3..i+1) only, so it is kept as its five coefficients over that
+// window (slot k for F(b+k), b = i-3), and every term the rule adds to the
+// integral adds its coefficients to W. The steps and their sums are those
+// INT4PT forms and tests for zero, in the same order.
+int INT4PTW(std::span<const double> X, int N, std::span<double> W) {
+  if (N < 4) return INT_FEWPTS;
+  using Form = std::array<double, 5>;
+  auto x = [&](int i) { return X[at(i)]; };
+  // (F(b+hi) - F(b+lo))/h, and the difference (a - c)/h of two forms.
+  auto step = [](int hi, int lo, double h) {
+    Form f{};
+    f[at(hi)] = 1.0 / h;
+    f[at(lo)] = -1.0 / h;
+    return f;
+  };
+  auto diff = [](const Form& a, const Form& c, double h) {
+    Form f;
+    for (std::size_t k = 0; k < 5; ++k) f[k] = (a[k] - c[k]) / h;
+    return f;
+  };
+  // W(b..b+4) += sum of t * form over the terms.
+  auto add = [&](int b, std::initializer_list<std::pair<double, const Form*>> terms) {
+    for (const auto& [t, form] : terms)
+      for (int k = 0; k < 5; ++k)
+        if (b + k >= 1) W[at(b + k)] += t * (*form)[at(k)];
+  };
+  auto shift = [](Form& f) {
+    for (std::size_t k = 0; k < 4; ++k) f[k] = f[k + 1];
+    f[4] = 0.0;
+  };
+  for (int I = 1; I <= N; ++I) W[at(I)] = 0.0;
+
+  // First block: the cubic through points 1..4 (window b = 0).
+  double H2 = x(2) - x(1), H3 = x(3) - x(2), H4 = x(4) - x(3);
+  if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || H2 + H3 == 0.0 || H3 + H4 == 0.0 ||
+      H2 + H3 + H4 == 0.0)
+    return INT_NOTDISTINCT;
+  const Form D3 = step(2, 1, H2);
+  Form D1 = step(3, 2, H3);
+  double H1 = H2 + H3;
+  Form D2 = diff(D1, D3, H1);
+  Form R1 = step(4, 3, H4);
+  Form R2 = diff(R1, D1, H4 + H3);
+  H1 = H1 + H4;
+  Form R3 = diff(R2, D2, H1);
+  // F(b+1), F(b+2), F(b+3) and F(b+4) alone.
+  Form y1{}, y2{}, y3{}, y4{};
+  y1[1] = y2[2] = y3[3] = y4[4] = 1.0;
+  // H2 (F(1) + H2 (D3/2 - H2 (D2/6 - (H2 + 2 H3) R3/12)))
+  add(0, {{H2, &y1},
+          {H2 * H2 / 2, &D3},
+          {-H2 * H2 * H2 / 6, &D2},
+          {H2 * H2 * H2 * (H2 + 2 * H3) / 12, &R3}});
+
+  // The fourth differences (R3 - D3)/s4 feed only INT4PT's error estimate:
+  // D3 is not carried.
+  for (int i = 3; i <= N - 1; ++i) {
+    const int b = i - 3;
+    if (i > 3) {
+      shift(D1);
+      shift(D2);
+      H4 = x(i + 1) - x(i);
+      const double s2 = H4 + H3, s3 = s2 + H2, s4 = s3 + H1;
+      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return INT_NOTDISTINCT;
+      R1 = step(4, 3, H4);
+      R2 = diff(R1, D1, s2);
+      R3 = diff(R2, D2, s3);
+    }
+    // H3 ((F(i) + F(i-1))/2 - H3**2 (D2 + R2 + (H2 - H4) R3)/12)
+    const double h3 = H3 * H3 * H3 / 12;
+    add(b, {{H3 / 2, &y3}, {H3 / 2, &y2}, {-h3, &D2}, {-h3, &R2}, {-h3 * (H2 - H4), &R3}});
+    if (i == N - 1) {
+      // The last interval: H4 (F(N) - H4 (R1/2 + H4 (R2/6 + (2 H3 + H4) R3/12)))
+      const double h4 = H4 * H4;
+      add(b, {{H4, &y4}, {-h4 / 2, &R1}, {-h4 * H4 / 6, &R2}, {-h4 * H4 * (2 * H3 + H4) / 12, &R3}});
+    } else {
+      H1 = H2;
+      H2 = H3;
+      H3 = H4;
+      D1 = R1;
+      D2 = R2;
+    }
+  }
+  return 0;
 }

@@ -1,9 +1,10 @@
 // FTFELD: the near and far field of the current mode from the sampled
 // field of FIELD_MOD, their full widths at half power, the ".nf" and ".ff"
 // blocks and the optional far-field table of the main report; with its
-// helpers NRMLZF (power normalisation), WIDTH (full width at half maximum)
-// and PFAIL (report of an integration failure). Integrals are taken with
-// INT4PT (common/quad.h).
+// helpers NRMLZF (power normalisation), WIDTH (full width at half maximum),
+// PFAIL (report of an integration failure) and INT4PTW (the weights of the
+// quadrature). Integrals are taken with INT4PT (common/quad.h), off the
+// axis through its weights.
 #pragma once
 
 #include <array>
@@ -21,6 +22,12 @@ struct FtfeldRecord {
   std::array<double, 1301> XFT{};     // sample positions relative to PZERO, um
   std::array<double, 1301> SINKXS{};  // sin(KO sin(theta) XFT(I)) at the current angle
   std::array<double, 1301> COSKXS{};  // cos(KO sin(theta) XFT(I)) at the current angle
+  std::array<double, 1301> W{};       // weights of INT4PT over XFT(1..N) (INT4PTW)
+  // Evenly spaced runs of XFT: from a point I whose phase factors are
+  // evaluated directly, the next RUN(I) points (0 for none) are reached by
+  // steps of DXRUN(I).
+  std::array<int, 1301> RUN{};
+  std::array<double, 1301> DXRUN{};
   std::array<double, 364> FFIELD{};   // far-field intensity, 1 at the maximum; 1..NTOTAL
   std::array<double, 364> FFPHAS{};   // far-field phase, deg
   std::array<double, 364> THETAA{};   // far-field angle, deg
@@ -36,7 +43,7 @@ struct FtfeldRecord {
   double B1 = 0.0, B2 = 0.0;  // integrals of Re F and Im F over x
   double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;  // Re F cos, Re F sin, Im F cos, Im F sin
   double FFMAX = 0.0;   // largest far-field intensity before normalisation
-  double ER = 0.0;      // error estimate of the last integral
+  double ER = 0.0;      // error estimate of the last integral taken by INT4PT
 };
 
 // Reads FIELD_MOD (XXFT, FYXFT, ICNT, DX), MATSYS_MOD.WZ, the case record
@@ -60,6 +67,13 @@ void NRMLZF(State& st, std::span<double> S, int N);
 // falls back below half of its maximum within the N points, or one whose
 // first two points stand level above half maximum.
 void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double& FWHP);
+
+// INT4PT is linear in its integrand: for every F the integral of F(1..N)
+// over X(1..N) is W(1)F(1) + ... + W(N)F(N), with weights that depend on
+// the positions only. Sets W(1..N) and returns 0, or returns INT4PT's
+// failure code for these positions (1 for N < 4, 3 for a zero step or sum
+// of steps), leaving W unspecified.
+int INT4PTW(std::span<const double> X, int N, std::span<double> W);
 
 // Reports INT4PT failure code 1, 2 or 3 in the main report and leaves the
 // same text in st.NOTES for the console; other codes write nothing.

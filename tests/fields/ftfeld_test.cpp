@@ -1,7 +1,9 @@
 // FTFELD and its helpers: WIDTH on curves whose half-power points are
-// known, PFAIL's texts, the near and far field of a symmetric three-layer
-// slab against its analytic TE field, and the exact lines of the report and
-// of the ".nf"/".ff" blocks for small hand-worked fields.
+// known, PFAIL's texts, INT4PTW's weights against INT4PT and the closed
+// integral of a cubic, the near and far field of a symmetric three-layer
+// slab against its analytic TE field, the far field of a layered sampling
+// against the integrals taken one by one, and the exact lines of the
+// report and of the ".nf"/".ff" blocks for small hand-worked fields.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -10,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/consts.h"
+#include "common/quad.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
@@ -59,6 +63,87 @@ TEST(Width, HalfMaximumCrossingsOrZero) {
     double fwhp = -1;
     WIDTH(int(c.y.size()), x, y, fwhp);
     EXPECT_DOUBLE_EQ(fwhp, c.fwhp) << c.what;
+  }
+}
+
+// --------------------------------------------------------------- INT4PTW
+
+// Positions 1-based, as the field routines hold them.
+std::vector<double> oneBased(std::vector<double> x) {
+  x.insert(x.begin(), 0.0);
+  return x;
+}
+
+// Positions like a layered sampling: 0.1 steps over 0..1, 0.01 steps on
+// to 1.1, then 0.25 steps to 3.1.
+std::vector<double> layered() {
+  std::vector<double> x;
+  for (int j = 0; j <= 10; ++j) x.push_back(0.1 * j);
+  for (int j = 1; j <= 10; ++j) x.push_back(1.0 + 0.01 * j);
+  for (int j = 1; j <= 8; ++j) x.push_back(1.1 + 0.25 * j);
+  return x;
+}
+
+// The weights reproduce INT4PT on any integrand (to rounding) and, as the
+// rule does, integrate a cubic exactly, on even and uneven positions, the
+// fewest the rule takes and decreasing ones.
+TEST(Int4ptw, WeightsGiveTheRulesIntegral) {
+  const std::vector<std::pair<const char*, std::vector<double>>> grids = {
+      {"even", {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+      {"four points", {-1.0, -0.7, 0.2, 0.25}},
+      {"five points", {0.0, 0.3, 0.4, 0.9, 1.5}},
+      {"layered", layered()},
+      {"decreasing", {2.0, 1.7, 1.5, 1.0, 0.9, 0.2, 0.0}},
+  };
+  auto cubic = [](double x) { return 1.0 - 2.0 * x + 3.0 * x * x - 0.5 * x * x * x; };
+  auto cubicInt = [](double x) { return x - x * x + x * x * x - 0.125 * x * x * x * x; };
+  const std::vector<std::pair<const char*, double (*)(double, int)>> integrands = {
+      {"smooth", [](double x, int) { return std::sin(3.0 * x) + x * x; }},
+      {"decaying", [](double x, int) { return std::exp(-4.0 * x * x); }},
+      {"jagged", [](double x, int i) { return (i % 2 ? 1.0 : -0.5) + 0.1 * x; }},
+  };
+  for (const auto& [name, pos] : grids) {
+    const std::vector<double> X = oneBased(pos);
+    const int N = int(pos.size());
+    std::vector<double> W(X.size(), -1.0);
+    ASSERT_EQ(INT4PTW(X, N, W), 0) << name;
+    std::vector<double> F(X.size());
+    for (const auto& [what, f] : integrands) {
+      double sum = 0.0, mag = 0.0;
+      for (int i = 1; i <= N; ++i) {
+        F[at(i)] = f(X[at(i)], i);
+        sum += W[at(i)] * F[at(i)];
+        mag += std::fabs(W[at(i)] * F[at(i)]);
+      }
+      double ANS = 0.0, ER = 0.0;
+      int FAIL = 0;
+      INT4PT(X, F, N, ANS, ER, FAIL);
+      ASSERT_EQ(FAIL, 0);
+      EXPECT_NEAR(sum, ANS, 1e-14 * mag) << name << ", " << what;
+    }
+    double sum = 0.0;
+    for (int i = 1; i <= N; ++i) sum += W[at(i)] * cubic(X[at(i)]);
+    EXPECT_NEAR(sum, cubicInt(X[at(N)]) - cubicInt(X[1]), 1e-13) << name << ", cubic";
+  }
+}
+
+// INT4PTW refuses what INT4PT refuses, with its code.
+TEST(Int4ptw, RefusesThePositionsTheRuleRefuses) {
+  const std::vector<std::pair<const char*, std::vector<double>>> cases = {
+      {"three points", {0.0, 1.0, 2.0}},
+      {"repeated point in the first block", {0.0, 1.0, 1.0, 2.0, 3.0}},
+      {"repeated point further on", {0.0, 1.0, 2.0, 3.0, 4.0, 4.0}},
+      {"a step and its return", {0.0, 1.0, 0.0, 2.0, 3.0}},
+  };
+  for (const auto& [name, pos] : cases) {
+    const std::vector<double> X = oneBased(pos);
+    const int N = int(pos.size());
+    std::vector<double> W(X.size()), F(X.size(), 1.0);
+    double ANS = 0.0, ER = 0.0;
+    int FAIL = 0;
+    INT4PT(X, F, N, ANS, ER, FAIL);
+    EXPECT_NE(FAIL, 0) << name;
+    EXPECT_EQ(INT4PTW(X, N, W), FAIL) << name;
   }
 }
 
@@ -224,6 +309,86 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
   double lo = 0, hi = 90;
   for (int i = 0; i < 60; ++i) ((ref((lo + hi) / 2) > refMax / 2) ? lo : hi) = (lo + hi) / 2;
   EXPECT_NEAR(f.FWHPF, 2 * lo, 1.0);
+}
+
+// A complex field sampled like a layered stack: steps of 0.02, 0.005 and
+// 0.025 um over -5..5 um, positions counted from each layer's start as
+// FIELDS counts them, every interface sampled from both sides. The far
+// field at 181 angles (quadrature weights, phase factors carried along
+// the even runs) against the four integrals taken one by one by INT4PT
+// with directly evaluated factors, and the factors of the last angle
+// against direct evaluation.
+TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
+  std::vector<Point> pts;
+  auto layer = [&](double x1, double x2, double dx) {
+    for (int j = 0; x1 + j * dx <= x2 + 1e-9; ++j) {
+      const double x = x1 + j * dx;
+      pts.push_back({x, std::exp(-x * x / 1.44) * std::exp(Complex{0.0, 0.3 * x}) +
+                            Complex{0.05 * x, 0.0} * std::exp(-x * x)});
+    }
+  };
+  layer(-5.0, -1.0, 0.02);
+  layer(-1.0, 1.0, 0.005);
+  layer(1.0, 5.0, 0.025);
+  sample(pts, 0.005, 0.6);  // beam centre at 0.3, off the grid
+  st.LAYCOM_MOD.KO = 2 * kPi / 0.85;
+  st.MATSYS_MOD.WZ = 3.3 * st.LAYCOM_MOD.KO;
+  farField(90.0, 1.0);
+
+  FTFELD(st);
+  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FieldRecord& f = st.FIELD_MOD;
+  const int N = r.N, NT = 90;
+  ASSERT_EQ(N, int(pts.size()) - 2);
+  ASSERT_EQ(r.NTOTAL, 2 * NT + 1);
+  int carried = 0;  // points whose factors came by recurrence
+  for (int I = 1; I <= N; ++I) carried += r.RUN[at(I)];
+  EXPECT_GT(carried, N * 3 / 4);
+
+  // The reference: the integrals of the products, one INT4PT each.
+  std::vector<double> S(at(N + 1)), ref(at(2 * NT + 2)), refPhase(at(2 * NT + 2));
+  auto integral = [&](auto&& g) {
+    for (int I = 1; I <= N; ++I) S[at(I)] = g(I);
+    double ANS = 0.0, ER = 0.0;
+    int FAIL = 0;
+    INT4PT(r.XFT, S, N, ANS, ER, FAIL);
+    EXPECT_EQ(FAIL, 0);
+    return ANS;
+  };
+  const double nb = st.FOURTR_MOD.NBARFF, bt = (st.MATSYS_MOD.WZ / (st.LAYCOM_MOD.KO * nb)).real();
+  double THETA = 0.0, q = 0.0, refMax = 0.0;
+  for (int k = 0; k <= NT; ++k) {
+    if (k > 0) THETA += 1.0 / k98::RTODEG;
+    q = st.LAYCOM_MOD.KO * std::sin(THETA);
+    const auto Fr = [&](int I) { return f.FYXFT[at(I)].real(); };
+    const auto Fi = [&](int I) { return f.FYXFT[at(I)].imag(); };
+    const auto c = [&](int I) { return std::cos(q * r.XFT[at(I)]); };
+    const auto s = [&](int I) { return std::sin(q * r.XFT[at(I)]); };
+    const double A1 = integral([&](int I) { return Fr(I) * c(I); });
+    const double A2 = integral([&](int I) { return Fr(I) * s(I); });
+    const double A3 = integral([&](int I) { return Fi(I) * c(I); });
+    const double A4 = integral([&](int I) { return Fi(I) * s(I); });
+    const double ct = std::cos(THETA), sr = std::sqrt(nb * nb - std::sin(THETA) * std::sin(THETA));
+    const double g = 2 * ct * (sr + bt) / (ct + sr);
+    for (const int sign : {1, -1}) {
+      const double im = sign * A2 + A3, re = A1 - sign * A4;
+      const std::size_t j = at(NT + 1 + sign * k);
+      ref[j] = (im * im + re * re) * g * g;
+      refPhase[j] = std::atan2(im, re) * k98::RTODEG;
+      refMax = std::max(refMax, ref[j]);
+    }
+  }
+  for (int j = 1; j <= 2 * NT + 1; ++j) {
+    EXPECT_NEAR(r.FFIELD[at(j)], ref[at(j)] / refMax, 1e-12) << r.THETAA[at(j)] << " deg";
+    if (ref[at(j)] > 1e-8 * refMax) {
+      EXPECT_NEAR(r.FFPHAS[at(j)], refPhase[at(j)], 1e-8) << r.THETAA[at(j)] << " deg";
+    }
+  }
+  // The factors of the last angle, within a few roundings of the direct ones.
+  for (int I = 1; I <= N; ++I) {
+    EXPECT_NEAR(r.COSKXS[at(I)], std::cos(q * r.XFT[at(I)]), 1e-14) << I;
+    EXPECT_NEAR(r.SINKXS[at(I)], std::sin(q * r.XFT[at(I)]), 1e-14) << I;
+  }
 }
 
 // Four samples 0, -1+i, 1-i, 0 at x = 0..3: |F|^2 = 0, 2, 2, 0 lies on the
