@@ -53,20 +53,6 @@ std::string sweptValue(const PointResult& p, const std::string& label) {
   return "";
 }
 
-std::vector<int> allGammaLayers(const std::vector<PointResult>& points) {
-  std::vector<int> v;
-  for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
-  return v;
-}
-
-std::optional<double> gammaOf(const PointResult& p, const ModeResult& m, int layer) {
-  for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
-    if (p.gammaLayers[i] == layer) return m.gamma[i];
-  return std::nullopt;
-}
-
 nlohmann::ordered_json complexJson(Complex z) { return {{"re", z.real()}, {"im", z.imag()}}; }
 nlohmann::ordered_json optJson(const std::optional<double>& v) {
   return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
@@ -76,7 +62,7 @@ nlohmann::ordered_json optJson(const std::optional<double>& v) {
 
 void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
   const auto swept = sweptLabels(points);
-  const auto layers = allGammaLayers(points);
+  const auto layers = GAMMALAYERS(points);
   std::vector<std::string> head{"point"};
   head.insert(head.end(), swept.begin(), swept.end());
   for (const char* h : {"wavelength_um", "slot", "mode_order", "polarisation", "label", "status",
@@ -98,7 +84,7 @@ void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
                          value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
                          value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
                          value(m.phm.imag())});
-      for (int L : layers) c.push_back(opt(gammaOf(p, m, L)));
+      for (int L : layers) c.push_back(opt(GAMMAOF(p, m, L)));
       c.push_back(opt(m.fwhpNear));
       c.push_back(opt(m.fwhpFar));
       row(out, c);

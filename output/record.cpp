@@ -58,6 +58,20 @@ LayerResult layerOf(const State& st, int L) {
 
 }  // namespace
 
+std::optional<double> GAMMAOF(const PointResult& p, const ModeResult& m, int L) {
+  for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
+    if (p.gammaLayers[i] == L) return m.gamma[i];
+  return std::nullopt;
+}
+
+std::vector<int> GAMMALAYERS(const std::vector<PointResult>& points) {
+  std::vector<int> v;
+  for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+  return v;
+}
+
 std::string MODELABEL(const PointResult& p, const ModeResult& m) {
   return p.polarisation + std::to_string(m.order);
 }

@@ -62,6 +62,12 @@ class Recorder {
   std::vector<PointResult> points_;
 };
 
+// The confinement factor of layer L for mode m of point p, when FLDINT
+// gave one.
+std::optional<double> GAMMAOF(const PointResult& p, const ModeResult& m, int L);
+// Every layer with a confinement factor at some point, in increasing order.
+std::vector<int> GAMMALAYERS(const std::vector<PointResult>& points);
+
 // The mode's label: polarisation and order ("TE0", "TM1").
 std::string MODELABEL(const PointResult& p, const ModeResult& m);
 

@@ -20,20 +20,6 @@ constexpr std::size_t kTablePoints = 50;
 // The least span of the modal-loss axis, 1/cm.
 constexpr double kLossSpan = 0.1;
 
-std::string esc(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 // v with `digits` significant digits, fixed layout.
 std::string sig(double v, int digits) {
   if (!std::isfinite(v)) return "";
@@ -43,6 +29,8 @@ std::string sig(double v, int digits) {
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
+
+using svg::esc;
 
 std::string sweptText(const Swept& s) {
   return s.label + " = " + (s.whole ? std::to_string(std::lround(s.value)) : sig(s.value, 6));
@@ -128,11 +116,16 @@ std::vector<double> intensity(const ModeResult& m) {
   return v;
 }
 
-svg::Figure profileFigure(const PointResult& p) {
+svg::Figure titled(const std::string& id, const std::string& title, const std::string& x) {
   svg::Figure f;
-  f.id = "profile";
-  f.title = "Index profile and mode intensities";
-  f.x.title = "x (\u00b5m)";
+  f.id = id;
+  f.title = title;
+  f.x.title = x;
+  return f;
+}
+
+svg::Figure profileFigure(const PointResult& p) {
+  svg::Figure f = titled("profile", "Index profile and mode intensities", "x (\u00b5m)");
   const auto xi = interfaces(p);
   // The field window, or the stack with a margin when no field was sampled.
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
@@ -239,10 +232,7 @@ bool halfPower(const std::vector<double>& x, const std::vector<double>& y, doubl
 }
 
 svg::Figure farFigure(const PointResult& p) {
-  svg::Figure f;
-  f.id = "farfield";
-  f.title = "Far field";
-  f.x.title = "angle \u03b8 (deg)";
+  svg::Figure f = titled("farfield", "Far field", "angle \u03b8 (deg)");
   svg::Panel pa;
   pa.height = 280;
   pa.y = {"intensity (1 at the maximum)", true, 0.0, 1.1};
@@ -279,10 +269,7 @@ template <typename Value>
 svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
                         const std::string& id, const std::string& title, const std::string& ytitle,
                         const std::vector<std::string>& items, Value value) {
-  svg::Figure f;
-  f.id = id;
-  f.title = title;
-  f.x.title = sh.axis + unitOf(sh.axis);
+  svg::Figure f = titled(id, title, sh.axis + unitOf(sh.axis));
   svg::Panel pa;
   pa.height = 240;
   pa.y.title = ytitle;
@@ -318,26 +305,12 @@ svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
   return f;
 }
 
-std::optional<double> gammaAt(const PointResult& p, const ModeResult& m, int layer) {
-  for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
-    if (p.gammaLayers[i] == layer) return m.gamma[i];
-  return std::nullopt;
-}
-
 double orNaN(const std::optional<double>& v) { return v ? *v : kNaN; }
 
 // ---- tables ------------------------------------------------------------
 
-std::vector<int> allGammaLayers(const std::vector<PointResult>& points) {
-  std::vector<int> v;
-  for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
-  std::sort(v.begin(), v.end());
-  v.erase(std::unique(v.begin(), v.end()), v.end());
-  return v;
-}
-
 std::string modesTable(const std::vector<PointResult>& points) {
-  const auto layers = allGammaLayers(points);
+  const auto layers = GAMMALAYERS(points);
   const bool sweep = points.size() > 1;
   std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
   if (sweep) o += "<th>point</th><th>swept</th>";
@@ -359,7 +332,7 @@ std::string modesTable(const std::vector<PointResult>& points) {
         o += "<td></td><td></td>";
       }
       for (int L : layers) {
-        const auto g = m.converged ? gammaAt(p, m, L) : std::nullopt;
+        const auto g = m.converged ? GAMMAOF(p, m, L) : std::nullopt;
         o += "<td>" + (g ? svg::fixed(*g, 4) : std::string()) + "</td>";
       }
       o += "<td>" + (m.converged && m.fwhpNear ? svg::fixed(*m.fwhpNear, 4) : std::string()) +
@@ -441,13 +414,13 @@ std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
   // A lossless guide's loss is rounding noise: shown flat at 0.
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
   add(std::move(loss));
-  const auto layers = allGammaLayers(points);
+  const auto layers = GAMMALAYERS(points);
   std::vector<std::string> names;
   for (int L : layers) names.push_back("\u0393" + std::to_string(L));
   if (!layers.empty())
     add(sweepFigure(points, sh, "gamma", "Confinement factors", "\u0393", names,
                     [&](const PointResult& p, const ModeResult& m, std::size_t k) {
-                      return orNaN(gammaAt(p, m, layers[k]));
+                      return orNaN(GAMMAOF(p, m, layers[k]));
                     }));
   add(sweepFigure(points, sh, "fwhp-near", "Near-field width", "FWHP near (\u00b5m)", {},
                   [](const PointResult&, const ModeResult& m, std::size_t) {

@@ -28,20 +28,6 @@ const char* const kDashes[] = {"", "7 4", "2 3", "9 3 2 3"};
 constexpr int kDashCount = 4;
 constexpr int kShapes = 5;  // circle, square, triangle, diamond, cross
 
-std::string esc(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 // A pixel coordinate: one decimal is finer than any screen.
 std::string px(double v) { return fixed(v, 1); }
 
@@ -178,6 +164,20 @@ void curve(std::string& o, const Series& s, const Map& m) {
 }
 
 }  // namespace
+
+std::string esc(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
 
 double niceNumber(double x, bool round) {
   if (!(x > 0.0) || !std::isfinite(x)) return 1.0;

@@ -26,6 +26,9 @@ struct Ticks {
 };
 Ticks niceTicks(double lo, double hi, int wanted = 6);
 
+// Text for XML and HTML: &, <, > and " escaped.
+std::string esc(const std::string& s);
+
 // v with `decimals` digits after the point; never "-0".
 std::string fixed(double v, int decimals);
 
