@@ -60,10 +60,12 @@ void RDRESET(CaseRecord& st) {
   st.LOOP_MOD.LAYCH = {};
   st.LOOP_MOD.XINC = {};
   st.LOOP_MOD.FINV = {};
+  st.LOOP_MOD.XAT = {};
   st.LOOPZ_MOD.LZCNT = {};
   st.LOOPZ_MOD.ILZ = {};
   st.LOOPZ_MOD.ZINC = {};
   st.LOOPZ_MOD.ZFINV = {};
+  st.LOOPZ_MOD.ZAT = {};
 }
 
 void CaseRecord::reset() { INITIALV(*this); }

@@ -290,6 +290,14 @@ struct FilesmRecord {
   Text72 OFILE, DFILE, NFILE, FFILE, LFILE;  // ".ot" ".db" ".nf" ".ff" ".ly"
 };
 
+// Where a sweep level's first entry stands in the deck: the card that
+// opened it, or the one that gave its final value; line 0 when unknown.
+struct SweepSpot {
+  std::string file;
+  int line = 0, col = 0;
+  std::string card;
+};
+
 // X sweep tables (LOOPX cards), [level][entry], and the confinement-output
 // list (GAMOUT card). Written by the deck reader; read by the shell, NUMLOO,
 // XINCR, OUTLAY, FILES, LABELS, WRITE, FLDINT.
@@ -301,6 +309,7 @@ struct LoopRecord {
   std::array<std::array<double, 101>, 101> FINV{};  // final value
   int LAYCNT = 0;                              // layers listed on LAYGAM=
   std::array<int, 101> LAYOUT{};               // those layers, ascending
+  std::array<SweepSpot, 101> XAT{};            // per level, for a range fault (SWEEPPLACE)
 };
 
 // Z sweep tables (LOOPZ cards), [level][entry]. Written by the deck reader;
@@ -310,6 +319,7 @@ struct LoopzRecord {
   std::array<std::array<int, 21>, 21> ILZ{};       // variable code, 0 none
   std::array<std::array<double, 21>, 21> ZINC{};   // increment
   std::array<std::array<double, 21>, 21> ZFINV{};  // final value
+  std::array<SweepSpot, 21> ZAT{};                 // per level, for a range fault (SWEEPPLACE)
 };
 
 // Sweep shape. Written by the shell after a deck read (the deck reader keeps

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "deck/caserec.h"
+#include "deck/place.h"
 
 namespace {
 
@@ -77,8 +78,11 @@ int count(CaseRecord& st, const Var& v, double FINV, double INC) {
   const double steps = d >= 0.0 ? std::trunc(d + 0.5) : std::trunc(d - 0.5);
   const double n = std::fmin(steps + 1.0, 2147483647.0);
   if (!(n >= 1.0)) {
-    st.ERR_MOD.NERR = -1;
-    st.ERR_MOD.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
+    auto& E = st.ERR_MOD;
+    E.NERR = -1;
+    E.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
+    E.ERRWHAT = "the sweep of " + std::string(v.name) + " from " + NUM(v.start) + " in steps of " +
+                NUM(INC) + " never reaches its final value FINV=" + NUM(FINV);
     return 0;
   }
   return static_cast<int>(n);
@@ -96,6 +100,18 @@ void step(const Var& v, int P, double INC) {
 }
 
 }  // namespace
+
+void SWEEPPLACE(CaseRecord& st, bool z, int LEVEL) {
+  if (LEVEL < 1 || LEVEL > (z ? 20 : 100)) return;
+  const SweepSpot& s = z ? st.LOOPZ_MOD.ZAT[static_cast<std::size_t>(LEVEL)]
+                         : st.LOOP_MOD.XAT[static_cast<std::size_t>(LEVEL)];
+  if (s.line <= 0) return;
+  auto& E = st.ERR_MOD;
+  E.ERRFILE = s.file;
+  E.ERRLINE = s.line;
+  E.ERRCOL = s.col;
+  E.ERRCARD = s.card;
+}
 
 int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) {
   return count(st, zvar(st, ILZ), ZFINV, ZINC);

@@ -559,6 +559,12 @@ bool varCode(const Reader& r, const Code (&table)[N], int& code) {
   return false;
 }
 
+// Records the card the reader stands on, at column col, as the place of a
+// sweep level.
+void spot(const Reader& r, SweepSpot& s, int col) {
+  s = {r.deck.name, r.deck.line, col, r.deck.whole};
+}
+
 const char* const kLoopxKeys[] = {"FINV", "XINC", "LAYCH", "ILX"};
 const char* const kLoopzKeys[] = {"FINV", "ZINC", "ILZ"};
 
@@ -575,6 +581,7 @@ bool loopxCard(Reader& r) {
       return bad(r, kCard, cardKey);
     r.xLevel = level;
     r.xEntry = ++L.LCNT[static_cast<std::size_t>(level)];
+    if (r.xEntry == 1) spot(r, L.XAT[static_cast<std::size_t>(level)], 1);
   }
   for (;;) {
     if (!nextKey(r)) return false;
@@ -587,6 +594,7 @@ bool loopxCard(Reader& r) {
     const auto k = static_cast<std::size_t>(r.xEntry);
     if (is(r.key, "FINV")) {
       L.FINV[lv][k] = r.number;
+      if (k == 1) spot(r, L.XAT[lv], VALCOL(r.deck.whole, r.deck.col));
     } else if (is(r.key, "XINC")) {
       L.XINC[lv][k] = r.number;
     } else if (is(r.key, "LAYCH")) {
@@ -620,6 +628,7 @@ bool loopzCard(Reader& r) {
       return bad(r, kCard, cardKey);
     st.NLOOP_MOD.NLOOPZ = level;
     r.zEntry = ++Z.LZCNT[static_cast<std::size_t>(level)];
+    if (r.zEntry == 1) spot(r, Z.ZAT[static_cast<std::size_t>(level)], 1);
   }
   for (;;) {
     if (!nextKey(r)) return false;
@@ -631,6 +640,7 @@ bool loopzCard(Reader& r) {
     const auto k = static_cast<std::size_t>(r.zEntry);
     if (is(r.key, "FINV")) {
       Z.ZFINV[lv][k] = r.number;
+      if (k == 1) spot(r, Z.ZAT[lv], VALCOL(r.deck.whole, r.deck.col));
     } else if (is(r.key, "ZINC")) {
       Z.ZINC[lv][k] = r.number;
     } else if (is(r.key, "ILZ")) {
