@@ -1,12 +1,19 @@
-// The classic edit descriptors (see fmt.h). Every number goes through
-// snprintf, which rounds the exact binary value to nearest, so the digits,
-// the choice between the fixed and the exponent form of Gw.d, and the
-// exponent itself all come from one correctly rounded decimal string.
+// The classic edit descriptors (see fmt.h). Every number's digits come
+// from one correctly rounded decimal string of the exact binary value, so
+// the digits, the choice between the fixed and the exponent form of Gw.d,
+// and the exponent all agree. The general path (namespace general) takes
+// that string from snprintf for every value and layout; the fast path of
+// Iw, Fw.d, Ew.d and ESw.d, which every table row and report line uses,
+// takes the same string from std::to_chars (exact, ties to even, as
+// snprintf in the default rounding mode) into a buffer on the stack, and
+// hands the rare layouts it does not cover (fields wider than its buffer,
+// fixed forms of huge values) to the general path.
 #include "fmt.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "console.h"
 
@@ -91,6 +98,8 @@ int decade(double a, int d) {
 
 }  // namespace
 
+namespace general {
+
 std::string I(long long v, int w, int m) {
   if (m > w) return stars(w);
   unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
@@ -146,6 +155,143 @@ std::string ES(double v, int w, int d) {
   std::string s = (std::signbit(v) ? "-" : "") + digits.substr(0, 1) + "." +
                   digits.substr(1) + ex;
   return right(s, w);
+}
+
+}  // namespace general
+
+// ---- fast path ------------------------------------------------------------
+
+namespace {
+
+// A field built in place: at most kField characters, longer layouts go to
+// the general path.
+constexpr int kField = 64;
+
+struct Field {
+  char b[kField];
+  int n = 0;
+  void put(char c) { b[n++] = c; }
+  void put(const char* s, int k) {
+    std::memcpy(b + n, s, static_cast<std::size_t>(k));
+    n += k;
+  }
+  // The field right-aligned in w columns, or w asterisks when longer.
+  std::string right(int w) const {
+    if (n > w) return stars(w);
+    std::string s(static_cast<std::size_t>(w), ' ');
+    std::memcpy(s.data() + (w - n), b, static_cast<std::size_t>(n));
+    return s;
+  }
+};
+
+// |a| (finite) rounded to p+1 significant digits as std::to_chars writes
+// them ("D.DDDe+XX"): the digits without the point into `digits` and the
+// decimal exponent of the first; false when the digits would not fit.
+bool sciFast(double a, int p, char* digits, int& nd, int& e) {
+  if (p + 1 > kField - 8) return false;
+  char buf[kField + 16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, p);
+  if (r.ec != std::errc()) return false;
+  nd = 0;
+  const char* q = buf;
+  for (; q < r.ptr && *q != 'e'; ++q)
+    if (*q != '.') digits[nd++] = *q;
+  ++q;  // 'e'
+  const bool neg = *q == '-';
+  int m = 0;
+  for (++q; q < r.ptr; ++q) m = m * 10 + (*q - '0');
+  e = neg ? -m : m;
+  return true;
+}
+
+// The exponent part as exponent() writes it; false when it does not fit.
+bool exponentFast(int e, Field& f) {
+  const int m = e < 0 ? -e : e;
+  if (m > 999) return false;
+  if (m <= 99) f.put('E');
+  f.put(e < 0 ? '-' : '+');
+  if (m > 99) f.put(static_cast<char>('0' + m / 100));
+  f.put(static_cast<char>('0' + m / 10 % 10));
+  f.put(static_cast<char>('0' + m % 10));
+  return true;
+}
+
+}  // namespace
+
+std::string I(long long v, int w, int m) {
+  if (m > w || w > kField - 1 || m > kField - 2) return general::I(v, w, m);
+  const unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v)
+                                       : static_cast<unsigned long long>(v);
+  char digits[24];
+  int nd = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+  if (m == 0 && v == 0) nd = 0;  // Iw.0 writes zero as blanks
+  Field f;
+  if (v < 0) f.put('-');
+  for (int k = nd; k < m; ++k) f.put('0');
+  f.put(digits, nd);
+  return f.right(w);
+}
+
+std::string F(double v, int w, int d) {
+  const double a = std::fabs(v);
+  // Beyond 1E17 or 40 decimals the fixed digits may not fit the buffer.
+  if (!std::isfinite(v) || w < 1 || d < 0 || w > kField - 1 || d > 40 || a >= 1.0E17)
+    return general::F(v, w, d);
+  char buf[kField + 16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, d);
+  int n = static_cast<int>(r.ptr - buf);
+  if (d == 0) buf[n++] = '.';  // the point is always written
+  const bool neg = std::signbit(v);
+  const char* s = buf;
+  // The zero before the point is optional when decimals follow it.
+  if ((neg ? 1 : 0) + n > w && d > 0 && buf[0] == '0') {
+    ++s;
+    --n;
+  }
+  Field f;
+  if (neg) f.put('-');
+  f.put(s, n);
+  return f.right(w);
+}
+
+std::string E(double v, int w, int d) {
+  if (!std::isfinite(v) || w < 1 || d < 1 || w > kField - 1) return general::E(v, w, d);
+  const double a = std::fabs(v);
+  char digits[kField];
+  int nd = d, e = 0;
+  if (a == 0) {
+    std::memset(digits, '0', static_cast<std::size_t>(d));
+  } else {
+    if (!sciFast(a, d - 1, digits, nd, e)) return general::E(v, w, d);
+    ++e;  // 0.DDD * 10**(e+1)
+  }
+  const bool neg = std::signbit(v);
+  const int m = e < 0 ? -e : e;
+  if (m > 999) return stars(w);
+  // sign, ".", digits and 4 characters of exponent
+  const int len = (neg ? 1 : 0) + 1 + nd + 4;
+  if (len > w) return stars(w);
+  Field f;
+  if (neg) f.put('-');
+  if (len < w) f.put('0');
+  f.put('.');
+  f.put(digits, nd);
+  exponentFast(e, f);
+  return f.right(w);
+}
+
+std::string ES(double v, int w, int d) {
+  if (!std::isfinite(v) || w < 1 || d < 0 || w > kField - 1) return general::ES(v, w, d);
+  char digits[kField];
+  int nd = 0, e = 0;
+  if (!sciFast(std::fabs(v), d, digits, nd, e)) return general::ES(v, w, d);
+  Field f;
+  if (std::signbit(v)) f.put('-');
+  f.put(digits[0]);
+  f.put('.');
+  f.put(digits + 1, nd - 1);
+  if (!exponentFast(e, f)) return stars(w);
+  return f.right(w);
 }
 
 std::string G(double v, int w, int d) {

@@ -35,6 +35,16 @@ std::string ES(double v, int w, int d);
 std::string G(double v, int w, int d);
 std::string A(std::string_view s, int w);
 
+// The same four fields through snprintf, for every value and layout: what
+// the fields above give, byte for byte (they are built without it where
+// they can, see fmt.cpp).
+namespace general {
+std::string I(long long v, int w, int m = -1);
+std::string F(double v, int w, int d);
+std::string E(double v, int w, int d);
+std::string ES(double v, int w, int d);
+}  // namespace general
+
 // One formatted statement: a sequence of records under construction.
 struct Line {
   std::vector<std::string> done;  // finished records

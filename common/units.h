@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 struct UnitsRecord {
@@ -17,4 +18,7 @@ struct UnitsRecord {
   // (never written) until the set is closed, in the order OT, DB, LY, NF,
   // FF. Written by FILES, closed by CLOSEF.
   std::array<std::FILE*, 5> STALE{};
+  // When the sweep last flushed the streams (see FLUSHF). Written by the
+  // sweep.
+  std::chrono::steady_clock::time_point FLUSHED{};
 };

@@ -23,9 +23,11 @@ constexpr int kLeastStatus = 4;   // modes with KM above this are treated
 constexpr int kHalvings = 14;     // halvings of TROMB at most: 2**14 intervals
 constexpr int kKeptLayers = 30;   // layers whose complex factor the results table keeps
 
-// Report lines go to the main report of a one-dimensional problem.
+// Report lines go to the main report of a one-dimensional problem, and
+// are built only when they are written.
+bool shown(const State& st) { return st.QEFFIR_MOD.LXYOPT < 1 && REPORT(st) != nullptr; }
 void put(State& st, const ed::Line& l) {
-  if (st.QEFFIR_MOD.LXYOPT < 1) REPORTPUT(st, l);
+  if (shown(st)) REPORTPUT(st, l);
 }
 void putEmpty(State& st, int n) {
   for (int i = 0; i < n; ++i) put(st, ed::Line());
@@ -61,6 +63,7 @@ Complex fieldAt(const State& st, double X) {
 
 // Report line R(k) of mode M.
 void ratioLine(State& st, int M, int k) {
+  if (!shown(st)) return;
   const FldintRecord& F = st.FLDINT_MOD;
   const auto K = static_cast<std::size_t>(k);
   ed::Line l;
@@ -157,11 +160,13 @@ void FLDINT(State& st) {
   const int LN = c.LN;
   const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
-  putEmpty(st, 5);
-  put(st, ed::Line().X(5).A("OUTPUT OF SUBROUTINE FLDINT:"));
-  putEmpty(st, 2);
-  put(st, ed::Line().A("     GAMMA EPSILON= ", 20).E(eps, 11, 4));
-  putEmpty(st, 1);
+  if (shown(st)) {
+    putEmpty(st, 5);
+    put(st, ed::Line().X(5).A("OUTPUT OF SUBROUTINE FLDINT:"));
+    putEmpty(st, 2);
+    put(st, ed::Line().A("     GAMMA EPSILON= ", 20).E(eps, 11, 4));
+    putEmpty(st, 1);
+  }
 
   for (int M = 1; M <= st.MODSET_MOD.NM; ++M) {
     // An empty slot of the complete searches has no mode to integrate.
@@ -179,13 +184,13 @@ void FLDINT(State& st) {
     F.E2 = c.XL[at(st.BDYCON_MOD.L2)] + F.A2;
 
     TROMB(st, F.E1, F.E2, 1, F.DENOM, eps);
-    if (F.DENOM == 0.0)
+    if (F.DENOM == 0.0 && shown(st))
       put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
               .A("DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0."));
     if (g.COMPGAM == 1) {
       TROMB(st, F.E1, F.E2, 2, F.DENRL, eps);
       TROMB(st, F.E1, F.E2, 3, F.DENIM, eps);
-      if (F.DENRL == 0.0 && F.DENIM == 0.0)
+      if (F.DENRL == 0.0 && F.DENIM == 0.0 && shown(st))
         put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
                 .A("DENRL= DENIM= 0, COMPLEX CONFINEMENT FACTORS SET TO 0."));
     }

@@ -202,6 +202,12 @@ void FILES(CaseRecord& st) {
   if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
 }
 
+void FLUSHF(CaseRecord& st) {
+  UnitsRecord& U = st.UNITS_MOD;
+  for (std::FILE* f : {U.OT, U.LY, U.NF, U.FF, U.DB})
+    if (f) std::fflush(f);
+}
+
 void CLOSEF(CaseRecord& st) {
   UnitsRecord& U = st.UNITS_MOD;
   for (std::FILE** f : {&U.OT, &U.LY, &U.NF, &U.FF, &U.DB}) {

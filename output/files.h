@@ -22,3 +22,13 @@ void FILES(CaseRecord& st);
 // Closes every stream of the current set and nulls UNITS_MOD; closing a set
 // that is not open does nothing.
 void CLOSEF(CaseRecord& st);
+
+// Writes out what the streams of the current set hold in their buffers.
+// The streams are fully buffered by the C library (one write of a whole
+// block, the file system's block size, at a time); what a buffer holds is
+// written when it fills, when the set is closed (CLOSEF: after the last
+// point, at every new split set, when a sweep ends on a fault or a stop),
+// when the program ends (exit flushes every C stream), and here, which the
+// sweep calls at the end of a point once a second has passed since it last
+// did, so that a sweep stopped from outside loses at most its last second.
+void FLUSHF(CaseRecord& st);

@@ -3,10 +3,11 @@
 // parameters); the X sweeps nest recursively, LOOPN levels deep, and change
 // single layers. Every innermost point runs FILES (and the results-table
 // header) when a new file set is due, the layer summary, the case set-up,
-// SEARCH, FIELDS and FLDINT, writes a progress dot and appends the point's
-// results-table row.
+// SEARCH, FIELDS and FLDINT as far as the point's output needs them,
+// writes a progress dot and appends the point's results-table row.
 #include "output/sweep.h"
 
+#include <chrono>
 #include <cstddef>
 
 #include "common/console.h"
@@ -17,11 +18,53 @@
 #include "fields/fldint.h"
 #include "output/files.h"
 #include "output/results.h"
+#include "solver/matsys.h"
 #include "solver/search.h"
 
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The confinement factors are wanted by the report (FLDINT's section), and
+// by the deck that lists layers (GAMOUT LAYGAM) or asks for every layer
+// (GAMALL): the table's GAMMA columns and the recorded results read them.
+// FLDINT's other result, GAMMA(M) of layer LAYER, is read by nothing.
+bool factorsWanted(const State& st) {
+  return REPORT(st) != nullptr || st.GAMSEL_MOD.GAMCALC != 0 || st.LOOP_MOD.LAYCNT >= 1;
+}
+
+// FIELDS is wanted for the report (its sections), for the confinement
+// factors (they integrate its interface fields), for the sampled field
+// (KDOF > 1 and KOUF > 1, which PUTSIN sets for a near or far field: the
+// .nf and .ff blocks, FWHPN and FWHPF, and what the per-mode observer
+// records), and while the table shows a width (FILES keeps FWHPNO and
+// FWHPFO only with the near-field file). Otherwise it would only re-state
+// PHM of every mode as SEARCH left it.
+bool fieldsWanted(const State& st, bool factors) {
+  const auto& K = st.KASETS_MOD;
+  const bool sampled = st.QEFFIR_MOD.LXYOPT < 1 && K.KDOF > 1 && K.KOUF > 1;
+  return factors || sampled || st.OUTFLAG_MOD.FWHPNO != 0 || st.OUTFLAG_MOD.FWHPFO != 0;
+}
+
+// The kernel record as FIELDS and FLDINT leave it (the table's WZR, WZI,
+// QZR and QZI columns read it): both end on the level-5 evaluation of the
+// last mode of the set that is not an empty slot of a complete search.
+// SEARCH ended on the last slot it tried, which is that mode unless the
+// root finder stopped before the last slot.
+void lastKernel(State& st) {
+  const auto& S = st.MODSET_MOD;
+  const int KGSS = st.KASETS_MOD.KGSS;
+  for (int M = S.NM; M >= 1; --M) {
+    if (S.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
+    SYSMAT(st, S.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
+    return;
+  }
+}
+
+// The streams of the set are flushed at the end of a point at most once a
+// second: a sweep stopped from outside loses at most the last second of
+// its rows and blocks, and a fast sweep writes whole buffers.
+constexpr auto kFlushEvery = std::chrono::seconds(1);
 
 // The innermost point P of an X level inside Z point ZP.
 Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
@@ -38,12 +81,22 @@ Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
   if (h.setcase(st) == Outcome::STOP) return Outcome::STOP;
   if (SEARCH(st) == Outcome::STOP) return Outcome::STOP;
   con::show(st.NOTES);
-  FIELDS(st, h.mode);
-  con::show(st.NOTES);
-  FLDINT(st);
+  const bool factors = factorsWanted(st);
+  const bool fields = fieldsWanted(st, factors);
+  if (fields) {
+    FIELDS(st, h.mode);
+    con::show(st.NOTES);
+  }
+  if (factors) FLDINT(st);
+  else if (!fields || st.KASETS_MOD.KDOF < 1) lastKernel(st);
   con::prompt(".");
   if (F.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, F.SPLTFL);
   if (h.point) h.point(st);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - st.UNITS_MOD.FLUSHED >= kFlushEvery) {
+    FLUSHF(st);
+    st.UNITS_MOD.FLUSHED = now;
+  }
   return Outcome::GO;
 }
 

@@ -18,7 +18,10 @@ struct SweepHooks {
   // After each point, its results-table row written: the results of every
   // mode of the point stand in the state. Optional.
   FunctionRef<void(const State&)> point;
-  // After the field of each mode (see FIELDS). Optional.
+  // After the field of each mode (see FIELDS). Optional. FIELDS runs at a
+  // point only when something the deck asks for needs it: the report, the
+  // confinement factors, the sampled near and far field or a width column;
+  // a point without any of them has no field to watch.
   ModeWatch mode;
 };
 

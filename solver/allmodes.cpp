@@ -258,7 +258,7 @@ Outcome ALLMODES(SolverRecord& st) {
   for (int L = s.L1 + 1; L <= s.L2; ++L) hi = std::max(hi, s.QN[at(L)]);
   // Just above the claddings' QN, so that their fields still decay.
   const double floor = lo + 1.0E-14 * std::max(1.0, std::fabs(lo));
-  if (LXYOPT <= 0)
+  if (LXYOPT <= 0 && REPORT(st))
     REPORTPUT(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
                 .A("STRUCTURE COUNTED FOR RE QZ FROM").F(lo, 10, 5).A(" TO").F(hi, 10, 5).A("."));
   if (!s.sturm) {

@@ -27,7 +27,9 @@
 
 namespace {
 
-
+// Whether report lines are written: every line below is built only then
+// (a sweep with MODOUT=0 would otherwise spend most of its time on them).
+bool shown(const SolverRecord& st) { return REPORT(st) != nullptr; }
 
 // "(" re "," im ")" with both parts in the same descriptor.
 ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
@@ -71,6 +73,7 @@ ed::Line separator(int M) {
 }
 
 void modeLine(SolverRecord& st, int M) {
+  if (!shown(st)) return;
   const auto& S = st.MODSET_MOD;
   ed::Line l;
   l.A(" ").I(M, 2).A(" MM=").I(M + st.KASETS_MOD.MO, 3).X(2).A("QZ=");
@@ -84,6 +87,7 @@ void modeLine(SolverRecord& st, int M) {
 void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Complex b, Complex d,
                  const char* detLabel, Complex det, const char* detTail,
                  const char* tail2, Complex extra, const char* extraTail) {
+  if (!shown(st)) return;
   ed::Line l1;
   l1.X(12).A(name).A(" ");
   cE(l1, a, 11, 4).A(" ");
@@ -102,6 +106,7 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
 }
 
 void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
+  if (!shown(st)) return;
   const auto& K = st.MATSYS_MOD;
   ed::Line l;
   l.X(5).A("L=").I(L, 2).X(2).A("WX=");
@@ -113,6 +118,7 @@ void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
 
 // The level-5 detail of one mode (step 10.7 of the search).
 void detail(SolverRecord& st, int LO) {
+  if (!shown(st)) return;
   const auto& K = st.MATSYS_MOD;
   const auto& B = st.BDYCON_MOD;
   const int KOUS = st.KASETS_MOD.KOUS;
@@ -197,7 +203,7 @@ Outcome representative(SolverRecord& st, Representative& R) {
     R.QR2 = (R.QR1 + R.QR2 + R.QR3) / 3.0;
     R.PM2 = phaseRe(st, R.QR2, 0.0, KC);
     R.PM3 = phaseRe(st, R.QR3, 0.0, KC);
-    if (K.KOUS > 1 && LXYOPT <= 0) {
+    if (K.KOUS > 1 && LXYOPT <= 0 && shown(st)) {
       REPORTPUT(st,
           ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
@@ -233,7 +239,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       Z.KR[at(M)] = S.KM[at(M)];
       Z.IT[at(M)] = 0;
     }
-    if (LXYOPT <= 0)
+    if (LXYOPT <= 0 && shown(st))
       REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
@@ -247,7 +253,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     const Complex Bp = phase(st, z, KC);
     K.KGCZ = std::min(K.KGCZ, 3);
     for (int M = 1; M <= K.MN; ++M) guess(st, M, z, Bp, K.KGCZ);
-    if (LXYOPT <= 0)
+    if (LXYOPT <= 0 && shown(st))
       REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
@@ -275,7 +281,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     double PM = (S.NL + S.NK) / 2.0 + K.PMFR;
     R.QR2 = (A2 * PM + A1) * PM + R.QR3;
     R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
-    if (LXYOPT == 0)
+    if (LXYOPT == 0 && shown(st))
       REPORTPUT(st, ed::Line()
                   .A(" QZR= ")
                   .F(R.QR2, 10, 5)
@@ -294,7 +300,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       const Complex z((A2 * PM + A1) * PM + R.QR3, K.QZNI);
       guess(st, M, z, phase(st, z, KC), K.KGCZ);
     }
-    if (LXYOPT <= 0)
+    if (LXYOPT <= 0 && shown(st))
       REPORTPUT(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
@@ -320,7 +326,7 @@ void rootFinderSetUp(SolverRecord& st) {
   Z.EPSF = K.EPS2;
   Z.II = K.IL;
   Z.KTUO = K.KOUZ;
-  if (LXYOPT <= 0 && K.KOUS > 0)
+  if (LXYOPT <= 0 && K.KOUS > 0 && shown(st))
     REPORTPUT(st, ed::Line()
             .A(" CALLING CZEROM FOR COMPLEX ROOT SEARCH. NN=")
             .I(Z.NN, 3)
@@ -348,13 +354,16 @@ void results(SolverRecord& st) {
   const Complex KC = st.STRUCT_MOD.KCC;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   const int LO = B.L1 + 1;
-  if (LXYOPT <= 0) REPORTPUT(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
-  if (LXYOPT < 0) REPORTPUT(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
+  // The lines of the results: with the two-dimensional option or without
+  // a report only the values are set.
+  const bool lines = LXYOPT <= 0 && shown(st);
+  if (lines) REPORTPUT(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
+  if (LXYOPT < 0 && lines) REPORTPUT(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
   // The complete searches number their slots by mode order (KGSS 4) or by
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = K.KGSS == 4 || K.KGSS == 5;
-  if (complete && LXYOPT <= 0)
+  if (complete && lines)
     REPORTPUT(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
             : S.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
                         : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
@@ -366,7 +375,7 @@ void results(SolverRecord& st) {
       S.KM[at(M)] = KM_NOMODE;
       S.PHM[at(M)] = Complex{};
       st.QEFFIR_MOD.WZM[at(M)] = Complex{};
-      if (LXYOPT > 0) continue;
+      if (!lines) continue;
       REPORTPUT(st, separator(M));
       REPORTPUT(st, ed::Line()
                         .A(" ")
@@ -391,7 +400,7 @@ void results(SolverRecord& st) {
     const double phase = S.PHM[at(M)].real();
     if (!std::isnan(phase))
       MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
-    if (LXYOPT > 0) continue;
+    if (!lines) continue;
     REPORTPUT(st, separator(M));
     modeLine(st, M);
     if (Z.IT[at(M)] <= 0)
@@ -407,14 +416,14 @@ void results(SolverRecord& st) {
     S.NO = K.MO;
     S.NK = K.MK;
     S.NL = K.ML;
-    if (LXYOPT <= 0) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+    if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
     return;
   }
   S.NM = Z.NT;
   S.NK = std::min(MI, Z.NT);
   S.NO = S.NK - 1;
   S.NL = S.NM + S.NO;
-  if (LXYOPT <= 0) {
+  if (lines) {
     REPORTPUT(st, ed::Line()
             .slash()
             .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
@@ -436,7 +445,7 @@ void results(SolverRecord& st) {
     if (P + 0.5 < K.MK) --S.KM[at(M)];
     if (P - 1.5 > K.ML) --S.KM[at(M)];
   }
-  if (LXYOPT <= 0) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+  if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
 }
 
 }  // namespace
@@ -446,7 +455,7 @@ Outcome SEARCH(SolverRecord& st) {
   const auto& B = st.BDYCON_MOD;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
 
-  if (LXYOPT < 1)
+  if (LXYOPT < 1 && shown(st))
     REPORTPUT(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
@@ -461,7 +470,7 @@ Outcome SEARCH(SolverRecord& st) {
     return Outcome::STOP;
   }
 
-  if (LXYOPT < 1)
+  if (LXYOPT < 1 && shown(st))
     REPORTPUT(st, ed::Line()
             .A(" SEARCHING FOR MN=")
             .I(K.MN, 2)
@@ -471,7 +480,7 @@ Outcome SEARCH(SolverRecord& st) {
             .A(" TO MM=ML=")
             .I(K.ML, 5)
             .A("."));
-  if (LXYOPT < 0) REPORTPUT(st, ed::Line().X(5).A("(Y-MODES)").slash());
+  if (LXYOPT < 0 && shown(st)) REPORTPUT(st, ed::Line().X(5).A("(Y-MODES)").slash());
 
   auto& S = st.MODSET_MOD;
   S.NM = K.MN;

@@ -429,7 +429,8 @@ Outcome WINDOW(SolverRecord& st) {
   EMPTYSLOTS(st, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
-  REPORTPUT(st, ed::Line()
+  if (REPORT(st))
+    REPORTPUT(st, ed::Line()
               .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
               .E(box.r0, 14, 6)
               .A(" TO")
@@ -467,18 +468,19 @@ Outcome WINDOW(SolverRecord& st) {
 
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
-  REPORTPUT(st, ed::Line()
+  if (REPORT(st))
+    REPORTPUT(st, ed::Line()
               .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
               .I(zeros, 4)
               .A(",  CONVERGED=")
               .I(converged, 4)
               .A("."));
-  if (K.KOUS > 1)
+  if (K.KOUS > 1 && REPORT(st))
     REPORTPUT(st, ed::Line()
                 .A(" ")
                 .I(w.evaluations, 8)
                 .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
-  if (zeros > MN)
+  if (zeros > MN && REPORT(st))
     REPORTPUT(st, ed::Line()
                 .A(" ****KGSS=5 ")
                 .I(zeros, 4)
@@ -487,7 +489,7 @@ Outcome WINDOW(SolverRecord& st) {
                 .A(" SLOTS: THE ")
                 .I(MN, 3)
                 .A(" OF LARGEST RE QZ ARE KEPT."));
-  if (converged != zeros)
+  if (converged != zeros && REPORT(st))
     REPORTPUT(st, ed::Line()
                 .A(" ****KGSS=5 ONLY ")
                 .I(converged, 4)

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +231,57 @@ TEST(Fmt, ListDirected) {
   // Texts and numbers follow each other with no separator of their own.
   EXPECT_EQ(ed::List{}.A("# of layers =").I(3).s, "# of layers =           3");
   EXPECT_EQ(ed::List{}.A("ABC").A("DEF").I(42).s, "ABCDEF          42");
+}
+
+// The fields built in place against the general path through snprintf, on
+// values drawn to hit what goes wrong in a digit string: every binary
+// exponent, decimal ties and values just beside them (which way they
+// round), values that round up into the next decade, signed zeros,
+// subnormals, the non-finite ones, and every width from too narrow to
+// wider than the buffer of the fast path.
+TEST(Fmt, FastFieldsAgreeWithTheGeneralPath) {
+  std::mt19937_64 rng(20261213);
+  auto bits = [&] {
+    const std::uint64_t u = rng();
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+  };
+  std::uniform_int_distribution<int> pick(0, 9), digitsOf(0, 17), exp10(-30, 30);
+  auto value = [&]() -> double {
+    switch (pick(rng)) {
+      case 0: return bits();  // any double, NaN and infinities included
+      case 1: {               // a decimal tie k.5 * 10**e and its neighbours
+        const double t = (static_cast<double>(rng() % 100000) + 0.5) * std::pow(10.0, exp10(rng));
+        const int side = pick(rng) % 3;
+        return side == 0 ? t : side == 1 ? std::nextafter(t, 0.0) : std::nextafter(t, kInf);
+      }
+      case 2: {  // 9.99..95 * 10**e: rounds into the next decade or not
+        const double n = std::pow(10.0, digitsOf(rng) + 1);
+        return (1.0 - 0.5 / n) * std::pow(10.0, exp10(rng));
+      }
+      case 3: return pick(rng) < 5 ? 0.0 : -0.0;
+      case 4: return std::ldexp(static_cast<double>(rng() % 1000), -1074 + pick(rng));
+      case 5: return -static_cast<double>(rng() % 1000000) / 1000.0;
+      default: {  // a value of a table: a few digits at a modest exponent
+        std::uniform_real_distribution<double> u(-10.0, 10.0);
+        return u(rng) * std::pow(10.0, exp10(rng) / 3);
+      }
+    }
+  };
+  std::uniform_int_distribution<int> width(0, 70), decimals(0, 60), small(0, 12);
+  for (int n = 0; n < 200000; ++n) {
+    const double v = value();
+    const int w = pick(rng) < 7 ? small(rng) + 1 : width(rng);
+    const int d = pick(rng) < 7 ? small(rng) : decimals(rng);
+    ASSERT_EQ(ed::F(v, w, d), ed::general::F(v, w, d)) << "F" << w << "." << d << " of " << v;
+    ASSERT_EQ(ed::E(v, w, d), ed::general::E(v, w, d)) << "E" << w << "." << d << " of " << v;
+    ASSERT_EQ(ed::ES(v, w, d), ed::general::ES(v, w, d)) << "ES" << w << "." << d << " of " << v;
+    const auto i = static_cast<long long>(rng() >> (rng() % 64));
+    const long long k = pick(rng) < 5 ? i : -i;
+    const int m = pick(rng) < 3 ? -1 : small(rng) * 2;
+    ASSERT_EQ(ed::I(k, w, m), ed::general::I(k, w, m)) << "I" << w << "." << m << " of " << k;
+  }
 }
 
 std::string slurp(std::FILE* f) {
