@@ -117,41 +117,33 @@ void BM_Search3Modes(benchmark::State& state) {
 }
 BENCHMARK(BM_Search3Modes)->Unit(benchmark::kMicrosecond);
 
-// FIELDS for the fundamental of the 10-layer stack, sampled across the stack
-// and handed to FTFELD for the near field and the far field at 181 angles.
-void BM_FieldsFarField(benchmark::State& state) {
-  auto owned = std::make_unique<State>();
-  State& st = *owned;
-  stack(st, 10, 1, Plots::NEAR_FAR);
+// The fundamental of the 10-layer stack found by SEARCH (quadratic-model
+// guesses, normalised residual), with the field plots asked for.
+void fundamental(State& st, Plots plots) {
+  stack(st, 10, 1, plots);
   st.KASETS_MOD.KGSS = 3;
   st.KASETS_MOD.KEIF = 2;
   SEARCH(st);
+}
+
+// FIELDS for the fundamental of the 10-layer stack: interface fields and
+// the field sampled across the stack, handed to FTFELD for the near field
+// and, with NEAR_FAR, the far field at 181 angles.
+void fieldsBench(benchmark::State& state, Plots plots) {
+  auto owned = std::make_unique<State>();
+  State& st = *owned;
+  fundamental(st, plots);
   for (auto _ : state) {
     FIELDS(st);
+    benchmark::DoNotOptimize(st.FIELD_MOD.FWHPN);
     benchmark::DoNotOptimize(st.FIELD_MOD.FWHPF);
   }
   state.counters["points"] = st.FIELD_MOD.ICNT;
   state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
+void BM_FieldsFarField(benchmark::State& state) { fieldsBench(state, Plots::NEAR_FAR); }
+void BM_FieldsNear(benchmark::State& state) { fieldsBench(state, Plots::NEAR); }
 BENCHMARK(BM_FieldsFarField)->Unit(benchmark::kMicrosecond);
-
-// FIELDS for the fundamental of the 10-layer stack with the near field only
-// (NFPLT): interface fields, the sampled field across the stack and
-// FTFELD's near-field normalisation and width, no far field.
-void BM_FieldsNear(benchmark::State& state) {
-  auto owned = std::make_unique<State>();
-  State& st = *owned;
-  stack(st, 10, 1, Plots::NEAR);
-  st.KASETS_MOD.KGSS = 3;
-  st.KASETS_MOD.KEIF = 2;
-  SEARCH(st);
-  for (auto _ : state) {
-    FIELDS(st);
-    benchmark::DoNotOptimize(st.FIELD_MOD.FWHPN);
-  }
-  state.counters["points"] = st.FIELD_MOD.ICNT;
-  state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
-}
 BENCHMARK(BM_FieldsNear)->Unit(benchmark::kMicrosecond);
 
 // FTFELD alone at 181 angles on the fundamental's samples of the 10-layer
@@ -161,10 +153,7 @@ BENCHMARK(BM_FieldsNear)->Unit(benchmark::kMicrosecond);
 void BM_FarField(benchmark::State& state) {
   auto owned = std::make_unique<State>();
   State& st = *owned;
-  stack(st, 10, 1, Plots::NEAR_FAR);
-  st.KASETS_MOD.KGSS = 3;
-  st.KASETS_MOD.KEIF = 2;
-  SEARCH(st);
+  fundamental(st, Plots::NEAR_FAR);
   FIELDS(st);
   FieldRecord& f = st.FIELD_MOD;
   const int ICNT = f.ICNT;
