@@ -1,0 +1,248 @@
+// The report in a real browser: the batch run writes the pages of the
+// example decks, headless Chromium (tools/report-browser.sh) opens them,
+// and the DOM it leaves after the page's scripts ran must hold every
+// figure with the curves and points that the run's CSV files (written by
+// another writer) promise; the page must log no console message and make
+// no request. A multimode guide (multimod.l98 with its fields sampled) and
+// a sweep (wvlsweep.l98) are checked in full, every other example deck for
+// a clean load. The screenshots stay in the build tree
+// (report-screenshots/) as the test's artefacts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = fs::path(L98_SOURCE_DIR) / "examples";
+const fs::path kOpen = fs::path(L98_SOURCE_DIR) / "tools" / "report-browser.sh";
+const fs::path kArtefacts = fs::path(L98_BIN).parent_path() / "report-screenshots";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> cells(const std::string& line) {
+  std::vector<std::string> v;
+  std::stringstream in(line);
+  for (std::string c; std::getline(in, c, ',');) v.push_back(c);
+  if (!line.empty() && line.back() == ',') v.emplace_back();
+  return v;
+}
+
+// A CSV file of the batch run as rows of named cells.
+std::vector<std::map<std::string, std::string>> csv(const fs::path& p) {
+  std::vector<std::map<std::string, std::string>> rows;
+  const auto lines = t98::splitLines(slurp(p));
+  if (lines.empty()) return rows;
+  const auto head = cells(lines[0]);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto c = cells(lines[i]);
+    std::map<std::string, std::string> r;
+    for (std::size_t k = 0; k < head.size() && k < c.size(); ++k) r[head[k]] = c[k];
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+struct Curve {
+  std::string name;
+  int points = 0, gaps = 0;
+};
+struct Figure {
+  std::string id;
+  int curves = 0;
+  std::vector<Curve> drawn;
+  std::vector<double> fwhp;  // the far-field marks
+};
+
+// The figures of a DOM, as its SVG elements and their data attributes say.
+std::vector<Figure> figures(const std::string& dom) {
+  std::vector<Figure> v;
+  const std::regex svg(R"re(<svg[^>]*data-figure="([^"]+)" data-curves="(\d+)")re");
+  const std::regex curve(R"re(<g data-curve="([^"]*)" data-points="(\d+)" data-gaps="(\d+)")re");
+  const std::regex mark(R"re(data-fwhp="([-0-9.]+)")re");
+  for (std::sregex_iterator it(dom.begin(), dom.end(), svg), end; it != end; ++it) {
+    Figure f;
+    f.id = (*it)[1];
+    f.curves = std::stoi((*it)[2]);
+    const auto from = dom.begin() + (it->position() + it->length());
+    const auto to = dom.begin() + static_cast<long>(dom.find("</svg>", it->position()));
+    for (std::sregex_iterator c(from, to, curve); c != std::sregex_iterator(); ++c)
+      f.drawn.push_back({(*c)[1], std::stoi((*c)[2]), std::stoi((*c)[3])});
+    for (std::sregex_iterator m(from, to, mark); m != std::sregex_iterator(); ++m)
+      f.fwhp.push_back(std::stod((*m)[1]));
+    v.push_back(f);
+  }
+  return v;
+}
+
+std::vector<std::string> ids(const std::vector<Figure>& v) {
+  std::vector<std::string> r;
+  for (const auto& f : v) r.push_back(f.id);
+  return r;
+}
+
+const Curve* curveNamed(const Figure& f, const std::string& prefix) {
+  for (const auto& c : f.drawn)
+    if (c.name == prefix || c.name.rfind(prefix + ",", 0) == 0) return &c;
+  return nullptr;
+}
+
+// What Chromium logged of the page: console messages, and requests made
+// for the page (Chromium's own requests have no origin as initiator).
+void expectCleanLoad(const fs::path& out) {
+  ASSERT_TRUE(fs::exists(out.string() + ".dom")) << "Chromium did not run: is it installed (.ci/deps)?";
+  const std::string log = slurp(out.string() + ".log");
+  for (const auto& l : t98::splitLines(log))
+    EXPECT_EQ(l.find(":CONSOLE"), std::string::npos) << l;
+  const std::string net = slurp(out.string() + ".netlog.json");
+  ASSERT_FALSE(net.empty()) << "no network log";
+  const std::regex initiator(R"re("initiator":"([^"]*)")re");
+  for (std::sregex_iterator it(net.begin(), net.end(), initiator), end; it != end; ++it)
+    EXPECT_EQ((*it)[1], "not an origin") << "the page made a request";
+}
+
+class Browser : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    box = new t98::Sandbox;
+    for (const auto& e : fs::directory_iterator(kExamples))
+      if (e.path().extension() == ".l98") {
+        decks.push_back(e.path().stem().string());
+        fs::copy_file(e.path(), box->dir / e.path().filename());
+      }
+    std::sort(decks.begin(), decks.end());
+    std::vector<std::string> args{"-q", "--svg"};
+    for (const auto& d : decks) args.push_back(d + ".l98");
+    status = box->runArgs(args, "", 120).status;
+    // The multimode guide with its fields sampled, so that its modes show.
+    fieldStatus =
+        box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "guide", "multimod.l98"}, "", 60).status;
+    // Every report in frames of one page: one browser start.
+    std::string index = "<!DOCTYPE html><html><body>";
+    for (const auto& d : decks)
+      index += "<iframe src=\"" + d + ".html\" onload=\"this.dataset.loaded=1\"></iframe>";
+    box->write("all.html", index + "</body></html>");
+  }
+  static void TearDownTestSuite() {
+    delete box;
+    box = nullptr;
+  }
+
+  // Opens PAGE.html of the sandbox in the browser; its screenshot is kept
+  // in the build tree.
+  static void open(const std::string& page) {
+    const std::string at = (box->dir / page).string();
+    std::system(("sh '" + kOpen.string() + "' '" + at + ".html' '" + at + "'").c_str());
+    std::error_code ec;
+    fs::create_directories(kArtefacts, ec);
+    fs::copy_file(at + ".png", kArtefacts / (page + ".png"), fs::copy_options::overwrite_existing,
+                  ec);
+  }
+
+  static t98::Sandbox* box;
+  static std::vector<std::string> decks;
+  static int status, fieldStatus;
+};
+
+t98::Sandbox* Browser::box = nullptr;
+std::vector<std::string> Browser::decks;
+int Browser::status = -1;
+int Browser::fieldStatus = -1;
+
+TEST_F(Browser, MultimodeGuideShowsEveryModeInTheProfileAndTheFarField) {
+  ASSERT_EQ(fieldStatus, 0);
+  open("guide");
+  expectCleanLoad(box->dir / "guide");
+  const auto figs = figures(slurp(box->dir / "guide.dom"));
+  ASSERT_EQ(ids(figs), (std::vector<std::string>{"profile", "farfield"}));
+
+  // The deck's three TE modes, all converged, with their samples.
+  const auto modes = csv(box->dir / "guide.modes.csv");
+  ASSERT_EQ(modes.size(), 3u);
+  std::map<std::string, int> near, far;
+  for (const auto& r : csv(box->dir / "guide.fields.csv")) (r.at("field") == "near" ? near : far)[r.at("label")]++;
+  const Figure& profile = figs[0];
+  const Figure& farfield = figs[1];
+  // The index and loss staircases (two points per layer), then the modes.
+  EXPECT_EQ(profile.curves, 5);
+  ASSERT_EQ(profile.drawn.size(), 5u);
+  EXPECT_EQ(profile.drawn[0].points, 6);
+  EXPECT_EQ(farfield.curves, 3);
+  ASSERT_EQ(farfield.fwhp.size(), 3u);
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    const std::string label = modes[i].at("label");
+    SCOPED_TRACE(label);
+    EXPECT_EQ(label, "TE" + std::to_string(i));
+    EXPECT_EQ(modes[i].at("status"), "converged");
+    const Curve* n = curveNamed(profile, label);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->points, near[label]);
+    EXPECT_GT(n->points, 50);
+    EXPECT_EQ(n->gaps, 0);
+    const Curve* f = curveNamed(farfield, label);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->points, far[label]);
+    // The mark spans the width the field routine reports.
+    EXPECT_NEAR(farfield.fwhp[i], std::stod(modes[i].at("fwhp_far_deg")), 1e-3);
+  }
+}
+
+TEST_F(Browser, SweepShowsOneCurvePerModeOverTheSweptValue) {
+  ASSERT_EQ(status, 0);
+  open("wvlsweep");
+  expectCleanLoad(box->dir / "wvlsweep");
+  const auto figs = figures(slurp(box->dir / "wvlsweep.dom"));
+  // No field sampled: no far field and no widths.
+  ASSERT_EQ(ids(figs), (std::vector<std::string>{"profile", "neff", "loss", "gamma"}));
+  const auto rows = csv(box->dir / "wvlsweep.modes.csv");
+  ASSERT_EQ(rows.size(), 7u);
+  int converged = 0;
+  for (const auto& r : rows) converged += r.at("status") == "converged";
+  EXPECT_EQ(figs[0].curves, 2);
+  for (std::size_t k = 1; k < figs.size(); ++k) {
+    SCOPED_TRACE(figs[k].id);
+    EXPECT_EQ(figs[k].curves, 1);
+    ASSERT_EQ(figs[k].drawn.size(), 1u);
+    EXPECT_EQ(figs[k].drawn[0].name.substr(0, 3), "TE0");
+    EXPECT_EQ(figs[k].drawn[0].points, converged);
+    EXPECT_EQ(figs[k].drawn[0].gaps, 7 - converged);
+  }
+  EXPECT_GT(fs::file_size(box->dir / "wvlsweep.png"), 20000u);
+  // --svg wrote the same figures as files of their own.
+  for (const auto& id : ids(figs)) EXPECT_TRUE(box->exists("wvlsweep." + id + ".svg")) << id;
+}
+
+TEST_F(Browser, EveryExampleReportLoadsWithoutErrorOrRequest) {
+  EXPECT_EQ(status, 0);
+  ASSERT_GE(decks.size(), 10u);
+  open("all");
+  expectCleanLoad(box->dir / "all");
+  const std::string dom = slurp(box->dir / "all.dom");
+  EXPECT_EQ(t98::count(dom, "data-loaded=\"1\""), static_cast<int>(decks.size()));
+  // Nothing in a page points outside it.
+  const std::regex outside(R"re(https?:|\bsrc=|\bhref=|url\((?!#))re");
+  for (const auto& d : decks) {
+    SCOPED_TRACE(d);
+    const std::string page = box->read(d + ".html");
+    EXPECT_FALSE(std::regex_search(page, outside));
+    EXPECT_GE(t98::count(page, "data-figure="), 1);
+    EXPECT_LT(page.size(), 2u << 20);
+  }
+}
+
+}  // namespace
