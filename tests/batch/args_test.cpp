@@ -90,6 +90,7 @@ TEST(Args, OptionsAndTheirStatuses) {
       {{"--format", "xml", "a.l98"}, 2, "unknown format 'xml'"},
       {{"--format", ",", "a.l98"}, 2, "name at least one"},
       {{"--set", "STRUCT.WVX=1", "a.l98"}, 2, "--set STRUCT.WVX=1: unknown keyword WVX"},
+      {{"--no-html", "--svg", "a.l98"}, 2, "--svg writes the figures of the report"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args);
@@ -118,6 +119,12 @@ TEST(Args, ValuesReachTheOptions) {
   EXPECT_EQ(d.opt.decks.size(), 2u);
   EXPECT_TRUE(d.opt.csv && d.opt.json && d.opt.fields);
   EXPECT_FALSE(d.opt.quiet || d.opt.exact);
+  // The report page by default; --no-html leaves it out, --svg adds files.
+  EXPECT_TRUE(d.opt.html);
+  EXPECT_FALSE(d.opt.svg);
+  EXPECT_FALSE(parse({"--no-html", "a.l98"}).opt.html);
+  const Parsed s = parse({"--svg", "a.l98"});
+  EXPECT_TRUE(s.opt.html && s.opt.svg);
 }
 
 }  // namespace
