@@ -54,8 +54,21 @@ bool RDLINE(std::FILE* f, Text72& line) {
   return readLine(f, line, true);
 }
 
+bool READDECK(const Text72& DECK, DeckText& text) {
+  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
+  if (!f) return false;
+  text.clear();
+  for (std::string s; readLine(f, s);) text.push_back(s);
+  std::fclose(f);
+  return true;
+}
+
 bool RDLINE(DeckFile& d, Text72& line) {
-  if (!readLine(d.f, d.whole)) {
+  // In memory the next line is the one after the d.line lines read.
+  const auto next = static_cast<std::size_t>(d.line);
+  const bool more = d.text ? next < d.text->size() : readLine(d.f, d.whole);
+  if (more && d.text) d.whole = (*d.text)[next];
+  if (!more) {
     d.whole.clear();
     line = "";
     return false;

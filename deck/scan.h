@@ -31,6 +31,15 @@
 // character left).
 bool RDLINE(std::FILE* f, Text72& line);
 
+// The lines of a deck file as RDLINE reads them, each without its line
+// end, kept in memory (READDECK) so that a sweep re-applies the layer cards
+// at every Z point without reading the file again.
+using DeckText = std::vector<std::string>;
+
+// Reads every line of the file DECK into text; false when the file cannot
+// be opened.
+bool READDECK(const Text72& DECK, DeckText& text);
+
 // A deck file as the card readers walk it, with the place of the line
 // last read, for the located faults and warnings: its physical line
 // number (comment and blank lines count) and the whole line as written,
@@ -39,6 +48,8 @@ struct DeckFile {
   DeckFile() = default;
   DeckFile(std::FILE* file, std::string named) : f(file), name(std::move(named)) {}
   std::FILE* f = nullptr;
+  // The deck's lines in memory, read in place of f when given.
+  const DeckText* text = nullptr;
   std::string name;  // the file as the messages name it
   int line = 0;      // 1-based number of the last line read, 0 before the first
   std::string whole;

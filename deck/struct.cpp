@@ -394,12 +394,13 @@ int levelOf(const Text72& line) {
 
 }  // namespace
 
-void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
+void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK, const DeckText* TEXT) {
   auto& G = st.GRIN_MOD;
   G.LBQW = 1;
-  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
+  std::FILE* f = TEXT ? nullptr : std::fopen(DECK.trim().c_str(), "r");
   DeckFile d{f, DECK.trim()};
-  if (f == nullptr) {
+  d.text = TEXT;
+  if (f == nullptr && TEXT == nullptr) {
     DECKSTOP(st, d, 0, DECKOPEN(DECK), "cannot open the deck");
     return;
   }
@@ -432,12 +433,12 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
       st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
       DECKFAULT(st, d, level >= 0 ? 6 : 1,
                 "layer " + std::to_string(p.c) + " is outside the stack of layers 1 to 100");
-      std::fclose(f);
+      if (f) std::fclose(f);
       LC = p.c;
       return;
     }
     if (!layerCard(p, line)) {
-      std::fclose(f);
+      if (f) std::fclose(f);
       LC = p.c;
       return;
     }
@@ -448,7 +449,7 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK) {
     numbered = false;
     ++p.c;
   }
-  std::fclose(f);
+  if (f) std::fclose(f);
   LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
 }
 

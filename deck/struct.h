@@ -38,10 +38,13 @@
 // return it is the number of the last layer described, or LN when the file
 // holds no LAYER card. FIRST is 1 on the read of a deck and 0 on the
 // re-reads of the Z sweep (only the first may set LGRAD). LBQW starts each
-// pass at 1. Faults: NERR -2 with ERRMES "INPUT ERROR:  LAYER " + keyword,
-// the pass ending there; the ALPERC keyword and an unopenable file are
-// reported on the console and end the program.
-void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK);
+// pass at 1. TEXT, when given, holds the deck's lines (READDECK) and is
+// read in place of the file. Faults: NERR -2 with ERRMES
+// "INPUT ERROR:  LAYER " + keyword, the pass ending there; the ALPERC
+// keyword and an unopenable file are reported on the console and end the
+// program.
+void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK,
+            const DeckText* TEXT = nullptr);
 
 // A linearly graded region of NSLC slices over the width W, whose last
 // layer e = LC + NSLC - 1 takes its values from the end card, the next card

@@ -1,6 +1,6 @@
 // The evaluation sweep (see sweep.h). The Z sweep rebuilds the layer stack
-// from the deck at every point (layers follow the swept structure
-// parameters); the X sweeps nest recursively, LOOPN levels deep, and change
+// from the deck's layer cards at every point (layers follow the swept
+// structure parameters), from the deck's lines read once per sweep; the X sweeps nest recursively, LOOPN levels deep, and change
 // single layers. Every innermost point runs FILES (and the results-table
 // header) when a new file set is due, the layer summary, the case set-up,
 // SEARCH, FIELDS and FLDINT as far as the point's output needs them,
@@ -128,12 +128,12 @@ Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
 
 // Every point of the sweep; the file set is closed after the last point
 // (and after each point when every point has a set of its own).
-Outcome LOOPZSUB(State& st, const SweepHooks& h) {
+Outcome LOOPZSUB(State& st, const SweepHooks& h, const DeckText* deck) {
   const auto& Z = st.LOOPZ_MOD;
   const int n = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
   if (st.ERR_MOD.NERR != 0) return Outcome::GO;
   for (int p = 1; p <= n; ++p) {
-    ZPOINT(st, p);
+    ZPOINT(st, p, deck);
     if (st.ERR_MOD.NERR < 0) return Outcome::GO;
     int lx = 1;
     if (LOOPX(st, h, p, lx) == Outcome::STOP) return Outcome::STOP;
@@ -148,7 +148,11 @@ Outcome LOOPZSUB(State& st, const SweepHooks& h) {
 Outcome SWEEP(State& st, const SweepHooks& hooks) {
   LOOPSHAPE(st);
   st.FILEFLAG_MOD.OPENF = 0;
-  if (LOOPZSUB(st, hooks) == Outcome::STOP) return Outcome::STOP;
+  // A deck that cannot be read now is left to the layer reader, which
+  // reports it at the first point as it always did.
+  DeckText deck;
+  const DeckText* text = READDECK(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
+  if (LOOPZSUB(st, hooks, text) == Outcome::STOP) return Outcome::STOP;
   // A sweep that ends on a fault leaves its file set open.
   CLOSEF(st);
   return Outcome::GO;
@@ -173,10 +177,10 @@ void LOOPSHAPE(State& st) {
       }
 }
 
-void ZPOINT(State& st, int ZP) {
+void ZPOINT(State& st, int ZP, const DeckText* deck) {
   ZINCR(st, ZP, 1);
   int c = 1;
-  STRUCT(st, c, 0, st.FILESM_MOD.TFILE);
+  STRUCT(st, c, 0, st.FILESM_MOD.TFILE, deck);
   st.LAYCOM_MOD.LN = c;
   if (st.ERR_MOD.NERR < 0) return;
   if (st.KASETS_MOD.INITGS > 0) GUESS(st);

@@ -7,6 +7,7 @@
 
 #include "common/funcref.h"
 #include "common/notes.h"
+#include "deck/scan.h"
 #include "fields/fields.h"
 #include "fields/state.h"
 
@@ -32,8 +33,10 @@ struct SweepHooks {
 // the points go to the console.
 Outcome SWEEP(State& st, const SweepHooks& hooks);
 
-// The deck work of Z point ZP: its Z variables, the layer cards read again
-// into the stack, and the initial guess; a layer fault comes back in NERR.
-void ZPOINT(State& st, int ZP);
+// The deck work of Z point ZP: its Z variables, the layer cards applied
+// again to the stack (from the deck's lines in memory when given, else
+// from the deck file), and the initial guess; a layer fault comes back in
+// NERR.
+void ZPOINT(State& st, int ZP, const DeckText* deck = nullptr);
 // The sweep shape after a deck read: LOOPN, XLASTLOOP and NLOOPZ.
 void LOOPSHAPE(State& st);
