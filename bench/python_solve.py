@@ -1,6 +1,7 @@
 """The Python package's overhead: luntar98.solve of the 10-layer stack of
 api_bench's BM_Solve10Layers, timed in a loop, next to that benchmark run
-in the same invocation (the two figures and their ratio, goal below 1.5):
+in the same invocation, in alternating rounds (the two figures and their
+ratio, goal below 1.5):
 with the field sampling refined until the widths settle (the default, /0)
 and as the program sets it (width_tolerance=0, /1).
 
@@ -12,6 +13,7 @@ with -DL98_BENCH=ON).
 
 import json
 import pathlib
+import statistics
 import subprocess
 import sys
 import time
@@ -28,34 +30,51 @@ def ten_layers():
                           wavelength=1.3, polarization="TE")
 
 
-def python_us(width_tolerance, seconds=3.0):
-    """Wall-clock and CPU time per solve, us, and the number of solves."""
+def python_us(width_tolerance, seconds):
+    """Wall-clock and CPU time per solve, us."""
     stack = ten_layers()
-    assert len(luntar98.solve(stack)) == 5
     count, start, cpu = 0, time.perf_counter(), time.process_time()
     while time.perf_counter() - start < seconds:
         luntar98.solve(stack, width_tolerance=width_tolerance)
         count += 1
     return (1e6 * (time.perf_counter() - start) / count,
-            1e6 * (time.process_time() - cpu) / count, count)
+            1e6 * (time.process_time() - cpu) / count)
 
 
-def cpp_us():
+def cpp_us(seconds):
+    """BM_Solve10Layers/R: (wall, CPU) per solve, us, by R."""
     out = subprocess.run([str(build / "bench" / "api_bench"), "--benchmark_filter=BM_Solve10Layers",
-                          "--benchmark_min_time=3", "--benchmark_format=json"],
+                          f"--benchmark_min_time={seconds}", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True).stdout
     got = {}
     for b in json.loads(out)["benchmarks"]:
         assert b["time_unit"] == "us"
-        got[b["name"]] = (b["real_time"], b["cpu_time"], b["iterations"])
+        got[int(b["name"].split("/")[1])] = (b["real_time"], b["cpu_time"])
     return got
 
 
-cpp = cpp_us()
+# Short rounds, C++ and Python in turn, so that a change of the machine's
+# load falls on both; the medians of the rounds.
+ROUNDS, SECONDS = 5, 1.0
+assert len(luntar98.solve(ten_layers())) == 5
+cpp, py = {0: [], 1: []}, {0: [], 1: []}
+for _ in range(ROUNDS):
+    for arg, t in cpp_us(SECONDS).items():
+        cpp[arg].append(t)
+    for arg, tol in ((0, 0.005), (1, 0.0)):
+        py[arg].append(python_us(tol, SECONDS))
+
+
+def median(values):
+    return statistics.median(values)
+
+
 for arg, tol in ((0, 0.005), (1, 0.0)):
-    c, cc, ci = cpp[f"BM_Solve10Layers/{arg}"]
-    p, pc, pi = python_us(tol)
-    print(f"BM_Solve10Layers/{arg} (width tolerance {tol}):")
-    print(f"  C++ luntar98::solve    {c:9.1f} us wall {cc:9.1f} us CPU  ({ci} solves)")
-    print(f"  Python luntar98.solve  {p:9.1f} us wall {pc:9.1f} us CPU  ({pi} solves)")
-    print(f"  Python / C++           {p / c:9.3f} wall {pc / cc:9.3f} CPU")
+    cw, cc = median([w for w, _ in cpp[arg]]), median([c for _, c in cpp[arg]])
+    pw, pc = median([w for w, _ in py[arg]]), median([c for _, c in py[arg]])
+    rw = median([p[0] / c[0] for p, c in zip(py[arg], cpp[arg])])
+    rc = median([p[1] / c[1] for p, c in zip(py[arg], cpp[arg])])
+    print(f"BM_Solve10Layers/{arg} (width tolerance {tol}), medians of {ROUNDS} rounds:")
+    print(f"  C++ luntar98::solve    {cw:9.1f} us wall {cc:9.1f} us CPU")
+    print(f"  Python luntar98.solve  {pw:9.1f} us wall {pc:9.1f} us CPU")
+    print(f"  Python / C++           {rw:9.3f} wall {rc:9.3f} CPU")
