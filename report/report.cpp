@@ -245,11 +245,15 @@ svg::Figure farFigure(const PointResult& p) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
       label += ", FWHP " + svg::fixed(w, 2) + "\u00b0";
       pa.marks.push_back({xl, 0.5, xu, 0.5, "", style, false,
-                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\""});
+                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\"", 2.0});
     }
     pa.series.push_back({label, m.farTheta, m.farIntensity, style, false, true, false});
     ++style;
   }
+  // The bars all lie at half power: the earlier modes' are drawn wider, so
+  // that where bars overlap each still shows as a band of its colour.
+  for (std::size_t i = 0; i < pa.marks.size(); ++i)
+    pa.marks[i].width = 2.0 + 2.5 * static_cast<double>(pa.marks.size() - 1 - i);
   f.panels = {pa};
   return f;
 }

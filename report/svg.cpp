@@ -381,7 +381,7 @@ std::string render(const Figure& f, bool standalone) {
       o += "<g data-mark=\"" + esc(k.text) + "\"" + (k.data.empty() ? "" : " " + k.data) + ">";
       o += "<line x1=\"" + px(mm.X(k.x0)) + "\" y1=\"" + px(mm.Y(k.y0)) + "\" x2=\"" +
            px(mm.X(k.x1)) + "\" y2=\"" + px(mm.Y(k.y1)) + "\" stroke=\"" + colour(k.style) +
-           "\" stroke-width=\"2\"/>";
+           "\" stroke-width=\"" + px(k.width) + "\"/>";
       for (double xe : {k.x0, k.x1})
         o += "<line x1=\"" + px(mm.X(xe)) + "\" x2=\"" + px(mm.X(xe)) + "\" y1=\"" +
              px(mm.Y(k.y0) - 4) + "\" y2=\"" + px(mm.Y(k.y0) + 4) + "\" stroke=\"" +

@@ -60,6 +60,7 @@ struct Mark {
   int style = 0;
   bool right = false;
   std::string data;  // extra attributes, written as given (data-...="...")
+  double width = 2;  // of the line, px: marks on one line stay apart by width
 };
 
 // A text at a data position (a mode's name at its peak).
