@@ -265,7 +265,7 @@ class Run {
       return fault(s);
     }
     if (!o_.quiet) std::cout << "\n";
-    if (st->ERR_MOD.NERR != 0) return fault(deck + ": " + st->ERR_MOD.ERRMES.trim() + "\n");
+    if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
 
     RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
                  st->BDYCON_MOD.KPOL};

@@ -108,7 +108,10 @@ Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
   const int n = inTable ? NUMLOO(st, X.FINV[at(LX)][1], X.ILX[at(LX)][1], X.LAYCH[at(LX)][1],
                                  X.XINC[at(LX)][1])
                         : 1;
-  if (st.ERR_MOD.NERR != 0) return Outcome::GO;
+  if (st.ERR_MOD.NERR != 0) {
+    SWEEPPLACE(st, false, LX);
+    return Outcome::GO;
+  }
   for (int p = 1; p <= n; ++p) {
     XINCR(st, p, LX);
     if (LX < st.NLOOP_MOD.LOOPN) {
@@ -131,7 +134,10 @@ Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
 Outcome LOOPZSUB(State& st, const SweepHooks& h, const DeckText* deck) {
   const auto& Z = st.LOOPZ_MOD;
   const int n = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
-  if (st.ERR_MOD.NERR != 0) return Outcome::GO;
+  if (st.ERR_MOD.NERR != 0) {
+    SWEEPPLACE(st, true, 1);
+    return Outcome::GO;
+  }
   for (int p = 1; p <= n; ++p) {
     ZPOINT(st, p, deck);
     if (st.ERR_MOD.NERR < 0) return Outcome::GO;

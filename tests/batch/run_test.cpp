@@ -221,7 +221,9 @@ TEST(BatchRun, ExitStatuses) {
       {"missing deck", "", {"gone.l98"}, 1, "gone.l98: cannot open the deck"},
       {"sweep range", "CASE   MN=1 QZMR=12.0\n" + kSlab +
                           "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.80\nEND\n",
-       {}, 1, "WVL LOOP ERROR,  ENDPOINT < STARTPOINT"},
+       {}, 1,
+       "d.l98:9:33: the sweep of WVL from 0.85 in steps of 0.01 never reaches its final value "
+       "FINV=0.8\nLOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.80\n"},
       {"too many far-field angles",
        "CASE   MN=1 QZMR=12.0 FFPLT=1 DTHETA=0.1\n" + kSlab + "END\n", {}, 1,
        "TOO MANY POINTS FOR FAR FIELD"},

@@ -83,7 +83,10 @@ TEST(Eval, RangeFaultIsReportedAndThePromptReturns) {
   EXPECT_EQ(e.run.status, 0);
   std::string errmes = "WVL LOOP ERROR,  ENDPOINT < STARTPOINT";
   errmes.resize(72, ' ');
-  EXPECT_EQ(evalConsole(e.run.out), "Processing File...\n\n\a\n\a\n" + errmes + "\n\n");
+  // The place: the card that gives the sweep its final value.
+  EXPECT_EQ(evalConsole(e.run.out),
+            "Processing File...\n\n\a\n\a\n" + errmes +
+                "\n > in s.l98, line 7, column 33: LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.80\n\n");
   EXPECT_EQ(count(e.run.out, "[Infile=s.l98 : Outfile=s]"), 2);  // prompt again
   EXPECT_EQ(count(e.ot, "CASE NO."), 0);
 }
