@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "api/console.h"
 #include "api/stackdeck.h"
 #include "common/console.h"
+#include "common/tempdir.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "luntar98/luntar98.h"
@@ -49,24 +48,14 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // there, so a stale one is never emptied anywhere else); removed at exit.
 class Scratch {
  public:
-  Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "luntar98-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
   // A new name in the folder, different on every call.
   std::string name(const std::string& ext) {
-    if (dir_.empty()) throw EvaluationError("cannot create a temporary folder");
-    return (dir_ / ("s" + std::to_string(++count_) + ext)).string();
+    if (dir_.path().empty()) throw EvaluationError("cannot create a temporary folder");
+    return (dir_.path() / ("s" + std::to_string(++count_) + ext)).string();
   }
 
  private:
-  fs::path dir_;
+  TempDir dir_;
   std::atomic<unsigned long> count_{0};
 };
 

@@ -20,6 +20,7 @@
 #include "batch/records.h"
 #include "common/console.h"
 #include "common/lines.h"
+#include "common/tempdir.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "deck/scan.h"
@@ -113,25 +114,6 @@ class Console {
   std::FILE *savedOut_ = nullptr, *savedIn_ = nullptr;
   void (*savedHook_)(int) = nullptr;
   std::string recent_;
-};
-
-// A private folder for the deck copies, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "luntar98-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // The deck as evaluated: the user's file, or a copy in the temporary
