@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr double kLossPerCmOfNloss = 2.0E4;
 constexpr std::size_t kTablePoints = 50;
 // The least span of the modal-loss axis, 1/cm.
 constexpr double kLossSpan = 0.1;
+// Layers whose confinement factors the figure and the table show: a deck
+// that lists every layer (GAMALL) of a long stack would give a figure of
+// hundreds of curves and a page of megabytes.
+constexpr std::size_t kGammaShown = 6;
 
 // v with `digits` significant digits, fixed layout.
 std::string sig(double v, int digits) {
@@ -313,8 +318,38 @@ double orNaN(const std::optional<double>& v) { return v ? *v : kNaN; }
 
 // ---- tables ------------------------------------------------------------
 
+// The listed layers the page shows, ascending: all of them, or the
+// kGammaShown whose confinement factor peaks highest over every point and
+// mode (the ones a designer looks for: well, core, guide).
+std::vector<int> shownGammaLayers(const std::vector<PointResult>& points) {
+  std::vector<int> layers = GAMMALAYERS(points);
+  if (layers.size() <= kGammaShown) return layers;
+  std::vector<std::pair<double, int>> peak;
+  for (int L : layers) {
+    double g = 0.0;
+    for (const auto& p : points)
+      for (const auto& m : p.modes)
+        if (const auto v = m.converged ? GAMMAOF(p, m, L) : std::nullopt) g = std::max(g, *v);
+    peak.emplace_back(-g, L);
+  }
+  std::sort(peak.begin(), peak.end());  // largest first; equal peaks by layer
+  layers.clear();
+  for (std::size_t i = 0; i < kGammaShown; ++i) layers.push_back(peak[i].second);
+  std::sort(layers.begin(), layers.end());
+  return layers;
+}
+
+// The sentence that says so when the page shows fewer layers than listed.
+std::string gammaNote(const std::vector<PointResult>& points) {
+  const std::size_t listed = GAMMALAYERS(points).size();
+  if (listed <= kGammaShown) return "";
+  return "<p class=\"note\">Confinement factors of the " + std::to_string(kGammaShown) +
+         " layers (of " + std::to_string(listed) +
+         " listed) with the largest; every layer's are in the CSV and JSON files of the run.</p>\n";
+}
+
 std::string modesTable(const std::vector<PointResult>& points) {
-  const auto layers = GAMMALAYERS(points);
+  const auto layers = shownGammaLayers(points);
   const bool sweep = points.size() > 1;
   std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
   if (sweep) o += "<th>point</th><th>swept</th>";
@@ -418,7 +453,7 @@ std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
   // A lossless guide's loss is rounding noise: shown flat at 0.
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
   add(std::move(loss));
-  const auto layers = GAMMALAYERS(points);
+  const auto layers = shownGammaLayers(points);
   std::vector<std::string> names;
   for (int L : layers) names.push_back("\u0393" + std::to_string(L));
   if (!layers.empty())
@@ -492,10 +527,11 @@ std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& p
       return s;
     }());
     o += "; a point where the mode was not found leaves a gap.</p>\n";
+    o += gammaNote(points);
     for (const char* id : {"neff", "loss", "gamma", "fwhp-near", "fwhp-far"})
       if (const svg::Figure* f = figure(id)) o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }
-  o += "<h2>Modes</h2>\n" + modesTable(points);
+  o += "<h2>Modes</h2>\n" + (points.size() > 1 ? "" : gammaNote(points)) + modesTable(points);
   o += "<h2>Structure</h2>\n<p class=\"note\">The layers " + at + ".</p>\n" + structureTable(first);
   o += "<script>\n" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return o;

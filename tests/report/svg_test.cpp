@@ -199,6 +199,39 @@ TEST(Figures, TwoLevelSweepGivesOneCurvePerModeAndOuterValueWithGaps) {
   EXPECT_FALSE(std::regex_search(html, std::regex("https?:|src=|href=|url\\((?!#)")));
 }
 
+// A deck that lists every layer of a long stack: the page shows the six
+// whose confinement factor peaks highest, and says so.
+TEST(Figures, ManyListedLayersShowTheSixWithTheLargestConfinement) {
+  auto points = twoLevelSweep();
+  // Layers 1..12; layer L peaks at (L * 7 mod 12) / 100 at the last point.
+  for (auto& p : points) {
+    p.gammaLayers.clear();
+    for (int L = 1; L <= 12; ++L) p.gammaLayers.push_back(L);
+    for (auto& m : p.modes) {
+      if (!m.converged) continue;
+      m.gamma.clear();
+      for (int L = 1; L <= 12; ++L)
+        m.gamma.push_back(p.index == 6 ? (L * 7 % 12) / 100.0 : 0.001);
+    }
+  }
+  // Peaks 7,2,9,4,11,6,1,8,3,10,5,0 for layers 1..12: the six largest are
+  // those of layers 5, 3, 10, 8, 1 and 6.
+  const auto figs = FIGURES(points);
+  const svg::Figure* gamma = byId(figs, "gamma");
+  ASSERT_NE(gamma, nullptr);
+  const auto& series = gamma->panels.front().series;
+  ASSERT_EQ(series.size(), 2u * 6u * 2u);  // modes x layers x wavelengths
+  std::vector<std::string> shown;
+  for (const auto& c : series)
+    if (c.label.rfind("TE0 ", 0) == 0 && c.label.find("0.85") != std::string::npos)
+      shown.push_back(c.label.substr(4, c.label.find(',') - 4));
+  EXPECT_EQ(shown, (std::vector<std::string>{"\u03931", "\u03933", "\u03935", "\u03936",
+                                             "\u03938", "\u039310"}));
+  const std::string html = REPORTHTML({"many.l98", "many"}, points);
+  EXPECT_NE(html.find("Confinement factors of the 6 layers (of 12 listed)"), std::string::npos);
+  EXPECT_EQ(count(html, "<th>\u0393<sub>"), 6);
+}
+
 TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
   PointResult p;
   p.index = 1;
