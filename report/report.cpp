@@ -365,8 +365,10 @@ std::string modesTable(const std::vector<PointResult>& points) {
       if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
       o += "<td>" + esc(MODELABEL(p, m)) + "</td>";
       if (m.converged) {
+        // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
+        // reads as 0.000, not as a loss.
         o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td><td>" +
-             sig(LOSS_PER_CM(m.neff, p.wvl), 4) + "</td>";
+             svg::fixed(LOSS_PER_CM(m.neff, p.wvl), 3) + "</td>";
       } else {
         o += "<td></td><td></td>";
       }

@@ -195,6 +195,8 @@ TEST(Figures, TwoLevelSweepGivesOneCurvePerModeAndOuterValueWithGaps) {
   EXPECT_NE(html.find("data-curve=\"TE1, WVL = 0.85\" data-points=\"2\" data-gaps=\"1\""),
             std::string::npos);
   EXPECT_EQ(count(html, "<tr class=\"failed\">"), 1);
+  // The table's loss: 4 pi 1e-5 / 0.85 um = 1.478/cm, to 0.001/cm.
+  EXPECT_NE(html.find("<td>3.410000</td><td>1.478</td>"), std::string::npos);
   // Nothing a browser would fetch.
   EXPECT_FALSE(std::regex_search(html, std::regex("https?:|src=|href=|url\\((?!#)")));
 }
