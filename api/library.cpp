@@ -27,7 +27,6 @@
 #include "output/files.h"
 #include "output/record.h"
 #include "output/sweep.h"
-#include "solver/putsin.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +36,6 @@ namespace {
 
 // Deck names are kept in 72 columns (the names of the case record).
 constexpr std::size_t kNameWidth = 72;
-// Relative change of both widths below which a deck that sets no field
-// sampling of its own has it refined no further: the batch run's value.
-constexpr double kWidthTolerance = 0.005;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -125,19 +121,6 @@ std::unique_ptr<State> readDeck(const std::string& file, const std::string& show
   return st;
 }
 
-// PUTSIN without a dialogue: a far field that needs a new DTHETA cannot be
-// asked for.
-Outcome caseSetUp(State& st) {
-  const Outcome o = PUTSIN(st);
-  if (o == Outcome::GO) {
-    con::show(st.NOTES);
-    return o;
-  }
-  if (o == Outcome::ASK)
-    st.NOTES.put(" Give THETAX and DTHETA so that THETAX/DTHETA is 0 to 180.");
-  return Outcome::STOP;
-}
-
 Layer layerOf(const LayerResult& r) {
   Layer l;
   l.n = r.n;
@@ -194,7 +177,7 @@ Point pointOf(const PointResult& r) {
 // fault at a later point) and EvaluationError.
 std::vector<Point> sweep(State& st, const std::string& shown) {
   Recorder rec;
-  auto setcase = [](State& s) { return caseSetUp(s); };
+  auto setcase = [](State& s) { return UNATTENDED(s); };
   auto point = [&rec](const State& s) { rec.point(s); };
   auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
   SweepHooks hooks;
@@ -355,8 +338,7 @@ Evaluation evaluate(const std::string& path, bool exact) {
   const auto st = readDeck(d.file, path, exact);
   Evaluation ev;
   ev.warnings = st->ERR_MOD.WARNINGS;
-  KasetsRecord& K = st->KASETS_MOD;
-  if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = kWidthTolerance;
+  TRUSTWIDTHS(*st);
   noFiles(*st);
   ev.points = sweep(*st, path);
   return ev;

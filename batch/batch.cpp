@@ -27,15 +27,10 @@
 #include "output/files.h"
 #include "output/sweep.h"
 #include "report/report.h"
-#include "solver/putsin.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Relative change of the near- and far-field widths below which a batch run
-// stops refining the field sampling of a deck that sets none of its own.
-constexpr double kWidthTolerance = 0.005;
 
 // Exit statuses.
 constexpr int kOk = 0, kFault = 1, kUnconverged = 3;
@@ -218,13 +213,10 @@ class Run {
     }
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
     if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
-    // Widths a user can trust: a deck that leaves the field sampling to the
-    // program gets it refined until both widths settle within 0.5%.
-    KasetsRecord& K = st->KASETS_MOD;
-    if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = kWidthTolerance;
+    TRUSTWIDTHS(*st);
 
     Recorder rec;
-    auto setcase = [](State& s) { return caseSetUp(s); };
+    auto setcase = [](State& s) { return UNATTENDED(s); };
     auto point = [&rec](const State& s) { rec.point(s); };
     auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
     SweepHooks hooks;
@@ -270,19 +262,6 @@ class Run {
   }
 
  private:
-  // PUTSIN without a dialogue: a far field that needs a new DTHETA is a
-  // fault of the deck, since nobody can answer.
-  static Outcome caseSetUp(State& st) {
-    const Outcome o = PUTSIN(st);
-    if (o == Outcome::GO) {
-      con::show(st.NOTES);
-      return o;
-    }
-    if (o == Outcome::ASK)
-      st.NOTES.put(" Give THETAX and DTHETA on the CASE card so that THETAX/DTHETA is 0 to 180.");
-    return Outcome::STOP;
-  }
-
   template <typename Fn>
   bool write(const std::string& name, bool wanted, Fn body) {
     if (!wanted) return true;

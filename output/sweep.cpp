@@ -19,6 +19,7 @@
 #include "output/files.h"
 #include "output/results.h"
 #include "solver/matsys.h"
+#include "solver/putsin.h"
 #include "solver/search.h"
 
 namespace {
@@ -181,6 +182,22 @@ void LOOPSHAPE(State& st) {
         N.NLOOPZ = 1;
         break;
       }
+}
+
+Outcome UNATTENDED(State& st) {
+  const Outcome o = PUTSIN(st);
+  if (o == Outcome::GO) {
+    con::show(st.NOTES);
+    return o;
+  }
+  if (o == Outcome::ASK)
+    st.NOTES.put(" Give THETAX and DTHETA on the CASE card so that THETAX/DTHETA is 0 to 180.");
+  return Outcome::STOP;
+}
+
+void TRUSTWIDTHS(State& st) {
+  KasetsRecord& K = st.KASETS_MOD;
+  if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = 0.005;
 }
 
 void ZPOINT(State& st, int ZP, const DeckText* deck) {

@@ -26,6 +26,17 @@ struct SweepHooks {
   ModeWatch mode;
 };
 
+// The case set-up of a front end that cannot ask (the batch run, the
+// library): PUTSIN, its notes shown when it goes on; a far field that needs
+// a new DTHETA stops the run with a note saying what to give.
+Outcome UNATTENDED(State& st);
+
+// Widths a user can trust without asking: a deck that sets no field
+// sampling of its own (neither INFX nor DXIN nor FWHPTOL) has it refined
+// until both widths change by less than 0.5%. The batch run and the
+// library call it after the deck read.
+void TRUSTWIDTHS(State& st);
+
 // Runs every point of the sweep and closes the file set. GO when the sweep
 // ran to its end or a range fault ended it (NERR/ERRMES); STOP when a
 // procedure ended it: its notes are left in st.NOTES and the file set is
