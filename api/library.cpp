@@ -178,12 +178,9 @@ Point pointOf(const PointResult& r) {
 std::vector<Point> sweep(State& st, const std::string& shown) {
   Recorder rec;
   auto setcase = [](State& s) { return UNATTENDED(s); };
-  auto point = [&rec](const State& s) { rec.point(s); };
-  auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
   SweepHooks hooks;
   hooks.setcase = setcase;
-  hooks.point = point;
-  hooks.mode = mode;
+  hooks.record = &rec;
   api::CONSOLEMARK();
   Outcome end = Outcome::GO;
   try {

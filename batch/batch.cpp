@@ -217,12 +217,9 @@ class Run {
 
     Recorder rec;
     auto setcase = [](State& s) { return UNATTENDED(s); };
-    auto point = [&rec](const State& s) { rec.point(s); };
-    auto mode = [&rec](const State& s, int M) { rec.mode(s, M); };
     SweepHooks hooks;
     hooks.setcase = setcase;
-    hooks.point = point;
-    hooks.mode = mode;
+    hooks.record = &rec;
     Outcome end = Outcome::GO;
     try {
       console_.mark();

@@ -108,9 +108,10 @@ void Recorder::mode(const State& st, int M) {
   fields_.push_back(std::move(m));
 }
 
-void Recorder::point(const State& st) {
+void Recorder::point(const State& st) { add(finish(st)); }
+
+PointResult Recorder::finish(const State& st) {
   PointResult p;
-  p.index = static_cast<int>(points_.size()) + 1;
   p.swept = SWEPT(st);
   p.wvl = st.LAYCOM_MOD.WVL;
   p.polarisation = st.BDYCON_MOD.KPOL == 2 ? "TM" : "TE";
@@ -137,13 +138,14 @@ void Recorder::point(const State& st) {
     p.modes.push_back(std::move(m));
   }
   fields_.clear();
-  points_.push_back(std::move(p));
+  return p;
 }
 
-bool Recorder::unconverged() const {
-  for (const auto& p : points_)
-    for (const auto& m : p.modes)
-      if (m.km == 4) return true;
-  return false;
+void Recorder::add(PointResult&& p) {
+  p.index = ++count_;
+  for (const auto& m : p.modes)
+    if (m.km == 4) unconverged_ = true;
+  if (sink_) sink_(std::move(p));
+  else points_.push_back(std::move(p));
 }
 

@@ -5,6 +5,7 @@
 // results.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,18 +49,34 @@ struct PointResult {
 };
 
 // Collects the results: mode() is the sweep's per-mode observer, point()
-// its per-point one.
+// its per-point one. Finished points are numbered in sweep order and kept
+// (points()), or handed one by one to a sink that a front end writing as
+// it goes installs before the sweep (then nothing is kept here).
 class Recorder {
  public:
+  using Sink = std::function<void(PointResult&&)>;
   void mode(const State& st, int M);
+  // finish() then add().
   void point(const State& st);
+  // The current point's result, built from the state with the fields that
+  // mode() collected since the last one; not yet numbered or kept (a worker
+  // of the parallel sweep hands it to the recorder of its run).
+  PointResult finish(const State& st);
+  // Numbers the point (the next index of the sweep) and keeps it or hands
+  // it to the sink.
+  void add(PointResult&& p);
+  void sink(Sink s) { sink_ = std::move(s); }
   const std::vector<PointResult>& points() const { return points_; }
+  int count() const { return count_; }
   // Whether some slot holds a mode that did not converge (KM 4).
-  bool unconverged() const;
+  bool unconverged() const { return unconverged_; }
 
  private:
   std::vector<ModeResult> fields_;  // the fields of the current point's modes
   std::vector<PointResult> points_;
+  Sink sink_;
+  int count_ = 0;
+  bool unconverged_ = false;
 };
 
 // The confinement factor of layer L for mode m of point p, when FLDINT

@@ -85,13 +85,18 @@ Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
   const bool factors = factorsWanted(st);
   const bool fields = fieldsWanted(st, factors);
   if (fields) {
-    FIELDS(st, h.mode);
+    auto watch = [&h](const State& s, int M) {
+      if (h.record) h.record->mode(s, M);
+      if (h.mode) h.mode(s, M);
+    };
+    FIELDS(st, watch);
     con::show(st.NOTES);
   }
   if (factors) FLDINT(st);
   else if (!fields || st.KASETS_MOD.KDOF < 1) lastKernel(st);
   con::prompt(".");
   if (F.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, F.SPLTFL);
+  if (h.record) h.record->point(st);
   if (h.point) h.point(st);
   const auto now = std::chrono::steady_clock::now();
   if (now - st.UNITS_MOD.FLUSHED >= kFlushEvery) {

@@ -10,6 +10,7 @@
 #include "deck/scan.h"
 #include "fields/fields.h"
 #include "fields/state.h"
+#include "output/record.h"
 
 // What a front end hands the sweep.
 struct SweepHooks {
@@ -24,6 +25,9 @@ struct SweepHooks {
   // confinement factors, the sampled near and far field or a width column;
   // a point without any of them has no field to watch.
   ModeWatch mode;
+  // The recorder the sweep fills itself, watching every mode and point
+  // (before the observers above). Optional.
+  Recorder* record = nullptr;
 };
 
 // The case set-up of a front end that cannot ask (the batch run, the

@@ -75,13 +75,8 @@ void EVALUATE(State& st, Recorder* rec) {
     SETCASE(s);
     return Outcome::GO;
   };
-  auto point = [rec](const State& s) { rec->point(s); };
-  auto mode = [rec](const State& s, int M) { rec->mode(s, M); };
   SweepHooks hooks;
   hooks.setcase = setcase;
-  if (rec) {
-    hooks.point = point;
-    hooks.mode = mode;
-  }
+  hooks.record = rec;
   if (SWEEP(st, hooks) == Outcome::STOP) settle(st, Outcome::STOP);
 }
