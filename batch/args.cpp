@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <thread>
 
 #include "deck/rdnpt.h"
 
@@ -95,6 +96,11 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   app.add_flag("--svg", p.opt.svg, "Each figure of the report also as PREFIX.<figure>.svg");
   app.add_flag("-q,--quiet", p.opt.quiet, "No console output but faults");
   app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
+  p.opt.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  app.add_option("-j,--jobs", p.opt.jobs,
+                 "Threads for the points of a sweep (KGSS=4); default: every core")
+      ->check(CLI::Range(1, 1024))
+      ->type_name("N");
   app.footer(
       "Exit status: 0 every mode converged; 1 a deck or file fault; 2 bad usage;\n"
       "3 evaluated, but some mode did not converge.");

@@ -29,6 +29,9 @@ struct Options {
   bool svg = false;    // --svg: each figure also as PREFIX.<figure>.svg
   bool quiet = false;
   bool exact = false;
+  // -j: the threads a sweep computes its points on (every core unless
+  // given); sweeps that carry values from point to point run on one.
+  int jobs = 1;
 };
 
 // The outcome of parsing: the options, or the status to end with at once

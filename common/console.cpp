@@ -8,13 +8,22 @@
 namespace con {
 
 void put(std::string_view line) {
+  if (capture) {
+    capture->append(line);
+    capture->push_back('\n');
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), out);
   std::fputc('\n', out);
 }
 
-void blank() { std::fputc('\n', out); }
+void blank() { put({}); }
 
 void prompt(std::string_view text) {
+  if (capture) {
+    capture->append(text);
+    return;
+  }
   std::fwrite(text.data(), 1, text.size(), out);
   std::fflush(out);
 }

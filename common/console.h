@@ -16,6 +16,11 @@ namespace con {
 
 inline std::FILE* in = stdin;    // console input
 inline std::FILE* out = stdout;  // console output
+// While set on a thread, what that thread writes to the console (put,
+// blank, prompt, bell, show) is appended here instead of going to `out`:
+// a worker of the parallel sweep keeps its point's console text, which
+// the sweep writes out in point order.
+inline thread_local std::string* capture = nullptr;
 
 // Writes one line (the text and a line end).
 void put(std::string_view line);

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 struct UnitsRecord {
   std::FILE* OT = nullptr;  // main report ".ot"
@@ -21,4 +22,8 @@ struct UnitsRecord {
   // When the sweep last flushed the streams (see FLUSHF). Written by the
   // sweep.
   std::chrono::steady_clock::time_point FLUSHED{};
+  // When set (a worker of the parallel sweep), FILES opens each wanted file
+  // of a set as a stream into its text here (in the order OT, DB, LY, NF,
+  // FF) and touches no file. Written by the sweep; read by FILES.
+  std::array<std::string, 5>* MEMORY = nullptr;
 };

@@ -134,10 +134,24 @@ std::string splitSuffix(CaseRecord& st) {
   HITKEY();
 }
 
+// A stream appending to a text of the memory file set.
+ssize_t appendTo(void* text, const char* buf, size_t n) {
+  static_cast<std::string*>(text)->append(buf, n);
+  return static_cast<ssize_t>(n);
+}
+
+std::FILE* openMemory(std::string& text) {
+  cookie_io_functions_t io{};
+  io.write = &appendTo;
+  return fopencookie(&text, "w", io);
+}
+
 // A wanted file: created (or overwritten) and announced.
 void createWanted(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
-  std::FILE* f = std::fopen(name.c_str(), "w");
+  std::array<std::string, 5>* memory = st.UNITS_MOD.MEMORY;
+  std::FILE* f = memory ? openMemory((*memory)[static_cast<std::size_t>(k)])
+                        : std::fopen(name.c_str(), "w");
   if (!f) openFault(k, true, name);
   st.UNITS_MOD.*kKind[k].unit = f;
   con::put(" Created OUTPUT file:  " + (" " + name));
@@ -145,6 +159,7 @@ void createWanted(CaseRecord& st, int k) {
 
 // A file that is not wanted: emptied when it exists, never created.
 void emptyStale(CaseRecord& st, int k) {
+  if (st.UNITS_MOD.MEMORY) return;
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;

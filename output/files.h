@@ -12,7 +12,8 @@
 
 // Builds the five names from IFILE (with the split suffix of the current
 // loop point when SPLTFL > 0), closes the streams of an earlier set, creates
-// the wanted files, empties existing files that are not wanted, announces
+// the wanted files (or, with UNITS_MOD.MEMORY set, streams into its texts,
+// leaving every file alone), empties existing files that are not wanted, announces
 // every created file on the console and sets OPENF. Clears FWHPNO/FWHPFO
 // when the near-/far-field file is not produced, and SPLTFL when a single
 // loop level makes further sets pointless. A file that cannot be opened

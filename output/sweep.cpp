@@ -7,8 +7,18 @@
 // writes a progress dot and appends the point's results-table row.
 #include "output/sweep.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "common/console.h"
 #include "deck/caserec.h"
@@ -67,8 +77,18 @@ void lastKernel(State& st) {
 // its rows and blocks, and a fast sweep writes whole buffers.
 constexpr auto kFlushEvery = std::chrono::seconds(1);
 
-// The innermost point P of an X level inside Z point ZP.
-Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
+// Points a worker of the parallel sweep claims at a time: enough to keep
+// the walk over others' points short, few enough to share a short sweep.
+constexpr int kChunk = 4;
+
+// What runs at the innermost point P of an X level inside Z point ZP: the
+// whole point in a serial sweep; in a parallel one, the committer's or a
+// worker's part of it.
+using PointBody = FunctionRef<Outcome(State& st, int ZP, int P)>;
+
+// A new file set at point P of Z point ZP when none is open or the split
+// rule asks for one, with the results table's header.
+void newSet(State& st, int ZP, int P) {
   auto& F = st.FILEFLAG_MOD;
   const int last = st.LASTM_MOD.XLASTLOOP;
   const bool due = F.SPLTFL == 2 ||
@@ -78,6 +98,15 @@ Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
     con::blank();
     if (F.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, F.SPLTFL);
   }
+}
+
+// The point itself in the file set open: the layer summary, the case
+// set-up, the search, the fields and confinement factors as far as the
+// point's output needs them, the progress dot and the results-table row.
+// The recorder (when given) watches the modes; the point's result is left
+// in the state.
+Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
+  auto& F = st.FILEFLAG_MOD;
   if (F.LYROUT > 0 && st.UNITS_MOD.LY) OUTLAY(st, st.UNITS_MOD.LY, st.LAYCOM_MOD.LN, false);
   if (h.setcase(st) == Outcome::STOP) return Outcome::STOP;
   if (SEARCH(st) == Outcome::STOP) return Outcome::STOP;
@@ -85,8 +114,8 @@ Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
   const bool factors = factorsWanted(st);
   const bool fields = fieldsWanted(st, factors);
   if (fields) {
-    auto watch = [&h](const State& s, int M) {
-      if (h.record) h.record->mode(s, M);
+    auto watch = [&h, rec](const State& s, int M) {
+      if (rec) rec->mode(s, M);
       if (h.mode) h.mode(s, M);
     };
     FIELDS(st, watch);
@@ -96,18 +125,29 @@ Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
   else if (!fields || st.KASETS_MOD.KDOF < 1) lastKernel(st);
   con::prompt(".");
   if (F.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, F.SPLTFL);
-  if (h.record) h.record->point(st);
-  if (h.point) h.point(st);
+  return Outcome::GO;
+}
+
+void flushNow(State& st) {
   const auto now = std::chrono::steady_clock::now();
   if (now - st.UNITS_MOD.FLUSHED >= kFlushEvery) {
     FLUSHF(st);
     st.UNITS_MOD.FLUSHED = now;
   }
+}
+
+// The whole point of a serial sweep.
+Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
+  newSet(st, ZP, P);
+  if (compute(st, h, h.record) == Outcome::STOP) return Outcome::STOP;
+  if (h.record) h.record->point(st);
+  if (h.point) h.point(st);
+  flushNow(st);
   return Outcome::GO;
 }
 
 // The X sweep of level LX inside Z point ZP, and every level inside it.
-Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
+Outcome LOOPX(State& st, PointBody body, int ZP, int& LX) {
   const auto& X = st.LOOP_MOD;
   // Levels beyond the tables hold no entries: one pass.
   const bool inTable = LX >= 1 && LX <= 100;
@@ -122,12 +162,12 @@ Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
     XINCR(st, p, LX);
     if (LX < st.NLOOP_MOD.LOOPN) {
       ++LX;
-      if (LOOPX(st, h, ZP, LX) == Outcome::STOP) return Outcome::STOP;
+      if (LOOPX(st, body, ZP, LX) == Outcome::STOP) return Outcome::STOP;
       if (st.ERR_MOD.NERR != 0) {
         --LX;
         return Outcome::GO;
       }
-    } else if (point(st, h, ZP, p) == Outcome::STOP) {
+    } else if (body(st, ZP, p) == Outcome::STOP) {
       return Outcome::STOP;
     }
   }
@@ -136,23 +176,214 @@ Outcome LOOPX(State& st, const SweepHooks& h, int ZP, int& LX) {
 }
 
 // Every point of the sweep; the file set is closed after the last point
-// (and after each point when every point has a set of its own).
-Outcome LOOPZSUB(State& st, const SweepHooks& h, const DeckText* deck) {
+// (and after each point when every point has a set of its own), and after
+// a sweep that ends on a fault. A STOP leaves the set open.
+Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
   const auto& Z = st.LOOPZ_MOD;
   const int n = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
   if (st.ERR_MOD.NERR != 0) {
     SWEEPPLACE(st, true, 1);
-    return Outcome::GO;
+  } else {
+    for (int p = 1; p <= n; ++p) {
+      ZPOINT(st, p, deck);
+      if (st.ERR_MOD.NERR < 0) break;
+      int lx = 1;
+      if (LOOPX(st, body, p, lx) == Outcome::STOP) return Outcome::STOP;
+      if (st.ERR_MOD.NERR != 0) break;
+      if (p == n || st.FILEFLAG_MOD.SPLTFL == 2) CLOSEF(st);
+    }
   }
-  for (int p = 1; p <= n; ++p) {
-    ZPOINT(st, p, deck);
-    if (st.ERR_MOD.NERR < 0) return Outcome::GO;
-    int lx = 1;
-    if (LOOPX(st, h, p, lx) == Outcome::STOP) return Outcome::STOP;
-    if (st.ERR_MOD.NERR != 0) return Outcome::GO;
-    if (p == n || st.FILEFLAG_MOD.SPLTFL == 2) CLOSEF(st);
-  }
+  CLOSEF(st);
   return Outcome::GO;
+}
+
+// ---- the parallel sweep ---------------------------------------------------
+//
+// Every worker walks the whole sweep on a copy of the state as the deck
+// read left it: the Z and X steps (which accumulate, value + increment, so
+// only the same walk gives the same values) and the file sets with their
+// effect on the state, its files kept in memory. It computes only the
+// points of the chunks it claims (at the others it steps the case number,
+// CASECOUNT, as PUTSIN would): a worker at the first point of a chunk
+// claims it when every earlier chunk is claimed, so each chunk goes to the
+// first worker that reaches it. The calling thread walks the sweep too, as
+// the committer: it opens the real file sets and writes each point's
+// files, console text and result in point order. With nothing carried from
+// one point to the next, each point is what the serial sweep computes, and
+// the files are the same bytes.
+
+// What a worker leaves for the committer at one point.
+struct Done {
+  std::array<std::string, 5> files;  // OT, DB, LY, NF, FF, as UnitsRecord::MEMORY
+  std::string console;
+  PointResult result;
+  Outcome end = Outcome::GO;
+  std::vector<std::string> notes;  // of a STOP
+  std::exception_ptr error;
+};
+
+class Lanes {
+ public:
+  Lanes(int chunk, long window) : chunk_(chunk), window_(window) {}
+
+  // Whether the worker at point k computes it (and the rest of its chunk).
+  bool claim(long k, bool mine) {
+    if (k % chunk_ != 0) return mine;
+    long c = k / chunk_;
+    return next_.compare_exchange_strong(c, c + 1);
+  }
+  // Waits until point k is within the window ahead of the committer;
+  // false when the sweep is called off.
+  bool wait(long k) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return halt_ || k < committed_ + window_; });
+    return !halt_;
+  }
+  void put(long k, Done&& d) {
+    {
+      std::lock_guard lock(m_);
+      done_.emplace(k, std::move(d));
+    }
+    cv_.notify_all();
+  }
+  // The workers' walks are the committer's own, so each point it reaches
+  // comes; should a walk ever differ, the point is reported missing once
+  // every worker has left rather than waited for.
+  Done take(long k) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return done_.count(k) != 0 || live_ == 0; });
+    if (done_.count(k) == 0) {
+      Done d;
+      d.error = std::make_exception_ptr(
+          std::logic_error("point " + std::to_string(k + 1) + " of the parallel sweep was not computed"));
+      return d;
+    }
+    Done d = std::move(done_.at(k));
+    done_.erase(k);
+    committed_ = k + 1;
+    lock.unlock();
+    cv_.notify_all();
+    return d;
+  }
+  void halt() {
+    {
+      std::lock_guard lock(m_);
+      halt_ = true;
+    }
+    cv_.notify_all();
+  }
+  void join() {
+    std::lock_guard lock(m_);
+    ++live_;
+  }
+  void leave() {
+    {
+      std::lock_guard lock(m_);
+      --live_;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  const int chunk_;
+  const long window_;
+  std::atomic<long> next_{0};
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::map<long, Done> done_;
+  long committed_ = 0;
+  int live_ = 0;  // workers still walking
+  bool halt_ = false;
+};
+
+void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes& lanes) {
+  auto st = std::make_unique<State>(proto);
+  std::array<std::string, 5> files;
+  st->UNITS_MOD = UnitsRecord{};
+  st->UNITS_MOD.MEMORY = &files;
+  std::string console;
+  con::capture = &console;
+  Recorder rec;
+  long k = -1;
+  bool mine = false;
+  auto body = [&](State& s, int ZP, int P) {
+    ++k;
+    newSet(s, ZP, P);
+    mine = lanes.claim(k, mine);
+    if (!mine) {
+      CASECOUNT(s);
+      return Outcome::GO;
+    }
+    if (!lanes.wait(k)) return Outcome::STOP;
+    FLUSHF(s);
+    for (std::string& f : files) f.clear();
+    console.clear();
+    Done d;
+    d.end = compute(s, h, &rec);
+    FLUSHF(s);
+    if (d.end == Outcome::STOP) d.notes = std::move(s.NOTES.lines);
+    else d.result = rec.finish(s);
+    for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
+    d.console = std::move(console);
+    const Outcome end = d.end;
+    lanes.put(k, std::move(d));
+    return end;
+  };
+  try {
+    LOOPZSUB(*st, body, deck);
+  } catch (...) {
+    // A stop of the program inside a point of ours: the committer raises
+    // it in its turn. (Outside them, the committer meets it itself.)
+    if (mine) {
+      Done d;
+      d.error = std::current_exception();
+      d.console = std::move(console);
+      lanes.put(k, std::move(d));
+    }
+  }
+  CLOSEF(*st);
+  con::capture = nullptr;
+  lanes.leave();
+}
+
+// Calls the sweep off and joins the workers on every way out.
+struct Crew {
+  Lanes& lanes;
+  std::vector<std::thread> threads;
+  ~Crew() {
+    lanes.halt();
+    for (std::thread& t : threads) t.join();
+  }
+};
+
+Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threads) {
+  Lanes lanes(kChunk, static_cast<long>(threads) * kChunk * 4);
+  const auto proto = std::make_unique<State>(st);
+  Crew crew{lanes, {}};
+  for (int t = 0; t < threads; ++t) {
+    lanes.join();
+    crew.threads.emplace_back(worker, std::cref(*proto), std::cref(h), deck, std::ref(lanes));
+  }
+  long k = -1;
+  auto commit = [&](State& s, int ZP, int P) {
+    ++k;
+    newSet(s, ZP, P);
+    Done d = lanes.take(k);
+    UnitsRecord& U = s.UNITS_MOD;
+    std::FILE* const unit[] = {U.OT, U.DB, U.LY, U.NF, U.FF};
+    for (std::size_t i = 0; i < d.files.size(); ++i)
+      if (unit[i] && !d.files[i].empty()) std::fwrite(d.files[i].data(), 1, d.files[i].size(), unit[i]);
+    if (!d.console.empty()) con::prompt(d.console);
+    if (d.error) std::rethrow_exception(d.error);
+    if (d.end == Outcome::STOP) {
+      s.NOTES.lines = std::move(d.notes);
+      return Outcome::STOP;
+    }
+    if (h.record) h.record->add(std::move(d.result));
+    flushNow(s);
+    return Outcome::GO;
+  };
+  return LOOPZSUB(st, commit, deck);
 }
 
 }  // namespace
@@ -164,10 +395,13 @@ Outcome SWEEP(State& st, const SweepHooks& hooks) {
   // reports it at the first point as it always did.
   DeckText deck;
   const DeckText* text = READDECK(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
-  if (LOOPZSUB(st, hooks, text) == Outcome::STOP) return Outcome::STOP;
-  // A sweep that ends on a fault leaves its file set open.
-  CLOSEF(st);
-  return Outcome::GO;
+  if (hooks.threads > 1 && PARALLELOK(st, hooks)) return parallel(st, hooks, text, hooks.threads);
+  auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
+  return LOOPZSUB(st, body, text);
+}
+
+bool PARALLELOK(const State& st, const SweepHooks& hooks) {
+  return st.KASETS_MOD.KGSS == 4 && !hooks.point && !hooks.mode;
 }
 
 void LOOPSHAPE(State& st) {

@@ -28,6 +28,12 @@ struct SweepHooks {
   // The recorder the sweep fills itself, watching every mode and point
   // (before the observers above). Optional.
   Recorder* record = nullptr;
+  // Threads the sweep may compute on. With more than one, a sweep whose
+  // points carry nothing from one to the next (PARALLELOK) computes its
+  // points on that many threads besides the caller's and writes files,
+  // console text and recorded results in point order, the same bytes as a
+  // serial sweep; setcase is then called on those threads.
+  int threads = 1;
 };
 
 // The case set-up of a front end that cannot ask (the batch run, the
@@ -40,6 +46,12 @@ Outcome UNATTENDED(State& st);
 // until both widths change by less than 0.5%. The batch run and the
 // library call it after the deck read.
 void TRUSTWIDTHS(State& st);
+
+// Whether the sweep may run in parallel: the complete mode search (KGSS 4)
+// searches every point afresh, while KGSS 2 and 3 carry their lower
+// representative value QZNR and their count KGCZ from point to point; and
+// no per-point or per-mode observer that expects the caller's thread.
+bool PARALLELOK(const State& st, const SweepHooks& hooks);
 
 // Runs every point of the sweep and closes the file set. GO when the sweep
 // ran to its end or a range fault ended it (NERR/ERRMES); STOP when a

@@ -297,6 +297,18 @@ int thetaCount(double THETAX, double DTHETA) {
 
 }  // namespace
 
+void CASECOUNT(SolverRecord& st) {
+  KasetsRecord& k = st.KASETS_MOD;
+  StructRecord& s = st.STRUCT_MOD;
+  if (st.QEFFIR_MOD.LXYOPT < 0) return;
+  if (!s.KHAVE || k.KASE != s.KLAST) {
+    k.KSUB = 0;
+    s.KLAST = k.KASE;
+    s.KHAVE = true;
+  }
+  ++k.KSUB;
+}
+
 Outcome PUTSIN(SolverRecord& st) {
   LaycomRecord& c = st.LAYCOM_MOD;
   QeffirRecord& q = st.QEFFIR_MOD;
@@ -317,12 +329,7 @@ Outcome PUTSIN(SolverRecord& st) {
   b.L2 = c.LN - 1;
 
   if (q.LXYOPT >= 0) {
-    if (!s.KHAVE || k.KASE != s.KLAST) {
-      k.KSUB = 0;
-      s.KLAST = k.KASE;
-      s.KHAVE = true;
-    }
-    ++k.KSUB;
+    CASECOUNT(st);
     if (ot) {
       ed::put(ot, "");
       ed::put(ot, ed::Line().A(" ").X(18).A("CASE NO. ").I(k.KASE, 8).A(".").I(k.KSUB, 2));

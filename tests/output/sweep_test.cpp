@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deck/caserec.h"
@@ -149,3 +152,66 @@ TEST_F(Sweep, AFaultAtALaterPointIsPlacedOnTheDeckLine) {
 }
 
 }  // namespace
+
+// With threads, the points of a complete-search sweep are computed on the
+// workers, never on the calling thread, and come back to the recorder
+// numbered in sweep order with the serial sweep's results, bit for bit;
+// the console text and every file are the serial sweep's.
+TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
+  write("d.l98",
+        "CASE MN=2 M0=-1 KGSS=4 FFPLT=1\nSTRUCT WVL=0.85\n"
+        "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\n"
+        "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.95\n"
+        "LAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.5\nLAYER NREAL=3.4\nEND\n");
+  struct Run {
+    Recorder rec;
+    std::set<std::thread::id> threads;
+    std::string console;
+  };
+  auto run = [&](int threads, const std::string& prefix, Run& r) {
+    st.reset();
+    st.FILESM_MOD.TFILE = "d.l98";
+    st.FILESM_MOD.IFILE = prefix;
+    RDNPT(st, st.FILESM_MOD.TFILE);
+    ASSERT_EQ(st.ERR_MOD.NERR, 0);
+    std::mutex m;
+    auto setcase = [&](State& s) {
+      std::lock_guard lock(m);
+      r.threads.insert(std::this_thread::get_id());
+      return UNATTENDED(s);
+    };
+    SweepHooks h;
+    h.setcase = setcase;
+    h.record = &r.rec;
+    h.threads = threads;
+    const std::size_t before = output().size();
+    ASSERT_EQ(SWEEP(st, h), Outcome::GO);
+    r.console = output().substr(before);
+  };
+  Run one, three;
+  run(1, "one", one);
+  run(3, "three", three);
+  EXPECT_EQ(one.threads, std::set{std::this_thread::get_id()});
+  EXPECT_GE(three.threads.size(), 2u);
+  EXPECT_EQ(three.threads.count(std::this_thread::get_id()), 0u);
+  std::string renamed = three.console;
+  for (auto at = renamed.find("three."); at != std::string::npos; at = renamed.find("three."))
+    renamed.replace(at, 5, "one");
+  EXPECT_EQ(renamed, one.console);
+  for (const char* ext : {".ot", ".db", ".ly", ".nf", ".ff"})
+    EXPECT_EQ(read(std::string("three") + ext), read(std::string("one") + ext)) << ext;
+  const auto& a = one.rec.points();
+  const auto& b = three.rec.points();
+  ASSERT_EQ(a.size(), 11u);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(b[i].index, static_cast<int>(i) + 1);
+    EXPECT_EQ(b[i].wvl, a[i].wvl);
+    ASSERT_EQ(b[i].modes.size(), a[i].modes.size());
+    for (std::size_t m = 0; m < a[i].modes.size(); ++m) {
+      EXPECT_EQ(b[i].modes[m].neff, a[i].modes[m].neff);
+      EXPECT_EQ(b[i].modes[m].nearE, a[i].modes[m].nearE);
+      EXPECT_EQ(b[i].modes[m].farIntensity, a[i].modes[m].farIntensity);
+    }
+  }
+}
