@@ -1,6 +1,7 @@
 // The batch front end (see batch.h): the options, one fresh state per deck,
 // the --set overrides in a private copy of the deck, the sweep with the
-// recorder watching, and the faults in the form a terminal user expects.
+// recorder handing each point to the result files as it comes, and the
+// faults in the form a terminal user expects.
 #include "batch/batch.h"
 
 #include <stdio.h>
@@ -215,11 +216,22 @@ class Run {
     if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
     TRUSTWIDTHS(*st);
 
+    // The files take each point as it comes, the page what it reads of it.
+    RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
+                 st->BDYCON_MOD.KPOL};
+    for (const Override& s : o_.sets) info.sets.push_back(s.given);
+    RecordFiles files(info, o_.csv, o_.json, o_.fields);
+    ReportPoints page;
     Recorder rec;
+    rec.sink([&](PointResult&& p) {
+      files.add(p);
+      if (o_.html) page.add(std::move(p));
+    });
     auto setcase = [](State& s) { return UNATTENDED(s); };
     SweepHooks hooks;
     hooks.setcase = setcase;
     hooks.record = &rec;
+    hooks.threads = o_.jobs;
     Outcome end = Outcome::GO;
     try {
       console_.mark();
@@ -238,17 +250,21 @@ class Run {
     if (!o_.quiet) std::cout << "\n";
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
 
-    RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
-                 st->BDYCON_MOD.KPOL};
-    for (const Override& s : o_.sets) info.sets.push_back(s.given);
-    if (!write(prefix + ".modes.csv", o_.csv, [&](std::ostream& f) { WRITEMODESCSV(f, rec.points()); }) ||
-        !write(prefix + ".json", o_.json, [&](std::ostream& f) { WRITEJSON(f, info, rec.points()); }) ||
-        !write(prefix + ".fields.csv", o_.fields,
-               [&](std::ostream& f) { WRITEFIELDSCSV(f, rec.points()); }))
+    // The JSON states the run's settings as the sweep left them.
+    info.kgss = st->KASETS_MOD.KGSS;
+    info.mn = st->KASETS_MOD.MN;
+    info.kpol = st->BDYCON_MOD.KPOL;
+    std::vector<std::string> created;
+    std::string failed;
+    const bool written = files.finish(info, created, failed);
+    if (!o_.quiet)
+      for (const std::string& name : created) con::put(" Created OUTPUT file:   " + name);
+    if (!written) {
+      std::cerr << failed << ": cannot write the file\n";
       return kFault;
+    }
     if (o_.html) {
-      std::string failed;
-      for (const std::string& name : WRITEREPORT({deck, prefix}, rec.points(), o_.svg, failed))
+      for (const std::string& name : WRITEREPORT({deck, prefix}, page.points(), o_.svg, failed))
         if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
       if (!failed.empty()) {
         std::cerr << failed << ": cannot write the file\n";
@@ -259,20 +275,6 @@ class Run {
   }
 
  private:
-  template <typename Fn>
-  bool write(const std::string& name, bool wanted, Fn body) {
-    if (!wanted) return true;
-    std::ofstream f(name, std::ios::binary);
-    if (f) body(f);
-    f.flush();
-    if (!f) {
-      std::cerr << name << ": cannot write the file\n";
-      return false;
-    }
-    if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
-    return true;
-  }
-
   static int fault(const std::string& message) {
     std::fflush(stdout);
     std::cerr << message;

@@ -4,12 +4,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "batch/args.h"
 
 namespace {
+
+using json = nlohmann::ordered_json;
 
 // A CSV number: the shortest text that reads back as v; empty for a
 // value that is no number.
@@ -37,14 +45,49 @@ void row(std::ostream& out, const std::vector<std::string>& cells) {
   out << "\n";
 }
 
-// The swept labels of the run in order of appearance: every point sweeps
-// the same values, but a level can stop early on a fault.
-std::vector<std::string> sweptLabels(const std::vector<PointResult>& points) {
-  std::vector<std::string> v;
-  for (const auto& p : points)
+// ---- the modes table ----------------------------------------------------
+
+// The columns of the modes table that depend on the points: the swept
+// labels in order of appearance (every point sweeps the same values, but
+// a level can stop early on a fault) and the listed layers, ascending.
+struct Columns {
+  std::vector<std::string> swept;
+  std::vector<int> layers;
+
+  // Takes in those of p; true when one was new.
+  bool grow(const PointResult& p) {
+    bool grown = false;
     for (const auto& s : p.swept)
-      if (std::find(v.begin(), v.end(), s.label) == v.end()) v.push_back(s.label);
-  return v;
+      if (std::find(swept.begin(), swept.end(), s.label) == swept.end()) {
+        swept.push_back(s.label);
+        grown = true;
+      }
+    for (int L : p.gammaLayers) {
+      const auto at = std::lower_bound(layers.begin(), layers.end(), L);
+      if (at == layers.end() || *at != L) {
+        layers.insert(at, L);
+        grown = true;
+      }
+    }
+    return grown;
+  }
+};
+
+// The columns between the swept values and the confinement factors.
+constexpr const char* kModesFixed[] = {
+    "wavelength_um", "slot",    "mode_order",     "polarisation",    "label",  "status",
+    "km",            "neff_re", "neff_im",        "qz_re",           "qz_im",  "alpha_1_per_cm",
+    "alpha_db_per_cm", "phm_re", "phm_im"};
+constexpr std::size_t kFixed = std::size(kModesFixed);
+
+void modesHead(std::ostream& out, const Columns& c) {
+  std::vector<std::string> head{"point"};
+  head.insert(head.end(), c.swept.begin(), c.swept.end());
+  head.insert(head.end(), std::begin(kModesFixed), std::end(kModesFixed));
+  for (int L : c.layers) head.push_back("gamma_" + std::to_string(L));
+  head.emplace_back("fwhp_near_um");
+  head.emplace_back("fwhp_far_deg");
+  row(out, head);
 }
 
 std::string sweptValue(const PointResult& p, const std::string& label) {
@@ -53,64 +96,90 @@ std::string sweptValue(const PointResult& p, const std::string& label) {
   return "";
 }
 
-nlohmann::ordered_json complexJson(Complex z) { return {{"re", z.real()}, {"im", z.imag()}}; }
-nlohmann::ordered_json optJson(const std::optional<double>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+// The rows of p, one per slot, in the columns c.
+void modesRows(std::ostream& out, const PointResult& p, const Columns& c) {
+  for (const auto& m : p.modes) {
+    std::vector<std::string> r{std::to_string(p.index)};
+    for (const auto& s : c.swept) r.push_back(sweptValue(p, s));
+    auto value = [&](double v) { return m.converged ? num(v) : ""; };
+    r.insert(r.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
+                       p.polarisation, MODELABEL(p, m), m.status, std::to_string(m.km),
+                       value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
+                       value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
+                       value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
+                       value(m.phm.imag())});
+    for (int L : c.layers) r.push_back(opt(GAMMAOF(p, m, L)));
+    r.push_back(opt(m.fwhpNear));
+    r.push_back(opt(m.fwhpFar));
+    row(out, r);
+  }
 }
 
-}  // namespace
-
-void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
-  const auto swept = sweptLabels(points);
-  const auto layers = GAMMALAYERS(points);
-  std::vector<std::string> head{"point"};
-  head.insert(head.end(), swept.begin(), swept.end());
-  for (const char* h : {"wavelength_um", "slot", "mode_order", "polarisation", "label", "status",
-                        "km", "neff_re", "neff_im", "qz_re", "qz_im", "alpha_1_per_cm",
-                        "alpha_db_per_cm", "phm_re", "phm_im"})
-    head.emplace_back(h);
-  for (int L : layers) head.push_back("gamma_" + std::to_string(L));
-  head.emplace_back("fwhp_near_um");
-  head.emplace_back("fwhp_far_deg");
-  row(out, head);
-  for (const auto& p : points)
-    for (const auto& m : p.modes) {
-      std::vector<std::string> c{std::to_string(p.index)};
-      for (const auto& s : swept) c.push_back(sweptValue(p, s));
-      auto value = [&](double v) { return m.converged ? num(v) : ""; };
-      c.insert(c.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
-                         p.polarisation, MODELABEL(p, m), m.status, std::to_string(m.km),
-                         value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
-                         value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
-                         value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
-                         value(m.phm.imag())});
-      for (int L : layers) c.push_back(opt(GAMMAOF(p, m, L)));
-      c.push_back(opt(m.fwhpNear));
-      c.push_back(opt(m.fwhpFar));
-      row(out, c);
+// The cells of a written row, quotes kept. No cell of the table holds a
+// line break (statuses, labels and numbers), so a row is a line.
+std::vector<std::string_view> cellsOf(std::string_view line) {
+  std::vector<std::string_view> v;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) {
+      v.push_back(line.substr(start, i - start));
+      start = i + 1;
     }
+  }
+  v.push_back(line.substr(start));
+  return v;
 }
 
-void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points) {
+// A row written in the columns `was` put into the columns `now`, which
+// hold them all: the swept labels of `was` begin those of `now`, its
+// layers are some of those of `now`. False for a line of other cells.
+bool remapRow(std::ostream& out, std::string_view line, const Columns& was, const Columns& now) {
+  const auto c = cellsOf(line);
+  const std::size_t S = was.swept.size();
+  if (c.size() != 1 + S + kFixed + was.layers.size() + 2) return false;
+  out << c[0];
+  for (std::size_t i = 1; i <= S; ++i) out << ',' << c[i];
+  for (std::size_t i = S; i < now.swept.size(); ++i) out << ',';
+  for (std::size_t i = 0; i < kFixed; ++i) out << ',' << c[1 + S + i];
+  const std::size_t g0 = 1 + S + kFixed;
+  for (int L : now.layers) {
+    out << ',';
+    const auto at = std::lower_bound(was.layers.begin(), was.layers.end(), L);
+    if (at != was.layers.end() && *at == L) out << c[g0 + static_cast<std::size_t>(at - was.layers.begin())];
+  }
+  out << ',' << c[c.size() - 2] << ',' << c[c.size() - 1] << "\n";
+  return true;
+}
+
+// ---- the fields table and the JSON document -----------------------------
+
+void fieldsHead(std::ostream& out) {
   row(out, {"point", "slot", "label", "field", "x_um", "theta_deg", "intensity", "e_re", "e_im",
             "phase_deg"});
-  for (const auto& p : points)
-    for (const auto& m : p.modes) {
-      const std::string pt = std::to_string(p.index), slot = std::to_string(m.slot);
-      const std::string label = MODELABEL(p, m);
-      for (std::size_t i = 0; i < m.nearX.size(); ++i) {
-        const Complex e = m.nearE[i];
-        row(out, {pt, slot, label, "near", num(m.nearX[i]), "", num(std::norm(e)), num(e.real()),
-                  num(e.imag()), ""});
-      }
-      for (std::size_t i = 0; i < m.farTheta.size(); ++i)
-        row(out, {pt, slot, label, "far", "", num(m.farTheta[i]), num(m.farIntensity[i]), "", "",
-                  num(m.farPhase[i])});
-    }
 }
 
-void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points) {
-  using json = nlohmann::ordered_json;
+void fieldsRows(std::ostream& out, const PointResult& p) {
+  for (const auto& m : p.modes) {
+    const std::string pt = std::to_string(p.index), slot = std::to_string(m.slot);
+    const std::string label = MODELABEL(p, m);
+    for (std::size_t i = 0; i < m.nearX.size(); ++i) {
+      const Complex e = m.nearE[i];
+      row(out, {pt, slot, label, "near", num(m.nearX[i]), "", num(std::norm(e)), num(e.real()),
+                num(e.imag()), ""});
+    }
+    for (std::size_t i = 0; i < m.farTheta.size(); ++i)
+      row(out, {pt, slot, label, "far", "", num(m.farTheta[i]), num(m.farIntensity[i]), "", "",
+                num(m.farPhase[i])});
+  }
+}
+
+json complexJson(Complex z) { return {{"re", z.real()}, {"im", z.imag()}}; }
+json optJson(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
+
+// The document without its points.
+json jsonHead(const RunInfo& run) {
   json j;
   j["program"] = "luntar98";
   j["version"] = std::string(kVersion);
@@ -121,57 +190,271 @@ void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointRes
   j["units"] = {{"wavelength", "um"}, {"thickness", "um"}, {"loss", "1/um (amplitude)"},
                 {"alpha", "1/cm (power)"}, {"x", "um"}, {"theta", "deg"}, {"fwhp_near", "um"},
                 {"fwhp_far", "deg"}};
-  json pts = json::array();
-  for (const auto& p : points) {
-    json jp;
-    jp["point"] = p.index;
-    json sw = json::object();
-    for (const auto& s : p.swept) sw[s.label] = s.whole ? json(std::lround(s.value)) : json(s.value);
-    jp["swept"] = sw;
-    jp["wavelength_um"] = p.wvl;
-    json ls = json::array();
-    for (std::size_t i = 0; i < p.layers.size(); ++i) {
-      const LayerResult& l = p.layers[i];
-      json jl{{"layer", i + 1}, {"n", l.n}, {"loss_per_um", l.loss}, {"thickness_um", l.thickness}};
-      if (l.matsys) jl["material"] = {{"matsys", *l.matsys}, {"system", l.material}, {"x", l.x}, {"y", l.y}};
-      ls.push_back(jl);
-    }
-    jp["layers"] = ls;
-    json ms = json::array();
-    for (const auto& m : p.modes) {
-      json jm{{"slot", m.slot}, {"mode_order", m.order}, {"polarisation", p.polarisation},
-              {"label", MODELABEL(p, m)}, {"status", m.status}, {"km", m.km}};
-      if (m.converged) {
-        jm["neff"] = complexJson(m.neff);
-        jm["qz"] = complexJson(m.qz);
-        jm["alpha_1_per_cm"] = LOSS_PER_CM(m.neff, p.wvl);
-        jm["alpha_db_per_cm"] = LOSS_DB_PER_CM(m.neff, p.wvl);
-        jm["phm"] = complexJson(m.phm);
-        json g = json::object();
-        for (std::size_t i = 0; i < m.gamma.size() && i < p.gammaLayers.size(); ++i)
-          g[std::to_string(p.gammaLayers[i])] = optJson(m.gamma[i]);
-        jm["gamma"] = g;
-      }
-      jm["fwhp_near_um"] = optJson(m.fwhpNear);
-      jm["fwhp_far_deg"] = optJson(m.fwhpFar);
-      if (!m.nearX.empty()) {
-        json x = json::array(), i2 = json::array(), re = json::array(), im = json::array();
-        for (std::size_t i = 0; i < m.nearX.size(); ++i) {
-          x.push_back(m.nearX[i]);
-          i2.push_back(std::norm(m.nearE[i]));
-          re.push_back(m.nearE[i].real());
-          im.push_back(m.nearE[i].imag());
-        }
-        jm["near_field"] = {{"x_um", x}, {"intensity", i2}, {"re", re}, {"im", im}};
-      }
-      if (!m.farTheta.empty())
-        jm["far_field"] = {{"theta_deg", m.farTheta}, {"intensity", m.farIntensity},
-                           {"phase_deg", m.farPhase}};
-      ms.push_back(jm);
-    }
-    jp["modes"] = ms;
-    pts.push_back(jp);
+  return j;
+}
+
+json jsonPoint(const PointResult& p) {
+  json jp;
+  jp["point"] = p.index;
+  json sw = json::object();
+  for (const auto& s : p.swept) sw[s.label] = s.whole ? json(std::lround(s.value)) : json(s.value);
+  jp["swept"] = sw;
+  jp["wavelength_um"] = p.wvl;
+  json ls = json::array();
+  for (std::size_t i = 0; i < p.layers.size(); ++i) {
+    const LayerResult& l = p.layers[i];
+    json jl{{"layer", i + 1}, {"n", l.n}, {"loss_per_um", l.loss}, {"thickness_um", l.thickness}};
+    if (l.matsys) jl["material"] = {{"matsys", *l.matsys}, {"system", l.material}, {"x", l.x}, {"y", l.y}};
+    ls.push_back(jl);
   }
+  jp["layers"] = ls;
+  json ms = json::array();
+  for (const auto& m : p.modes) {
+    json jm{{"slot", m.slot}, {"mode_order", m.order}, {"polarisation", p.polarisation},
+            {"label", MODELABEL(p, m)}, {"status", m.status}, {"km", m.km}};
+    if (m.converged) {
+      jm["neff"] = complexJson(m.neff);
+      jm["qz"] = complexJson(m.qz);
+      jm["alpha_1_per_cm"] = LOSS_PER_CM(m.neff, p.wvl);
+      jm["alpha_db_per_cm"] = LOSS_DB_PER_CM(m.neff, p.wvl);
+      jm["phm"] = complexJson(m.phm);
+      json g = json::object();
+      for (std::size_t i = 0; i < m.gamma.size() && i < p.gammaLayers.size(); ++i)
+        g[std::to_string(p.gammaLayers[i])] = optJson(m.gamma[i]);
+      jm["gamma"] = g;
+    }
+    jm["fwhp_near_um"] = optJson(m.fwhpNear);
+    jm["fwhp_far_deg"] = optJson(m.fwhpFar);
+    if (!m.nearX.empty()) {
+      json x = json::array(), i2 = json::array(), re = json::array(), im = json::array();
+      for (std::size_t i = 0; i < m.nearX.size(); ++i) {
+        x.push_back(m.nearX[i]);
+        i2.push_back(std::norm(m.nearE[i]));
+        re.push_back(m.nearE[i].real());
+        im.push_back(m.nearE[i].imag());
+      }
+      jm["near_field"] = {{"x_um", x}, {"intensity", i2}, {"re", re}, {"im", im}};
+    }
+    if (!m.farTheta.empty())
+      jm["far_field"] = {{"theta_deg", m.farTheta}, {"intensity", m.farIntensity},
+                         {"phase_deg", m.farPhase}};
+    ms.push_back(jm);
+  }
+  jp["modes"] = ms;
+  return jp;
+}
+
+// The document's text up to its points: dump(1) of the head with an empty
+// "points" array ends in "[]\n}", and the points array stands there.
+std::string jsonHeadText(const RunInfo& run) {
+  json j = jsonHead(run);
+  j["points"] = json::array();
+  std::string s = j.dump(1);
+  s.resize(s.size() - 4);
+  return s;
+}
+
+}  // namespace
+
+void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
+  Columns c;
+  for (const auto& p : points) c.grow(p);
+  modesHead(out, c);
+  for (const auto& p : points) modesRows(out, p, c);
+}
+
+void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points) {
+  fieldsHead(out);
+  for (const auto& p : points) fieldsRows(out, p);
+}
+
+void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points) {
+  json j = jsonHead(run);
+  json pts = json::array();
+  for (const auto& p : points) pts.push_back(jsonPoint(p));
   j["points"] = pts;
   out << j.dump(1) << "\n";
+}
+
+// ---- written point by point ---------------------------------------------
+
+// One file under its temporary name NAME.part until finish() names it.
+class RecordFiles::Part {
+ public:
+  explicit Part(std::string name)
+      : name_(std::move(name)), part_(name_ + ".part"), out_(part_, std::ios::binary) {}
+  virtual ~Part() {
+    out_.close();
+    std::error_code ec;
+    if (!named_) std::filesystem::remove(part_, ec);
+    std::filesystem::remove(next(), ec);
+  }
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+
+  const std::string& name() const { return name_; }
+  void add(const PointResult& p) {
+    if (out_) put(p);
+  }
+  bool finish(const RunInfo& run) {
+    bool ok = out_ && complete(run);
+    if (out_.is_open()) {
+      out_.close();
+      ok = ok && !out_.fail();
+    }
+    std::error_code ec;
+    if (ok) std::filesystem::rename(part_, name_, ec);
+    named_ = ok && !ec;
+    return named_;
+  }
+
+ protected:
+  virtual void put(const PointResult& p) = 0;
+  // Writes what comes after the points; false on a fault.
+  virtual bool complete(const RunInfo& run) = 0;
+
+  // Writes the file again through `copy`, which reads the text written so
+  // far and writes the new one (false when it cannot).
+  template <typename Copy>
+  bool rewrite(Copy copy) {
+    out_.close();
+    if (out_.fail()) return false;
+    {
+      std::ifstream in(part_, std::ios::binary);
+      std::ofstream again(next(), std::ios::binary);
+      if (!in || !again) return false;
+      const bool copied = copy(in, again);
+      again.close();
+      if (!copied || in.bad() || again.fail()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(next(), part_, ec);
+    return !ec;
+  }
+
+  std::ofstream& out() { return out_; }
+
+ private:
+  std::string next() const { return part_ + "2"; }
+
+  std::string name_, part_;
+  std::ofstream out_;
+  bool named_ = false;
+};
+
+namespace {
+
+class ModesPart : public RecordFiles::Part {
+ public:
+  using Part::Part;
+
+ private:
+  // Where the columns changed: the first row written in them.
+  struct Segment {
+    long long row;
+    Columns columns;
+  };
+
+  void put(const PointResult& p) override {
+    if (columns_.grow(p) || segments_.empty()) {
+      if (segments_.empty()) modesHead(out(), columns_);
+      segments_.push_back({rows_, columns_});
+    }
+    modesRows(out(), p, columns_);
+    rows_ += static_cast<long long>(p.modes.size());
+  }
+
+  bool complete(const RunInfo&) override {
+    if (segments_.empty()) modesHead(out(), columns_);
+    if (segments_.size() <= 1) return static_cast<bool>(out());
+    return rewrite([&](std::istream& in, std::ostream& again) {
+      modesHead(again, columns_);
+      std::string line;
+      std::getline(in, line);  // the first point's header
+      std::size_t s = 0;
+      for (long long r = 0; std::getline(in, line); ++r) {
+        while (s + 1 < segments_.size() && segments_[s + 1].row <= r) ++s;
+        if (!remapRow(again, line, segments_[s].columns, columns_)) return false;
+      }
+      return true;
+    });
+  }
+
+  Columns columns_;
+  std::vector<Segment> segments_;
+  long long rows_ = 0;
+};
+
+class JsonPart : public RecordFiles::Part {
+ public:
+  JsonPart(std::string name, const RunInfo& start)
+      : Part(std::move(name)), head_(jsonHeadText(start)) {
+    out() << head_;
+  }
+
+ private:
+  void put(const PointResult& p) override {
+    out() << (points_++ ? ",\n" : "[\n");
+    // The point at depth 2 of the document: its lines indented by two
+    // more (JSON strings hold no raw line break).
+    const std::string text = jsonPoint(p).dump(1);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      out() << "  ";
+      out().write(text.data() + start, static_cast<std::streamsize>(end - start));
+      if (end < text.size()) out() << '\n';
+      start = end + 1;
+    }
+  }
+
+  bool complete(const RunInfo& run) override {
+    out() << (points_ ? "\n ]" : "[]") << "\n}\n";
+    const std::string head = jsonHeadText(run);
+    if (head == head_) return static_cast<bool>(out());
+    return rewrite([&](std::istream& in, std::ostream& again) {
+      again << head;
+      in.seekg(static_cast<std::streamoff>(head_.size()));
+      again << in.rdbuf();
+      return true;
+    });
+  }
+
+  std::string head_;
+  long long points_ = 0;
+};
+
+class FieldsPart : public RecordFiles::Part {
+ public:
+  explicit FieldsPart(std::string name) : Part(std::move(name)) { fieldsHead(out()); }
+
+ private:
+  void put(const PointResult& p) override { fieldsRows(out(), p); }
+  bool complete(const RunInfo&) override { return static_cast<bool>(out()); }
+};
+
+}  // namespace
+
+RecordFiles::RecordFiles(const RunInfo& start, bool csv, bool json, bool fields) {
+  if (csv) parts_.push_back(std::make_unique<ModesPart>(start.prefix + ".modes.csv"));
+  if (json) parts_.push_back(std::make_unique<JsonPart>(start.prefix + ".json", start));
+  if (fields) parts_.push_back(std::make_unique<FieldsPart>(start.prefix + ".fields.csv"));
+}
+
+RecordFiles::~RecordFiles() = default;
+
+void RecordFiles::add(const PointResult& p) {
+  for (auto& part : parts_) part->add(p);
+}
+
+bool RecordFiles::finish(const RunInfo& run, std::vector<std::string>& created,
+                         std::string& failed) {
+  for (auto& part : parts_) {
+    if (!part->finish(run)) {
+      failed = part->name();
+      return false;
+    }
+    created.push_back(part->name());
+  }
+  return true;
 }

@@ -1,13 +1,14 @@
 // The machine-readable results of a batch run: the writers of the three files
 // PREFIX.modes.csv (one row per point and slot), PREFIX.json (the same with
 // the structure, the settings and the sampled fields) and PREFIX.fields.csv
-// (near and far fields, one row per sample).
+// (near and far fields, one row per sample), for a whole record or point by
+// point as the sweep hands them over.
 //
 // CSV numbers are written in the shortest form that reads back as the same
 // double (std::to_chars); a value that does not exist is an empty cell.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,3 +27,38 @@ struct RunInfo {
 void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points);
 void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points);
 void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points);
+
+// The same three files written as the points come (the batch run's
+// Recorder sink), in memory that does not grow with the number of points,
+// with the bytes the writers above give for the whole record. Each file is
+// written under a temporary name beside its own (NAME.part) and takes its
+// name in finish(); what was not finished is removed when the writer goes,
+// so a run that ends on a fault leaves the files of an earlier run as they
+// were.
+//
+// Two things are known only at the end. The modes table has a column per
+// layer listed at some point (and per swept value): its header is written
+// with the first point's columns, and when a later point adds one, the
+// rows written so far are rewritten into the final columns at the end.
+// The JSON head holds run values that the sweep may still change (the
+// search kind, the slot count): written with those of `start`, it is
+// written again before the points when finish() is given others.
+class RecordFiles {
+ public:
+  RecordFiles(const RunInfo& start, bool csv, bool json, bool fields);
+  ~RecordFiles();
+  RecordFiles(const RecordFiles&) = delete;
+  RecordFiles& operator=(const RecordFiles&) = delete;
+
+  void add(const PointResult& p);
+  // Completes the wanted files in the order modes.csv, json, fields.csv
+  // and gives them their names, each appended to `created`. A file that
+  // could not be written goes into `failed`; it and the later ones are not
+  // written (false).
+  bool finish(const RunInfo& run, std::vector<std::string>& created, std::string& failed);
+
+  class Part;  // one file (records.cpp)
+
+ private:
+  std::vector<std::unique_ptr<Part>> parts_;
+};

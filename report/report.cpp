@@ -539,6 +539,28 @@ std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& p
   return o;
 }
 
+namespace {
+template <typename T>
+void drop(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+}  // namespace
+
+void ReportPoints::add(PointResult&& p) {
+  if (!points_.empty()) {
+    drop(p.layers);
+    for (ModeResult& m : p.modes) {
+      drop(m.nearX);
+      drop(m.nearE);
+      drop(m.farTheta);
+      drop(m.farIntensity);
+      drop(m.farPhase);
+      if (points_.size() >= kTablePoints) std::string().swap(m.status);
+    }
+  }
+  points_.push_back(std::move(p));
+}
+
 std::vector<std::string> WRITEREPORT(const ReportInfo& info, const std::vector<PointResult>& points,
                                      bool svgFiles, std::string& failed) {
   std::vector<std::string> written;

@@ -27,6 +27,20 @@ std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points);
 // The whole page.
 std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points);
 
+// The points of a sweep as the page reads them, taken as the sweep hands
+// them over (a Recorder sink), so that a long sweep keeps a few hundred
+// bytes a point: the first point whole (the profile, far field and
+// structure show it), each later one without its layers and sampled
+// fields, and past the modes table's rows without its status texts.
+class ReportPoints {
+ public:
+  void add(PointResult&& p);
+  const std::vector<PointResult>& points() const { return points_; }
+
+ private:
+  std::vector<PointResult> points_;
+};
+
 // Writes PREFIX.html, and with `svgFiles` each figure as PREFIX.<id>.svg.
 // Returns the names written, in order; a name that could not be written
 // ends the list and goes into `failed`.

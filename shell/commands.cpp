@@ -143,7 +143,9 @@ bool evalCommand(Session& st, bool autoMode) {
   con::blank();
   con::put("Processing File...");
   st.LAST = LastEval{true, st.FILESM_MOD.TFILE.trim(), st.FILESM_MOD.IFILE.trim(), {}};
-  EVALUATE(st, &st.LAST.rec);
+  Recorder rec;
+  rec.sink([&](PointResult&& p) { st.LAST.page.add(std::move(p)); });
+  EVALUATE(st, &rec);
   if (st.ERR_MOD.NERR == 0) {
     if (!autoMode) con::blank();
     return true;

@@ -12,7 +12,7 @@ void plotCommand(Session& st) {
     con::put(" Nothing to plot yet: EVAL first.");
     return;
   }
-  if (last.rec.points().empty()) {
+  if (last.page.points().empty()) {
     con::put(" The last EVAL gave no point to plot.");
     return;
   }
@@ -23,7 +23,7 @@ void plotCommand(Session& st) {
     return;
   }
   std::string failed;
-  for (const std::string& name : WRITEREPORT({last.deck, last.prefix}, last.rec.points(),
+  for (const std::string& name : WRITEREPORT({last.deck, last.prefix}, last.page.points(),
                                              arg == "SVG", failed))
     con::put(" Created OUTPUT file:   " + name);
   if (!failed.empty()) con::put(" Cannot write " + failed + ".");

@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "fields/state.h"
-#include "output/record.h"
+#include "report/report.h"
 
 // State of a run that belongs to the shell alone. Written and read by the
 // shell's procedures (TFILE, IFILE, CRICKET live in the case record).
@@ -31,7 +31,7 @@ struct ShellRecord {
 struct LastEval {
   bool done = false;   // an EVAL has run (whatever its outcome)
   std::string deck, prefix;  // TFILE and IFILE of that EVAL
-  Recorder rec;
+  ReportPoints page;         // what the report reads of its points
 };
 
 // A session of the shell: the computation's state and the shell's own

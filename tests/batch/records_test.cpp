@@ -1,9 +1,11 @@
 // The writers of the machine-readable results: units, the columns of a run
-// whose points list different layers, and empty cells where a value does
-// not exist.
+// whose points list different layers, empty cells where a value does not
+// exist, and the files written point by point: the bytes of the
+// whole-record writers, under their names only once finished.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -102,6 +104,112 @@ TEST(Records, FieldsTableAndJsonCarryTheSamples) {
   EXPECT_EQ(p1["modes"][0]["gamma"]["2"], 0.75);
   EXPECT_FALSE(p1["modes"][1].contains("neff"));
   EXPECT_TRUE(p1["modes"][1]["fwhp_near_um"].is_null());
+}
+
+// Point by point: every case gives the whole-record writers' bytes, with
+// the JSON head of the run as it stands at the end. The cases: the same
+// columns throughout (the header written first stays); layers and a swept
+// value that later points add (the rows written so far are put into the
+// final columns), with a status holding a separator and quotes before the
+// change; settings the sweep changed; no point at all.
+TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
+  const RunInfo start{"d.l98", "d", {"STRUCT.WVL=0.85"}, false, 1, 2, 2};
+  RunInfo changed = start;
+  changed.kgss = 2;
+  changed.mn = 10;
+
+  std::vector<PointResult> same = twoPoints();
+  same[1].gammaLayers = {2};
+  same[1].modes[0].gamma = {0.5};
+
+  std::vector<PointResult> grown = twoPoints();
+  grown[0].modes[1].status = "odd, \"quoted\" status";
+  PointResult third = grown[1];
+  third.index = 3;
+  third.swept.push_back({"TL(2)", 0.25, false});
+  third.gammaLayers = {1, 3};
+  third.modes[0].gamma = {0.125, 0.0625};
+  third.modes[0].fwhpFar = 31.5;
+  grown.push_back(third);
+
+  struct Case {
+    const char* name;
+    std::vector<PointResult> points;
+    RunInfo end;
+  };
+  const Case cases[] = {{"same columns", same, start},
+                        {"columns grow", grown, start},
+                        {"settings changed", grown, changed},
+                        {"no point", {}, changed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t98::Sandbox sb;
+    RunInfo s0 = start, s1 = c.end;
+    s0.prefix = s1.prefix = (sb.dir / "d").string();
+    std::vector<std::string> created;
+    std::string failed;
+    {
+      RecordFiles files(s0, true, true, true);
+      for (const PointResult& p : c.points) files.add(p);
+      ASSERT_TRUE(files.finish(s1, created, failed)) << failed;
+    }
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(created, (std::vector<std::string>{s1.prefix + ".modes.csv", s1.prefix + ".json",
+                                                 s1.prefix + ".fields.csv"}));
+    std::ostringstream csv, js, fields;
+    WRITEMODESCSV(csv, c.points);
+    WRITEJSON(js, s1, c.points);
+    WRITEFIELDSCSV(fields, c.points);
+    EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
+    EXPECT_EQ(sb.read("d.json"), js.str());
+    EXPECT_EQ(sb.read("d.fields.csv"), fields.str());
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
+                            std::filesystem::directory_iterator()),
+              3);
+  }
+  // The header of the grown columns: the swept value of the third point,
+  // gamma_1 before those of the first points' layers.
+  std::ostringstream csv;
+  WRITEMODESCSV(csv, grown);
+  EXPECT_NE(csv.str().find("point,WVL,NSLC1,TL(2),wavelength_um,"), std::string::npos);
+  EXPECT_NE(csv.str().find(",gamma_1,gamma_2,gamma_3,fwhp_near_um,"), std::string::npos);
+}
+
+// Files that are not finished (a run that ends on a fault) leave the
+// folder as it was; a file that cannot be written is named, and neither it
+// nor a later one takes the place of an earlier run's.
+TEST(RecordFiles, UnfinishedFilesLeaveAnEarlierRunsAlone) {
+  t98::Sandbox sb;
+  for (const char* name : {"d.modes.csv", "d.json", "d.fields.csv"}) sb.write(name, "earlier");
+  const std::string prefix = (sb.dir / "d").string();
+  {
+    RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
+    for (const PointResult& p : twoPoints()) files.add(p);
+  }
+  for (const char* name : {"d.modes.csv", "d.json", "d.fields.csv"}) EXPECT_EQ(sb.read(name), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
+                          std::filesystem::directory_iterator()),
+            3);
+
+  // A folder in place of the JSON file: the table is written, the JSON
+  // and the fields are not.
+  std::filesystem::remove(sb.dir / "d.json");
+  std::filesystem::create_directory(sb.dir / "d.json");
+  std::vector<std::string> created;
+  std::string failed;
+  {
+    RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
+    for (const PointResult& p : twoPoints()) files.add(p);
+    EXPECT_FALSE(files.finish({"d.l98", prefix, {}, false, 1, 1, 1}, created, failed));
+  }
+  EXPECT_EQ(created, std::vector<std::string>{prefix + ".modes.csv"});
+  EXPECT_EQ(failed, prefix + ".json");
+  EXPECT_NE(sb.read("d.modes.csv"), "earlier");
+  EXPECT_EQ(sb.read("d.fields.csv"), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The batch command line end to end: the built program on the example
-// decks, its files checked against its own report of the same run, and its
-// exit statuses, overrides and console.
+// decks, its files checked against its own report of the same run and
+// against the whole-record writers, and its exit statuses, overrides,
+// faults and console.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -13,7 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch/records.h"
+#include "deck/rdnpt.h"
+#include "output/sweep.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 
@@ -329,3 +335,70 @@ TEST(BatchRun, WidthsOfADeckWithoutItsSamplingAreRefined) {
   ASSERT_EQ(csv.rows.size(), 1u);
   EXPECT_NEAR(std::stod(csv.rows[0].at("fwhp_far_deg")), 32.6, 0.01 * 32.6);
 }
+
+// A symmetric well structure swept over its number of wells: each well
+// adds two layers, and LAYGAM lists layers that exist only at the later
+// points, so the modes table's columns grow during the sweep.
+std::string wellSweep(int step, int last) {
+  return "CASE   MN=2 KGSS=4 FFPLT=1\n"
+         "STRUCT WVL=0.85 GRW=0.1 NSLC1=4 NSLC2=4 NUMQW=1 QW=0.008 BW=0.01\n"
+         "STRUCT MATSYS1=0 XPERC1=0.6 YPERC1=0 MATSYS2=0 XPERC2=0.2 YPERC2=0\n"
+         "GAMOUT LAYGAM=7,13-17\n"
+         "LOOPZ1 ILZ='NUMQW' ZINC=" + std::to_string(step) + " FINV=" + std::to_string(last) +
+         "\nLAYER SYM=1\nEND\n";
+}
+
+class Streamed : public t98::InProcessWith<State> {};
+
+// The files the batch run writes point by point are those the whole-record
+// writers give for the same evaluation run in process with every point kept.
+TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
+  Sandbox sb;
+  sb.write("d.l98", wellSweep(1, 3));
+  const auto r = sb.runArgs({"-q", "--no-html", "d.l98"}, "", 300);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  write("d.l98", wellSweep(1, 3));
+  st.FILESM_MOD.TFILE = "d.l98";
+  st.FILESM_MOD.IFILE = "d";
+  RDNPT(st, st.FILESM_MOD.TFILE);
+  ASSERT_EQ(st.ERR_MOD.NERR, 0);
+  TRUSTWIDTHS(st);
+  Recorder rec;
+  auto setcase = [](State& s) { return UNATTENDED(s); };
+  SweepHooks hooks;
+  hooks.setcase = setcase;
+  hooks.record = &rec;
+  ASSERT_EQ(SWEEP(st, hooks), Outcome::GO);
+  const auto& points = rec.points();
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].gammaLayers, (std::vector<int>{7, 13}));
+  EXPECT_EQ(points[2].gammaLayers, (std::vector<int>{7, 13, 14, 15, 16, 17}));
+
+  std::ostringstream csv, js, fields;
+  WRITEMODESCSV(csv, points);
+  WRITEJSON(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN, st.BDYCON_MOD.KPOL},
+            points);
+  WRITEFIELDSCSV(fields, points);
+  EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
+  EXPECT_EQ(sb.read("d.json"), js.str());
+  EXPECT_EQ(sb.read("d.fields.csv"), fields.str());
+  EXPECT_GT(t98::count(fields.str(), "\n"), 100);
+}
+
+// A run that ends on a fault after some points (the third point's 61
+// wells need more than 100 layers) leaves the files of an earlier run as
+// they were, and no part of its own.
+TEST(BatchRun, FaultMidSweepLeavesTheEarlierFiles) {
+  Sandbox sb;
+  sb.write("d.l98", wellSweep(30, 61));
+  const char* const kFiles[] = {"d.modes.csv", "d.json", "d.fields.csv", "d.html"};
+  for (const char* name : kFiles) sb.write(name, "earlier run");
+  const auto r = sb.runArgs({"-q", "d.l98"}, "", 300);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("LAYER SYM"), std::string::npos) << r.err;
+  for (const char* name : kFiles) EXPECT_EQ(sb.read(name), "earlier run") << name;
+  for (const auto& e : std::filesystem::directory_iterator(sb.dir))
+    EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
+}
+

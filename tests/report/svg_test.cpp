@@ -1,8 +1,9 @@
 // The SVG module and the figures of the report, without a browser: ticks
 // at round numbers that cover the data, thinning that keeps what a screen
 // shows, deterministic output, failed points as gaps (not zeros), one
-// curve per outer value of a two-level sweep, and a page without any
-// external reference.
+// curve per outer value of a two-level sweep, a page without any
+// external reference, and the same page from the thin points a long
+// sweep keeps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,6 +268,83 @@ TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
   EXPECT_NEAR(*std::max_element(mode.y.begin(), mode.y.end()), 1.0, 1e-12);
   ASSERT_EQ(f.panels.front().labels.size(), 1u);
   EXPECT_NEAR(f.panels.front().labels[0].x, 0.25, 0.05);
+}
+
+// A sweep of TL(2) over 30 values at two wavelengths, past the modes
+// table's 50 points: every point carries its own layers, statuses and
+// sampled near and far fields, so that a page reading any of them from a
+// later point would change.
+std::vector<PointResult> sampledSweep() {
+  std::vector<PointResult> v;
+  int index = 0;
+  for (double wvl : {0.85, 0.98})
+    for (int k = 1; k <= 30; ++k) {
+      const double tl = 0.01 * k;
+      PointResult p;
+      p.index = ++index;
+      p.swept = {{"WVL", wvl, false}, {"TL(2)", tl, false}};
+      p.wvl = wvl;
+      p.polarisation = "TM";
+      p.gammaLayers = {2};
+      p.layers = {layer(3.4, 0.0, 0.0), layer(3.6 + tl, 0.001, tl), layer(3.4, 0.0, 0.0)};
+      for (int M = 1; M <= 2; ++M) {
+        ModeResult m;
+        m.slot = M;
+        m.order = M - 1;
+        m.converged = M == 1 || k % 7 != 0;
+        m.km = m.converged ? 6 : 4;
+        m.status = m.converged ? "converged" : "not converged after the last iteration";
+        if (m.converged) {
+          m.neff = {3.4 + 0.1 * tl / M, 1e-5 * k};
+          m.gamma = {0.5 * tl / M};
+          m.fwhpNear = 0.2 + tl;
+          m.fwhpFar = 30.0 - 10 * tl;
+          const double w = 0.1 + tl * M;
+          for (int i = 0; i <= 40; ++i) {
+            const double x = -1.0 + 0.05 * i, th = -60.0 + 3.0 * i;
+            m.nearX.push_back(x);
+            m.nearE.push_back({std::exp(-x * x / (w * w)), 0.01 * x});
+            m.farTheta.push_back(th);
+            m.farIntensity.push_back(std::exp(-th * th * w / 400.0));
+            m.farPhase.push_back(th * tl);
+          }
+        }
+        p.modes.push_back(m);
+      }
+      v.push_back(p);
+    }
+  return v;
+}
+
+// The page and every figure from the points a ReportPoints keeps are
+// those of the whole points, and what it keeps is thin: the first point
+// whole, the later ones without layers and samples, and past the table's
+// 50 rows without their status.
+TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
+  const auto whole = sampledSweep();
+  ReportPoints page;
+  for (PointResult p : whole) page.add(std::move(p));
+  const auto& thin = page.points();
+  ASSERT_EQ(thin.size(), whole.size());
+  EXPECT_EQ(REPORTHTML({"s.l98", "s"}, thin), REPORTHTML({"s.l98", "s"}, whole));
+  const auto a = FIGURES(whole), b = FIGURES(thin);
+  ASSERT_EQ(a.size(), 7u);  // profile, far field and the five sweep figures
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(svg::render(b[i], true), svg::render(a[i], true));
+
+  EXPECT_EQ(thin[0].layers.size(), 3u);
+  EXPECT_EQ(thin[0].modes[1].farPhase.size(), 41u);
+  for (std::size_t i = 1; i < thin.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(thin[i].layers.empty());
+    for (const ModeResult& m : thin[i].modes) {
+      EXPECT_EQ(m.nearX.capacity() + m.nearE.capacity() + m.farTheta.capacity() +
+                    m.farIntensity.capacity() + m.farPhase.capacity(),
+                0u);
+      EXPECT_EQ(m.status.empty(), i >= 50);
+      EXPECT_EQ(m.neff, whole[i].modes[static_cast<std::size_t>(m.slot - 1)].neff);
+    }
+  }
 }
 
 }  // namespace
