@@ -173,14 +173,20 @@ Point pointOf(const PointResult& r) {
   return p;
 }
 
+// Threads asked for: 0 or less for every core.
+int threadCount(int threads) {
+  return threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The sweep of the deck read into st, recorded; throws DeckError (a layer
 // fault at a later point) and EvaluationError.
-std::vector<Point> sweep(State& st, const std::string& shown) {
+std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
   Recorder rec;
   auto setcase = [](State& s) { return UNATTENDED(s); };
   SweepHooks hooks;
   hooks.setcase = setcase;
   hooks.record = &rec;
+  hooks.threads = threads;
   api::CONSOLEMARK();
   Outcome end = Outcome::GO;
   try {
@@ -307,7 +313,7 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
                             int threads) {
   std::vector<Point> out(stacks.size());
   std::vector<std::exception_ptr> faults(stacks.size());
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  threads = threadCount(threads);
   const std::size_t n = std::min(stacks.size(), static_cast<std::size_t>(threads));
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -330,14 +336,14 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
   return out;
 }
 
-Evaluation evaluate(const std::string& path, bool exact) {
+Evaluation evaluate(const std::string& path, bool exact, int threads) {
   const DeckPath d = deckPath(path);
   const auto st = readDeck(d.file, path, exact);
   Evaluation ev;
   ev.warnings = st->ERR_MOD.WARNINGS;
   TRUSTWIDTHS(*st);
   noFiles(*st);
-  ev.points = sweep(*st, path);
+  ev.points = sweep(*st, path, threadCount(threads));
   return ev;
 }
 

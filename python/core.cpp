@@ -304,11 +304,11 @@ nearest double of their decimals (batch --exact). Raises DeckError.)")
 
   m.def(
       "evaluate",
-      [](const std::string& path, bool exact) {
+      [](const std::string& path, bool exact, int threads) {
         Evaluation ev;
         {
           py::gil_scoped_release free;
-          ev = evaluate(path, exact);
+          ev = evaluate(path, exact, threads);
         }
         py::list points;
         for (const Point& p : ev.points) points.append(pointDict(p));
@@ -317,5 +317,5 @@ nearest double of their decimals (batch --exact). Raises DeckError.)")
         d["warnings"] = ev.warnings;
         return d;
       },
-      py::arg("path"), py::arg("exact"));
+      py::arg("path"), py::arg("exact"), py::arg("threads"));
 }

@@ -263,17 +263,24 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
     return _modes(_core.solve(_with(stack, wavelength, polarization), **o))
 
 
-def evaluate(path: str | os.PathLike, exact: bool = False) -> Evaluation:
+def evaluate(path: str | os.PathLike, exact: bool = False,
+             threads: int | None = None) -> Evaluation:
     """Evaluates a deck as the batch command does (the same sweep, sampling
     and values as its PREFIX.modes.csv; no file is written).
 
+    threads: the threads a sweep under the complete search (KGSS=4)
+    computes its points on (None: every core, as the batch run's -j);
+    the results are those of one thread, bit for bit. Sweeps that carry
+    values from point to point (KGSS 1 to 3) run on one.
     exact: the deck's numbers as the nearest double of their decimals
     (the batch run's --exact). Raises DeckError, located ("deck.l98:3:14:
     unknown keyword NRAEL on LAYER card; did you mean NREAL?", the card and
     a caret; attributes file, line, column, description, hint), and
     EvaluationError.
     """
-    d = _core.evaluate(os.fspath(path), exact)
+    if threads is not None and threads < 1:
+        raise ValueError("threads must be at least 1")
+    d = _core.evaluate(os.fspath(path), exact, 0 if threads is None else threads)
     return Evaluation([_point(p) for p in d["points"]], list(d["warnings"]))
 
 

@@ -35,9 +35,10 @@ def assert_same(got, want):
         assert [m.label for m in g] == [m.label for m in w]
         for a, b in zip(g, w):
             assert a.qz == b.qz
-            assert np.array_equal(a.gamma, b.gamma)
-            assert np.array_equal(a.near_e, b.near_e)
-            assert np.array_equal(a.far_intensity, b.far_intensity)
+            # Slots without a mode hold NaN.
+            assert np.array_equal(a.gamma, b.gamma, equal_nan=True)
+            assert np.array_equal(a.near_e, b.near_e, equal_nan=True)
+            assert np.array_equal(a.far_intensity, b.far_intensity, equal_nan=True)
 
 
 @pytest.fixture(scope="module")
@@ -60,3 +61,36 @@ def test_a_dask_cluster_equals_the_local_run(serial):
             distributed.Client(cluster) as client:
         got = luntar98.sweep(laser, GRID, client=client, chunk_size=5)
         assert_same(got, serial)
+
+
+# A deck swept over wavelength and core thickness under the complete
+# search, fields sampled: its points may run on several threads.
+DECK = """CASE KASE=1 MN=2 M0=-1 KGSS=4 FFPLT=1 DTHETA=1
+STRUCT WVL=0.85
+GAMOUT LAYGAM=2
+LOOPZ1 ILZ='WVL' ZINC=0.02 FINV=0.91
+LOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=0.75
+LAYER NREAL=3.4 TL=0.0
+LAYER NREAL=3.6 TL=0.35
+LAYER NREAL=3.4 TL=0.0
+END
+"""
+
+
+@pytest.mark.parametrize("threads", [2, 3, None])
+def test_a_deck_sweep_on_threads_equals_one_thread(tmp_path, threads):
+    deck = tmp_path / "d.l98"
+    deck.write_text(DECK)
+    one = luntar98.evaluate(deck, threads=1)
+    many = luntar98.evaluate(deck, threads=threads)
+    assert len(one.points) == 4 * 5
+    assert [p.index for p in many.points] == list(range(1, 21))
+    assert_same([p.modes for p in many.points], [p.modes for p in one.points])
+    assert many.records() == one.records()
+
+
+def test_evaluate_refuses_no_threads(tmp_path):
+    deck = tmp_path / "d.l98"
+    deck.write_text(DECK)
+    with pytest.raises(ValueError, match="threads"):
+        luntar98.evaluate(deck, threads=0)
