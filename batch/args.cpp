@@ -98,7 +98,7 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
   p.opt.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   app.add_option("-j,--jobs", p.opt.jobs,
-                 "Threads for the points of a sweep (KGSS=4); default: every core")
+                 "Threads for the points of a sweep (KGSS=4, 5); default: every core")
       ->check(CLI::Range(1, 1024))
       ->type_name("N");
   app.footer(

@@ -30,7 +30,8 @@ struct Options {
   bool quiet = false;
   bool exact = false;
   // -j: the threads a sweep computes its points on (every core unless
-  // given); sweeps that carry values from point to point run on one.
+  // given); sweeps that carry values from point to point run on one
+  // (PARALLELOK).
   int jobs = 1;
 };
 

@@ -4,12 +4,17 @@
 // settle (the default, /0) and as the program sets it (/1), the figures
 // bench/python_solve.py compares the Python package with; and a 2000-point
 // grid of such stacks solved on 1 and 2 threads (solveAll, each thread its
-// own state), wall-clock time.
+// own state), and a deck sweeping them over 2000 wavelengths evaluated on
+// 1 and 2 threads, wall-clock time.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "luntar98/luntar98.h"
 
@@ -72,5 +77,35 @@ void BM_Sweep2000(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Sweep2000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same ten layers as a deck swept over 2000 wavelengths under the
+// complete search, near and far field of every mode sampled: evaluate on
+// 1 and 2 threads (the points of one sweep shared out, written back in
+// point order).
+void BM_DeckSweep2000(benchmark::State& state) {
+  const double n[] = {3.2, 3.45, 3.3, 3.5, 3.25, 3.55, 3.35, 3.5, 3.3, 3.22};
+  const double t[] = {0, 0.3, 0.2, 0.4, 0.5, 0.3, 0.6, 0.25, 0.4, 0};
+  std::string deck =
+      "CASE KASE=1 MN=5 M0=-1 KGSS=4 FFPLT=1 DTHETA=1\nSTRUCT WVL=1.3\n"
+      "LOOPZ1 ILZ='WVL' ZINC=0.0001 FINV=1.4999\n";
+  for (int i = 0; i < 10; ++i)
+    deck += "LAYER NREAL=" + std::to_string(n[i]) + " TL=" + std::to_string(t[i]) + "\n";
+  deck += "END\n";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("l98-bench-" + std::to_string(::getpid()) + ".l98");
+  std::ofstream(path) << deck;
+  const int threads = static_cast<int>(state.range(0));
+  std::size_t points = 0;
+  const double cpu = processCpu();
+  for (auto _ : state) {
+    const Evaluation ev = evaluate(path.string(), false, threads);
+    points = ev.points.size();
+    benchmark::DoNotOptimize(ev.points.data());
+  }
+  std::filesystem::remove(path);
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["cpu_s"] = (processCpu() - cpu) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DeckSweep2000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -401,7 +401,7 @@ Outcome SWEEP(State& st, const SweepHooks& hooks) {
 }
 
 bool PARALLELOK(const State& st, const SweepHooks& hooks) {
-  return st.KASETS_MOD.KGSS == 4 && !hooks.point && !hooks.mode;
+  return (st.KASETS_MOD.KGSS == 4 || st.KASETS_MOD.KGSS == 5) && !hooks.point && !hooks.mode;
 }
 
 void LOOPSHAPE(State& st) {

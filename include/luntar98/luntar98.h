@@ -157,8 +157,8 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
                             int threads = 0);
 
 // Evaluates a deck as the batch run does (the same sweep, sampling and
-// record; no files written). A sweep under the complete search (KGSS=4)
-// computes its points on `threads` threads (0: every core), with the
+// record; no files written). A sweep under a complete search (KGSS 4 or
+// 5) computes its points on `threads` threads (0: every core), with the
 // results of the run on one; other sweeps carry values from point to
 // point and run on one. Throws DeckError and EvaluationError.
 Evaluation evaluate(const std::string& path, bool exact = false, int threads = 0);

@@ -268,7 +268,7 @@ def evaluate(path: str | os.PathLike, exact: bool = False,
     """Evaluates a deck as the batch command does (the same sweep, sampling
     and values as its PREFIX.modes.csv; no file is written).
 
-    threads: the threads a sweep under the complete search (KGSS=4)
+    threads: the threads a sweep under a complete search (KGSS 4 or 5)
     computes its points on (None: every core, as the batch run's -j);
     the results are those of one thread, bit for bit. Sweeps that carry
     values from point to point (KGSS 1 to 3) run on one.

@@ -81,6 +81,14 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
   // One file set, a set per outer value, a set per point.
   for (int spltfl : {0, 1, 2})
     cases.push_back({"two levels, SPLTFL=" + std::to_string(spltfl), twoLevels(spltfl), {"--svg"}});
+  // The window search over a lossy guide.
+  cases.push_back({"window search",
+                   "CASE KASE=1 MN=3 KGSS=5 QZRMIN=11.7 QZRMAX=12.9 FFPLT=1\n"
+                   "CASE QZIMIN=-0.02 QZIMAX=0.02\nSTRUCT WVL=0.85\n"
+                   "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\n"
+                   "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.95\n"
+                   "LAYER NREAL=3.4 NLOSS=0.001\nLAYER NREAL=3.6 TL=0.9\nLAYER NREAL=3.4\nEND\n",
+                   {}});
   // A sweep that runs into a wavelength PUTSIN refuses at its fourth point:
   // the points before it are written, the run ends with the same note.
   cases.push_back({"stop mid-sweep",
