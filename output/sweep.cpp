@@ -77,9 +77,10 @@ void lastKernel(State& st) {
 // its rows and blocks, and a fast sweep writes whole buffers.
 constexpr auto kFlushEvery = std::chrono::seconds(1);
 
-// Points a worker of the parallel sweep claims at a time: enough to keep
-// the walk over others' points short, few enough to share a short sweep.
-constexpr int kChunk = 4;
+// Points a worker of the parallel sweep claims at a time, and hands to the
+// committer at once: enough to keep the threads from meeting at every
+// point of a fast sweep, few enough to share out a short one.
+constexpr int kChunk = 8;
 
 // What runs at the innermost point P of an X level inside Z point ZP: the
 // whole point in a serial sweep; in a parallel one, the committer's or a
@@ -222,9 +223,17 @@ struct Done {
   std::exception_ptr error;
 };
 
+// The points of one chunk, as far as its worker computed them (a chunk
+// ends early where the sweep ends, stops or fails).
+using Chunk = std::vector<Done>;
+
+// What the workers and the committer share: the claims, the chunks done
+// and not yet written, and the window that keeps the workers at most a few
+// chunks ahead of the committer. They meet once a chunk.
 class Lanes {
  public:
   Lanes(int chunk, long window) : chunk_(chunk), window_(window) {}
+  int chunk() const { return chunk_; }
 
   // Whether the worker at point k computes it (and the rest of its chunk).
   bool claim(long k, bool mine) {
@@ -232,37 +241,34 @@ class Lanes {
     long c = k / chunk_;
     return next_.compare_exchange_strong(c, c + 1);
   }
-  // Waits until point k is within the window ahead of the committer;
+  // Waits until chunk c is within the window ahead of the committer;
   // false when the sweep is called off.
-  bool wait(long k) {
+  bool wait(long c) {
     std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return halt_ || k < committed_ + window_; });
+    room_.wait(lock, [&] { return halt_ || c < committed_ + window_; });
     return !halt_;
   }
-  void put(long k, Done&& d) {
+  void put(long c, Chunk&& d) {
     {
       std::lock_guard lock(m_);
-      done_.emplace(k, std::move(d));
+      done_.emplace(c, std::move(d));
     }
-    cv_.notify_all();
+    ready_.notify_one();
   }
-  // The workers' walks are the committer's own, so each point it reaches
-  // comes; should a walk ever differ, the point is reported missing once
+  // The workers' walks are the committer's own, so each chunk it reaches
+  // comes; should a walk ever differ, the chunk is reported missing once
   // every worker has left rather than waited for.
-  Done take(long k) {
+  Chunk take(long c) {
     std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return done_.count(k) != 0 || live_ == 0; });
-    if (done_.count(k) == 0) {
-      Done d;
-      d.error = std::make_exception_ptr(
-          std::logic_error("point " + std::to_string(k + 1) + " of the parallel sweep was not computed"));
-      return d;
+    ready_.wait(lock, [&] { return done_.count(c) != 0 || live_ == 0; });
+    Chunk d;
+    if (done_.count(c) != 0) {
+      d = std::move(done_.at(c));
+      done_.erase(c);
     }
-    Done d = std::move(done_.at(k));
-    done_.erase(k);
-    committed_ = k + 1;
+    committed_ = c + 1;
     lock.unlock();
-    cv_.notify_all();
+    room_.notify_all();
     return d;
   }
   void halt() {
@@ -270,7 +276,7 @@ class Lanes {
       std::lock_guard lock(m_);
       halt_ = true;
     }
-    cv_.notify_all();
+    room_.notify_all();
   }
   void join() {
     std::lock_guard lock(m_);
@@ -281,18 +287,18 @@ class Lanes {
       std::lock_guard lock(m_);
       --live_;
     }
-    cv_.notify_all();
+    ready_.notify_one();
   }
 
  private:
   const int chunk_;
-  const long window_;
+  const long window_;  // in chunks
   std::atomic<long> next_{0};
   std::mutex m_;
-  std::condition_variable cv_;
-  std::map<long, Done> done_;
-  long committed_ = 0;
-  int live_ = 0;  // workers still walking
+  std::condition_variable ready_, room_;
+  std::map<long, Chunk> done_;
+  long committed_ = 0;  // chunks
+  int live_ = 0;        // workers still walking
   bool halt_ = false;
 };
 
@@ -304,8 +310,14 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
   std::string console;
   con::capture = &console;
   Recorder rec;
+  const int chunk = lanes.chunk();
   long k = -1;
   bool mine = false;
+  Chunk done;
+  auto hand = [&] {
+    if (!done.empty()) lanes.put(k / chunk, std::move(done));
+    done.clear();
+  };
   auto body = [&](State& s, int ZP, int P) {
     ++k;
     newSet(s, ZP, P);
@@ -314,11 +326,11 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
       CASECOUNT(s);
       return Outcome::GO;
     }
-    if (!lanes.wait(k)) return Outcome::STOP;
+    if (k % chunk == 0 && !lanes.wait(k / chunk)) return Outcome::STOP;
     FLUSHF(s);
     for (std::string& f : files) f.clear();
     console.clear();
-    Done d;
+    Done& d = done.emplace_back();
     d.end = compute(s, h, &rec);
     FLUSHF(s);
     if (d.end == Outcome::STOP) d.notes = std::move(s.NOTES.lines);
@@ -326,7 +338,7 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
     for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
     d.console = std::move(console);
     const Outcome end = d.end;
-    lanes.put(k, std::move(d));
+    if (end == Outcome::STOP || k % chunk == chunk - 1) hand();
     return end;
   };
   try {
@@ -335,12 +347,12 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
     // A stop of the program inside a point of ours: the committer raises
     // it in its turn. (Outside them, the committer meets it itself.)
     if (mine) {
-      Done d;
+      Done& d = done.emplace_back();
       d.error = std::current_exception();
       d.console = std::move(console);
-      lanes.put(k, std::move(d));
     }
   }
+  hand();  // the last chunk of the sweep, or one cut short
   CLOSEF(*st);
   con::capture = nullptr;
   lanes.leave();
@@ -357,7 +369,7 @@ struct Crew {
 };
 
 Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threads) {
-  Lanes lanes(kChunk, static_cast<long>(threads) * kChunk * 4);
+  Lanes lanes(kChunk, 4L * threads);
   const auto proto = std::make_unique<State>(st);
   Crew crew{lanes, {}};
   for (int t = 0; t < threads; ++t) {
@@ -365,14 +377,20 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
     crew.threads.emplace_back(worker, std::cref(*proto), std::cref(h), deck, std::ref(lanes));
   }
   long k = -1;
+  Chunk chunk;
   auto commit = [&](State& s, int ZP, int P) {
     ++k;
     newSet(s, ZP, P);
-    Done d = lanes.take(k);
+    const auto i = static_cast<std::size_t>(k % kChunk);
+    if (i == 0) chunk = lanes.take(k / kChunk);
+    if (i >= chunk.size())
+      throw std::logic_error("point " + std::to_string(k + 1) +
+                             " of the parallel sweep was not computed");
+    Done& d = chunk[i];
     UnitsRecord& U = s.UNITS_MOD;
     std::FILE* const unit[] = {U.OT, U.DB, U.LY, U.NF, U.FF};
-    for (std::size_t i = 0; i < d.files.size(); ++i)
-      if (unit[i] && !d.files[i].empty()) std::fwrite(d.files[i].data(), 1, d.files[i].size(), unit[i]);
+    for (std::size_t f = 0; f < d.files.size(); ++f)
+      if (unit[f] && !d.files[f].empty()) std::fwrite(d.files[f].data(), 1, d.files[f].size(), unit[f]);
     if (!d.console.empty()) con::prompt(d.console);
     if (d.error) std::rethrow_exception(d.error);
     if (d.end == Outcome::STOP) {
