@@ -555,9 +555,15 @@ void ReportPoints::add(PointResult&& p) {
       drop(m.farTheta);
       drop(m.farIntensity);
       drop(m.farPhase);
+      m.gamma.shrink_to_fit();
       if (points_.size() >= kTablePoints) std::string().swap(m.status);
     }
   }
+  // The recorder fills these slot by slot: a vector grown to 8 slots for 5
+  // modes would keep three more for every point.
+  p.modes.shrink_to_fit();
+  p.swept.shrink_to_fit();
+  p.gammaLayers.shrink_to_fit();
   points_.push_back(std::move(p));
 }
 
