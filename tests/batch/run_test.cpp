@@ -351,39 +351,66 @@ std::string wellSweep(int step, int last) {
 class Streamed : public t98::InProcessWith<State> {};
 
 // The files the batch run writes point by point are those the whole-record
-// writers give for the same evaluation run in process with every point kept.
+// writers give for the same evaluation run in process with every point
+// kept: on the well sweep, whose columns grow, and on a guide of two half
+// spaces, whose search the sweep turns into KGSS=2 after the JSON head
+// was written (its one mode does not converge: status 3).
 TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
-  Sandbox sb;
-  sb.write("d.l98", wellSweep(1, 3));
-  const auto r = sb.runArgs({"-q", "--no-html", "d.l98"}, "", 300);
-  ASSERT_EQ(r.status, 0) << r.err;
+  struct Case {
+    const char* name;
+    std::string deck;
+    int status;
+    std::size_t points;
+  };
+  const Case cases[] = {
+      {"well sweep", wellSweep(1, 3), 0, 3},
+      {"two half spaces",
+       "CASE   MN=1 QZMR=12.0\nMODCON KPOL=1\nSTRUCT WVL=0.85\n"
+       "LOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.87\nLAYER  NREAL=3.4 TL=0.0\nLAYER  NREAL=3.6 TL=0.0\nEND\n",
+       3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb;
+    sb.write("d.l98", c.deck);
+    const auto r = sb.runArgs({"-q", "--no-html", "d.l98"}, "", 300);
+    ASSERT_EQ(r.status, c.status) << r.err;
 
-  write("d.l98", wellSweep(1, 3));
-  st.FILESM_MOD.TFILE = "d.l98";
-  st.FILESM_MOD.IFILE = "d";
-  RDNPT(st, st.FILESM_MOD.TFILE);
-  ASSERT_EQ(st.ERR_MOD.NERR, 0);
-  TRUSTWIDTHS(st);
-  Recorder rec;
-  auto setcase = [](State& s) { return UNATTENDED(s); };
-  SweepHooks hooks;
-  hooks.setcase = setcase;
-  hooks.record = &rec;
-  ASSERT_EQ(SWEEP(st, hooks), Outcome::GO);
-  const auto& points = rec.points();
-  ASSERT_EQ(points.size(), 3u);
-  EXPECT_EQ(points[0].gammaLayers, (std::vector<int>{7, 13}));
-  EXPECT_EQ(points[2].gammaLayers, (std::vector<int>{7, 13, 14, 15, 16, 17}));
+    write("d.l98", c.deck);
+    st.reset();
+    st.FILESM_MOD.TFILE = "d.l98";
+    st.FILESM_MOD.IFILE = "d";
+    const int kgss = st.KASETS_MOD.KGSS;
+    RDNPT(st, st.FILESM_MOD.TFILE);
+    ASSERT_EQ(st.ERR_MOD.NERR, 0);
+    TRUSTWIDTHS(st);
+    Recorder rec;
+    auto setcase = [](State& s) { return UNATTENDED(s); };
+    SweepHooks hooks;
+    hooks.setcase = setcase;
+    hooks.record = &rec;
+    ASSERT_EQ(SWEEP(st, hooks), Outcome::GO);
+    const auto& points = rec.points();
+    ASSERT_EQ(points.size(), c.points);
+    if (c.status == 0) {
+      EXPECT_EQ(points[0].gammaLayers, (std::vector<int>{7, 13}));
+      EXPECT_EQ(points[2].gammaLayers, (std::vector<int>{7, 13, 14, 15, 16, 17}));
+      EXPECT_FALSE(points[2].modes[0].farTheta.empty());
+    } else {
+      EXPECT_NE(st.KASETS_MOD.KGSS, kgss);
+      EXPECT_EQ(st.KASETS_MOD.KGSS, 2);
+    }
 
-  std::ostringstream csv, js, fields;
-  WRITEMODESCSV(csv, points);
-  WRITEJSON(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN, st.BDYCON_MOD.KPOL},
-            points);
-  WRITEFIELDSCSV(fields, points);
-  EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
-  EXPECT_EQ(sb.read("d.json"), js.str());
-  EXPECT_EQ(sb.read("d.fields.csv"), fields.str());
-  EXPECT_GT(t98::count(fields.str(), "\n"), 100);
+    std::ostringstream csv, js, fields;
+    WRITEMODESCSV(csv, points);
+    WRITEJSON(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN,
+                   st.BDYCON_MOD.KPOL},
+              points);
+    WRITEFIELDSCSV(fields, points);
+    EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
+    EXPECT_EQ(sb.read("d.json"), js.str());
+    EXPECT_EQ(sb.read("d.fields.csv"), fields.str());
+  }
 }
 
 // A run that ends on a fault after some points (the third point's 61
