@@ -16,12 +16,7 @@ namespace {
 
 using t98::Sandbox;
 
-std::string example(const std::string& name) {
-  std::ifstream f(std::string(L98_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::example;
 
 struct Outcome {
   int status = -1;

@@ -25,12 +25,7 @@ namespace {
 
 using t98::Sandbox;
 
-std::string example(const std::string& name) {
-  std::ifstream f(std::string(L98_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::example;
 
 const char* const kExamples[] = {"default.l98",  "slabte.l98",   "slabtm.l98",  "grinsch.l98",
                                  "ingaasp.l98",  "wvlsweep.l98", "tlsweep.l98", "farfield.l98",

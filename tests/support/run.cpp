@@ -129,6 +129,13 @@ RunResult Sandbox::runArgs(const std::vector<std::string>& args, const std::stri
   return r;
 }
 
+std::string example(const std::string& name) {
+  std::ifstream f(std::string(L98_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 int count(const std::string& hay, const std::string& needle) {
   int n = 0;
   for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;

@@ -45,6 +45,8 @@ struct Sandbox {
 
 // Splits a text into lines at '\n' (a final line end adds no empty line).
 std::vector<std::string> splitLines(const std::string& text);
+// The text of the shipped example deck `name` ("wvlsweep.l98").
+std::string example(const std::string& name);
 // How often `needle` occurs in `hay`, overlapping occurrences included.
 int count(const std::string& hay, const std::string& needle);
 
