@@ -369,7 +369,9 @@ struct Crew {
 };
 
 Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threads) {
-  Lanes lanes(kChunk, 4L * threads);
+  // Each worker a chunk in hand and one more done: a point of a sweep that
+  // writes its report and fields can hold half a megabyte of text.
+  Lanes lanes(kChunk, 2L * threads);
   const auto proto = std::make_unique<State>(st);
   Crew crew{lanes, {}};
   for (int t = 0; t < threads; ++t) {
