@@ -264,7 +264,7 @@ class Run {
       return kFault;
     }
     if (o_.html) {
-      for (const std::string& name : WRITEREPORT({deck, prefix}, page.points(), o_.svg, failed))
+      for (const std::string& name : WRITEREPORT({deck, prefix}, page, o_.svg, failed))
         if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
       if (!failed.empty()) {
         std::cerr << failed << ": cannot write the file\n";

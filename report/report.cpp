@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -60,17 +61,12 @@ double sweptOf(const PointResult& p, const std::string& label) {
   return kNaN;
 }
 
-Shape shapeOf(const std::vector<PointResult>& points) {
+// The axis and outer values come from the tally of every point, the groups
+// from the points the figures draw.
+Shape shapeOf(const std::vector<PointResult>& points, const SweepTally& t) {
   Shape sh;
-  std::vector<std::string> labels;
-  for (const auto& p : points)
-    for (const auto& s : p.swept)
-      if (std::find(labels.begin(), labels.end(), s.label) == labels.end())
-        labels.push_back(s.label);
-  std::vector<int> changes(labels.size(), 0);
-  for (std::size_t i = 1; i < points.size(); ++i)
-    for (std::size_t k = 0; k < labels.size(); ++k)
-      if (sweptOf(points[i], labels[k]) != sweptOf(points[i - 1], labels[k])) ++changes[k];
+  const std::vector<std::string>& labels = t.labels;
+  const std::vector<int>& changes = t.changes;
   int most = 0;
   for (std::size_t k = 0; k < labels.size(); ++k)
     if (changes[k] > most) {
@@ -321,17 +317,12 @@ double orNaN(const std::optional<double>& v) { return v ? *v : kNaN; }
 // The listed layers the page shows, ascending: all of them, or the
 // kGammaShown whose confinement factor peaks highest over every point and
 // mode (the ones a designer looks for: well, core, guide).
-std::vector<int> shownGammaLayers(const std::vector<PointResult>& points) {
-  std::vector<int> layers = GAMMALAYERS(points);
+std::vector<int> shownGammaLayers(const SweepTally& t) {
+  std::vector<int> layers;
+  for (const auto& [L, g] : t.gammaPeak) layers.push_back(L);
   if (layers.size() <= kGammaShown) return layers;
   std::vector<std::pair<double, int>> peak;
-  for (int L : layers) {
-    double g = 0.0;
-    for (const auto& p : points)
-      for (const auto& m : p.modes)
-        if (const auto v = m.converged ? GAMMAOF(p, m, L) : std::nullopt) g = std::max(g, *v);
-    peak.emplace_back(-g, L);
-  }
+  for (const auto& [L, g] : t.gammaPeak) peak.emplace_back(-g, L);
   std::sort(peak.begin(), peak.end());  // largest first; equal peaks by layer
   layers.clear();
   for (std::size_t i = 0; i < kGammaShown; ++i) layers.push_back(peak[i].second);
@@ -340,17 +331,19 @@ std::vector<int> shownGammaLayers(const std::vector<PointResult>& points) {
 }
 
 // The sentence that says so when the page shows fewer layers than listed.
-std::string gammaNote(const std::vector<PointResult>& points) {
-  const std::size_t listed = GAMMALAYERS(points).size();
+std::string gammaNote(const SweepTally& t) {
+  const std::size_t listed = t.gammaPeak.size();
   if (listed <= kGammaShown) return "";
   return "<p class=\"note\">Confinement factors of the " + std::to_string(kGammaShown) +
          " layers (of " + std::to_string(listed) +
          " listed) with the largest; every layer's are in the CSV and JSON files of the run.</p>\n";
 }
 
-std::string modesTable(const std::vector<PointResult>& points) {
-  const auto layers = shownGammaLayers(points);
-  const bool sweep = points.size() > 1;
+// The rows of the first of `points`; the tally gives the run's count.
+std::string modesTable(const std::vector<PointResult>& points, const SweepTally& t) {
+  const auto layers = shownGammaLayers(t);
+  const std::size_t total = t.points;
+  const bool sweep = total > 1;
   std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
   if (sweep) o += "<th>point</th><th>swept</th>";
   o += "<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>";
@@ -382,9 +375,9 @@ std::string modesTable(const std::vector<PointResult>& points) {
     }
   }
   o += "</tbody></table>\n";
-  if (points.size() > kTablePoints)
+  if (total > kTablePoints)
     o += "<p class=\"note\">The first " + std::to_string(kTablePoints) + " of " +
-         std::to_string(points.size()) +
+         std::to_string(total) +
          " points; every point is in the CSV and JSON files of the run.</p>\n";
   return o;
 }
@@ -431,17 +424,26 @@ t='x '+x.toPrecision(5)+'  y '+y.toPrecision(5);}});out.textContent=t;});
 s.addEventListener('mouseleave',function(){out.textContent='';});});
 )";
 
-}  // namespace
+// What a page is built from: the points its figures draw, the first
+// points (of the modes table), the tally of every point, and the length of
+// the stretches of a selection (0: the figures draw every point).
+struct View {
+  const std::vector<PointResult>& points;
+  const std::vector<PointResult>& head;
+  const SweepTally& tally;
+  std::size_t stretch;
+};
 
-std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
+std::vector<svg::Figure> figures(const View& w) {
+  const std::vector<PointResult>& points = w.points;
   std::vector<svg::Figure> v;
   if (points.empty()) return v;
   const PointResult& first = points.front();
   v.push_back(profileFigure(first));
   svg::Figure far = farFigure(first);
   if (!far.panels.front().series.empty()) v.push_back(std::move(far));
-  if (points.size() < 2) return v;
-  const Shape sh = shapeOf(points);
+  if (w.tally.points < 2) return v;
+  const Shape sh = shapeOf(points, w.tally);
   if (sh.axis.empty()) return v;
   auto add = [&](svg::Figure f) {
     if (!f.panels.empty()) v.push_back(std::move(f));
@@ -455,7 +457,7 @@ std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
   // A lossless guide's loss is rounding noise: shown flat at 0.
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
   add(std::move(loss));
-  const auto layers = shownGammaLayers(points);
+  const auto layers = shownGammaLayers(w.tally);
   std::vector<std::string> names;
   for (int L : layers) names.push_back("\u0393" + std::to_string(L));
   if (!layers.empty())
@@ -474,7 +476,9 @@ std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
   return v;
 }
 
-std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points) {
+std::string page(const ReportInfo& info, const View& w) {
+  const std::vector<PointResult>& points = w.points;
+  const SweepTally& t = w.tally;
   std::string o = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   o += "<title>Luntar98: " + esc(info.deck) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
   o += "<h1>Luntar98 report: " + esc(info.deck) + "</h1>\n";
@@ -483,25 +487,19 @@ std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& p
     return o;
   }
   const PointResult& first = points.front();
-  std::size_t modes = 0, converged = 0;
-  for (const auto& p : points)
-    for (const auto& m : p.modes) {
-      ++modes;
-      converged += m.converged ? 1 : 0;
-    }
-  o += "<p>Output prefix " + esc(info.prefix) + "; " + std::to_string(points.size()) +
-       (points.size() == 1 ? " point" : " points") + ", " + first.polarisation + ", " +
-       std::to_string(converged) + " of " + std::to_string(modes) +
+  o += "<p>Output prefix " + esc(info.prefix) + "; " + std::to_string(t.points) +
+       (t.points == 1 ? " point" : " points") + ", " + first.polarisation + ", " +
+       std::to_string(t.converged) + " of " + std::to_string(t.modes) +
        " mode results converged.</p>\n";
 
-  const auto figures = FIGURES(points);
+  const auto figs = figures(w);
   auto figure = [&](const std::string& id) -> const svg::Figure* {
-    for (const auto& f : figures)
+    for (const auto& f : figs)
       if (f.id == id) return &f;
     return nullptr;
   };
   std::string at = "at \u03bb = " + sig(first.wvl, 6) + " \u00b5m";
-  if (points.size() > 1) {
+  if (t.points > 1) {
     std::string swept;
     for (const Swept& s : first.swept) swept += ", " + sweptText(s);
     at = "of the first point of the sweep (point 1" + swept + "), " + at;
@@ -520,34 +518,110 @@ std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& p
          "; the bar at half power marks the full width (FWHP) of the first lobe.</p>\n";
     o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }
-  if (points.size() > 1) {
+  if (t.points > 1) {
     o += "<h2>Over the sweep</h2>\n<p class=\"note\">One curve per mode";
-    const Shape sh = shapeOf(points);
+    const Shape sh = shapeOf(points, t);
     if (sh.groups.size() > 1) o += " and value of " + esc([&] {
       std::string s;
       for (const auto& l : sh.outer) s += (s.empty() ? "" : ", ") + l;
       return s;
     }());
     o += "; a point where the mode was not found leaves a gap.</p>\n";
-    o += gammaNote(points);
+    if (w.stretch > 0)
+      o += "<p class=\"note\">The figures show " + std::to_string(points.size()) + " of " +
+           std::to_string(t.points) + " points: of each stretch of " + std::to_string(w.stretch) +
+           " points the first, the last, and where each plotted value is least, greatest or "
+           "missing; every point is in the CSV and JSON files of the run.</p>\n";
+    o += gammaNote(t);
     for (const char* id : {"neff", "loss", "gamma", "fwhp-near", "fwhp-far"})
       if (const svg::Figure* f = figure(id)) o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }
-  o += "<h2>Modes</h2>\n" + (points.size() > 1 ? "" : gammaNote(points)) + modesTable(points);
+  o += "<h2>Modes</h2>\n" + (t.points > 1 ? "" : gammaNote(t)) + modesTable(w.head, t);
   o += "<h2>Structure</h2>\n<p class=\"note\">The layers " + at + ".</p>\n" + structureTable(first);
   o += "<script>\n" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return o;
 }
 
-namespace {
 template <typename T>
 void drop(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
+
+// The values the sweep figures plot of point p, in a fixed order: per mode
+// slot n_eff, loss, FWHP near and far and Γ of each of `layers`; NaN where
+// the curve has a gap.
+void plotted(const PointResult& p, std::size_t slots, const std::vector<int>& layers,
+             std::vector<double>& out) {
+  out.clear();
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    const ModeResult* m =
+        slot < p.modes.size() && p.modes[slot].converged ? &p.modes[slot] : nullptr;
+    out.push_back(m ? m->neff.real() : kNaN);
+    out.push_back(m ? LOSS_PER_CM(m->neff, p.wvl) : kNaN);
+    out.push_back(m ? orNaN(m->fwhpNear) : kNaN);
+    out.push_back(m ? orNaN(m->fwhpFar) : kNaN);
+    for (int L : layers) out.push_back(m ? orNaN(GAMMAOF(p, *m, L)) : kNaN);
+  }
+}
+
+// Stretches of the selection: past this many, two neighbours merge.
+constexpr std::size_t kStretches = 2048;
+
+SweepTally tallyOf(const std::vector<PointResult>& points) {
+  SweepTally t;
+  for (const auto& p : points) t.add(p);
+  return t;
+}
+
 }  // namespace
 
+void SweepTally::add(const PointResult& p) {
+  for (const Swept& s : p.swept)
+    if (std::find(labels.begin(), labels.end(), s.label) == labels.end()) {
+      // A value absent from the points before reads NaN there, which
+      // differs from itself: a change at each of their steps.
+      labels.push_back(s.label);
+      changes.push_back(points > 0 ? static_cast<int>(points) - 1 : 0);
+      last.push_back(kNaN);
+    }
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const double v = sweptOf(p, labels[k]);
+    if (points > 0 && v != last[k]) ++changes[k];
+    last[k] = v;
+  }
+  for (int L : p.gammaLayers) {
+    double& g = gammaPeak.try_emplace(L, 0.0).first->second;
+    for (const auto& m : p.modes)
+      if (const auto v = m.converged ? GAMMAOF(p, m, L) : std::nullopt) g = std::max(g, *v);
+  }
+  for (const auto& m : p.modes) {
+    ++modes;
+    converged += m.converged ? 1 : 0;
+  }
+  ++points;
+}
+
+std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
+  const SweepTally t = tallyOf(points);
+  return figures({points, points, t, 0});
+}
+
+std::vector<svg::Figure> FIGURES(const ReportPoints& page) {
+  return figures({page.points(), page.head(), page.tally(), page.stretch()});
+}
+
+std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points) {
+  const SweepTally t = tallyOf(points);
+  return page(info, {points, points, t, 0});
+}
+
+std::string REPORTHTML(const ReportInfo& info, const ReportPoints& p) {
+  return page(info, {p.points(), p.head(), p.tally(), p.stretch()});
+}
+
 void ReportPoints::add(PointResult&& p) {
-  if (!points_.empty()) {
+  tally_.add(p);
+  if (tally_.points > 1) {
     drop(p.layers);
     for (ModeResult& m : p.modes) {
       drop(m.nearX);
@@ -556,7 +630,7 @@ void ReportPoints::add(PointResult&& p) {
       drop(m.farIntensity);
       drop(m.farPhase);
       m.gamma.shrink_to_fit();
-      if (points_.size() >= kTablePoints) std::string().swap(m.status);
+      if (tally_.points > kTablePoints) std::string().swap(m.status);
     }
   }
   // The recorder fills these slot by slot: a vector grown to 8 slots for 5
@@ -564,10 +638,94 @@ void ReportPoints::add(PointResult&& p) {
   p.modes.shrink_to_fit();
   p.swept.shrink_to_fit();
   p.gammaLayers.shrink_to_fit();
-  points_.push_back(std::move(p));
+  slots_ = std::max(slots_, p.modes.size());
+  if (tally_.points <= kReportEveryPoint) {
+    points_.push_back(std::move(p));
+    return;
+  }
+  if (stretches_.empty()) {
+    // The table keeps its points; all so far go into stretches.
+    head_.assign(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(kTablePoints));
+    std::vector<PointResult> all;
+    all.swap(points_);
+    for (PointResult& q : all) select(std::move(q));
+  }
+  select(std::move(p));
 }
 
-std::vector<std::string> WRITEREPORT(const ReportInfo& info, const std::vector<PointResult>& points,
+void ReportPoints::select(PointResult&& p) {
+  if (stretches_.empty() || stretches_.back().count == width_) {
+    if (stretches_.size() == kStretches) {
+      std::size_t to = 0;
+      for (std::size_t i = 0; i < kStretches; i += 2) {
+        const std::size_t begin = stretches_[i].begin;
+        const std::size_t end = i + 2 < kStretches ? stretches_[i + 2].begin : points_.size();
+        const std::size_t count = stretches_[i].count + stretches_[i + 1].count;
+        stretches_[i / 2] = {to, count};
+        to = prune(begin, end, to);
+      }
+      points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(to), points_.end());
+      stretches_.resize(kStretches / 2);
+      width_ *= 2;
+    }
+    stretches_.push_back({points_.size(), 0});
+  }
+  points_.push_back(std::move(p));
+  ++stretches_.back().count;
+  const std::size_t begin = stretches_.back().begin;
+  points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(prune(begin, points_.size(), begin)),
+                points_.end());
+}
+
+// Of the points [begin, end) of one stretch, moves those it keeps (its
+// first and last, and for every plotted value the first point where it is
+// least, greatest and missing) to `to` onward in order; returns their end.
+// The values of Γ are those of the layers shown so far: a deck listing
+// every layer of a long stack would otherwise keep hundreds a stretch.
+std::size_t ReportPoints::prune(std::size_t begin, std::size_t end, std::size_t to) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  const std::size_t n = end - begin;
+  const std::vector<int> layers = shownGammaLayers(tally_);
+  std::vector<char> keep(n, 0);
+  keep[0] = keep[n - 1] = 1;
+  std::vector<double> v, lo, hi;
+  std::vector<std::size_t> least, greatest, gap;
+  for (std::size_t i = 0; i < n; ++i) {
+    plotted(points_[begin + i], slots_, layers, v);
+    if (i == 0) {
+      lo.assign(v.size(), std::numeric_limits<double>::infinity());
+      hi.assign(v.size(), -std::numeric_limits<double>::infinity());
+      least.assign(v.size(), none);
+      greatest.assign(v.size(), none);
+      gap.assign(v.size(), none);
+    }
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (std::isnan(v[k])) {
+        if (gap[k] == none) gap[k] = i;
+        continue;
+      }
+      if (v[k] < lo[k] || least[k] == none) {
+        lo[k] = v[k];
+        least[k] = i;
+      }
+      if (v[k] > hi[k] || greatest[k] == none) {
+        hi[k] = v[k];
+        greatest[k] = i;
+      }
+    }
+  }
+  for (const auto* index : {&least, &greatest, &gap})
+    for (std::size_t i : *index)
+      if (i != none) keep[i] = 1;
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) {
+      if (begin + i != to) points_[to] = std::move(points_[begin + i]);
+      ++to;
+    }
+  return to;
+}
+
+std::vector<std::string> WRITEREPORT(const ReportInfo& info, const ReportPoints& page,
                                      bool svgFiles, std::string& failed) {
   std::vector<std::string> written;
   auto put = [&](const std::string& name, const std::string& body) {
@@ -581,9 +739,9 @@ std::vector<std::string> WRITEREPORT(const ReportInfo& info, const std::vector<P
     written.push_back(name);
     return true;
   };
-  if (!put(info.prefix + ".html", REPORTHTML(info, points))) return written;
+  if (!put(info.prefix + ".html", REPORTHTML(info, page))) return written;
   if (svgFiles)
-    for (const svg::Figure& f : FIGURES(points))
+    for (const svg::Figure& f : FIGURES(page))
       if (!put(info.prefix + "." + f.id + ".svg", svg::render(f, true))) return written;
   return written;
 }

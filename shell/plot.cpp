@@ -23,7 +23,7 @@ void plotCommand(Session& st) {
     return;
   }
   std::string failed;
-  for (const std::string& name : WRITEREPORT({last.deck, last.prefix}, last.page.points(),
+  for (const std::string& name : WRITEREPORT({last.deck, last.prefix}, last.page,
                                              arg == "SVG", failed))
     con::put(" Created OUTPUT file:   " + name);
   if (!failed.empty()) con::put(" Cannot write " + failed + ".");
