@@ -17,7 +17,7 @@ void put(std::string_view line) {
   std::fputc('\n', out);
 }
 
-void blank() { put({}); }
+void blank() { put(""); }
 
 void prompt(std::string_view text) {
   if (capture) {
