@@ -99,7 +99,7 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   p.opt.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   app.add_option("-j,--jobs", p.opt.jobs,
                  "Threads for the points of a sweep (KGSS=4, 5); default: every core")
-      ->check(CLI::Range(1, 1024))
+      ->check(CLI::Range(1, 256))
       ->type_name("N");
   app.footer(
       "Exit status: 0 every mode converged; 1 a deck or file fault; 2 bad usage;\n"
