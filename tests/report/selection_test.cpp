@@ -5,6 +5,7 @@
 // the sweep figures is what the whole points give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -75,12 +76,6 @@ std::vector<double> valuesOf(const PointResult& p) {
   return v;
 }
 
-const svg::Figure* byId(const std::vector<svg::Figure>& v, const std::string& id) {
-  for (const auto& f : v)
-    if (f.id == id) return &f;
-  return nullptr;
-}
-
 TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
   constexpr int n = 30000;
   ReportPoints page;
@@ -140,8 +135,9 @@ TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
 
   // The figures draw the spike and the gap, and the page says what they show.
   const auto figs = FIGURES(page);
-  const svg::Figure* neff = byId(figs, "neff");
-  ASSERT_NE(neff, nullptr);
+  const auto neff =
+      std::find_if(figs.begin(), figs.end(), [](const svg::Figure& f) { return f.id == "neff"; });
+  ASSERT_NE(neff, figs.end());
   const auto& curves = neff->panels.front().series;
   ASSERT_EQ(curves.size(), 2u);
   double top = 0.0;
