@@ -4,7 +4,8 @@
 # number of points given (default 1000 and 100000), run with and without
 # the report page (--no-html), each run's maximum resident set read from
 # /usr/bin/time. A run whose peak grows with the points keeps something
-# per point; the page keeps what its figures and table read of each one.
+# per point; past 4096 points the page keeps a bounded selection for its
+# figures and running values for the rest, so both should stay flat.
 #   bench/sweep_memory.sh LUNTAR98 [POINTS...]
 set -eu
 bin=$(realpath "$1")
