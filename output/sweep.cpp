@@ -421,7 +421,8 @@ Outcome SWEEP(State& st, const SweepHooks& hooks) {
 }
 
 bool PARALLELOK(const State& st, const SweepHooks& hooks) {
-  return (st.KASETS_MOD.KGSS == 4 || st.KASETS_MOD.KGSS == 5) && !hooks.point && !hooks.mode;
+  const int KGSS = st.KASETS_MOD.KGSS;
+  return (KGSS == 4 || KGSS == 5) && st.QEFFIR_MOD.LXYOPT == 0 && !hooks.point && !hooks.mode;
 }
 
 void LOOPSHAPE(State& st) {

@@ -50,8 +50,10 @@ void TRUSTWIDTHS(State& st);
 // Whether the sweep may run in parallel: the complete searches (KGSS 4 by
 // mode order, 5 in a window) search every point afresh, while KGSS 2 and 3
 // carry their lower representative value QZNR and their count KGCZ from
-// point to point, and KGSS 1 the roots as guesses; and no per-point or
-// per-mode observer that expects the caller's thread.
+// point to point, and KGSS 1 the roots as guesses; a one-dimensional
+// problem (LXYOPT 0: the passes of the effective-index technique clamp the
+// mode count at every case and leave the case number alone); and no
+// per-point or per-mode observer that expects the caller's thread.
 bool PARALLELOK(const State& st, const SweepHooks& hooks);
 
 // Runs every point of the sweep and closes the file set. GO when the sweep
