@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (o.decks.empty()) broken("no deck accepted", "");
   if (!o.output.empty() && o.decks.size() != 1) broken("-o with several decks", o.output);
   if (!o.csv && !o.json && !o.fields) broken("no format", "");
+  if (o.jobs < 1 || o.jobs > 256) broken("thread count", std::to_string(o.jobs));
   if (o.sets.empty()) return 0;
 
   std::string deck = "CASE   MN=1\nLAYER  NREAL=3.4 TL=0\nLAYER  NREAL=3.6 TL=0.2\n";
