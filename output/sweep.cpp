@@ -1,10 +1,12 @@
 // The evaluation sweep (see sweep.h). The Z sweep rebuilds the layer stack
 // from the deck's layer cards at every point (layers follow the swept
-// structure parameters), from the deck's lines read once per sweep; the X sweeps nest recursively, LOOPN levels deep, and change
-// single layers. Every innermost point runs FILES (and the results-table
-// header) when a new file set is due, the layer summary, the case set-up,
-// SEARCH, FIELDS and FLDINT as far as the point's output needs them,
-// writes a progress dot and appends the point's results-table row.
+// structure parameters), from the deck's lines read once per sweep; the X
+// sweeps nest recursively, LOOPN levels deep, and change single layers.
+// Every innermost point runs FILES (and the results-table header) when a
+// new file set is due, the layer summary, the case set-up, SEARCH, FIELDS
+// and FLDINT as far as the point's output needs them, writes a progress
+// dot and appends the point's results-table row. The same walk serves the
+// serial sweep, and the workers and writer of the parallel one (below).
 #include "output/sweep.h"
 
 #include <atomic>
