@@ -173,11 +173,6 @@ Point pointOf(const PointResult& r) {
   return p;
 }
 
-// Threads asked for: 0 or less for every core.
-int threadCount(int threads) {
-  return threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // The sweep of the deck read into st, recorded; throws DeckError (a layer
 // fault at a later point) and EvaluationError.
 std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
@@ -313,7 +308,7 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
                             int threads) {
   std::vector<Point> out(stacks.size());
   std::vector<std::exception_ptr> faults(stacks.size());
-  threads = threadCount(threads);
+  threads = SWEEPTHREADS(threads);
   const std::size_t n = std::min(stacks.size(), static_cast<std::size_t>(threads));
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -343,7 +338,7 @@ Evaluation evaluate(const std::string& path, bool exact, int threads) {
   ev.warnings = st->ERR_MOD.WARNINGS;
   TRUSTWIDTHS(*st);
   noFiles(*st);
-  ev.points = sweep(*st, path, threadCount(threads));
+  ev.points = sweep(*st, path, SWEEPTHREADS(threads));
   return ev;
 }
 

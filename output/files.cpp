@@ -217,6 +217,13 @@ void FILES(CaseRecord& st) {
   if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
 }
 
+void WRITESET(CaseRecord& st, const std::array<std::string, 5>& texts) {
+  for (std::size_t k = 0; k < KINDS; ++k) {
+    std::FILE* f = st.UNITS_MOD.*kKind[k].unit;
+    if (f && !texts[k].empty()) std::fwrite(texts[k].data(), 1, texts[k].size(), f);
+  }
+}
+
 void FLUSHF(CaseRecord& st) {
   UnitsRecord& U = st.UNITS_MOD;
   for (std::FILE* f : {U.OT, U.LY, U.NF, U.FF, U.DB})

@@ -8,6 +8,9 @@
 // set is closed, so no writer can ever put data into it.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "deck/caserec.h"
 
 // Builds the five names from IFILE (with the split suffix of the current
@@ -19,6 +22,12 @@
 // loop level makes further sets pointless. A file that cannot be opened
 // ends the program through the file-open report and HITKEY.
 void FILES(CaseRecord& st);
+
+// Appends each text of a memory file set (as UNITS_MOD.MEMORY holds them,
+// by kind) to the stream of its kind in the set open; a kind the set does
+// not write takes nothing. How the parallel sweep's writer puts a worker's
+// point into the files.
+void WRITESET(CaseRecord& st, const std::array<std::string, 5>& texts);
 
 // Closes every stream of the current set and nulls UNITS_MOD; closing a set
 // that is not open does nothing.

@@ -9,6 +9,7 @@
 // serial sweep, and the workers and writer of the parallel one (below).
 #include "output/sweep.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -391,10 +392,7 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
       throw std::logic_error("point " + std::to_string(k + 1) +
                              " of the parallel sweep was not computed");
     Done& d = chunk[i];
-    UnitsRecord& U = s.UNITS_MOD;
-    std::FILE* const unit[] = {U.OT, U.DB, U.LY, U.NF, U.FF};
-    for (std::size_t f = 0; f < d.files.size(); ++f)
-      if (unit[f] && !d.files[f].empty()) std::fwrite(d.files[f].data(), 1, d.files[f].size(), unit[f]);
+    WRITESET(s, d.files);
     if (!d.console.empty()) con::prompt(d.console);
     if (d.error) std::rethrow_exception(d.error);
     if (d.end == Outcome::STOP) {
@@ -420,6 +418,10 @@ Outcome SWEEP(State& st, const SweepHooks& hooks) {
   if (hooks.threads > 1 && PARALLELOK(st, hooks)) return parallel(st, hooks, text, hooks.threads);
   auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
   return LOOPZSUB(st, body, text);
+}
+
+int SWEEPTHREADS(int threads) {
+  return threads > 0 ? threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
 bool PARALLELOK(const State& st, const SweepHooks& hooks) {

@@ -56,6 +56,9 @@ void TRUSTWIDTHS(State& st);
 // per-point or per-mode observer that expects the caller's thread.
 bool PARALLELOK(const State& st, const SweepHooks& hooks);
 
+// The threads asked for: `threads`, or every core when it is 0 or less.
+int SWEEPTHREADS(int threads);
+
 // Runs every point of the sweep and closes the file set. GO when the sweep
 // ran to its end or a range fault ended it (NERR/ERRMES); STOP when a
 // procedure ended it: its notes are left in st.NOTES and the file set is
