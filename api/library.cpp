@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/console.h"
+#include "api/direct.h"
 #include "api/stackdeck.h"
 #include "common/console.h"
 #include "common/tempdir.h"
@@ -287,6 +288,14 @@ Stack Stack::fromDeck(const std::string& path, bool exact) {
 }
 
 Point solve(const Stack& stack, const Options& options) {
+  if (options.modes < 0) throw std::invalid_argument("stack: modes must be 0 (all) or more");
+  const auto guide = api::guideOf(stack);
+  if (!options.nearField && !options.farField) return api::solveGuide(guide, options);
+  if (stack.layers.size() > 100 || options.modes > 10)
+    throw std::invalid_argument(
+        "stack: the sampled near and far field take at most 100 layers and 10 modes");
+  // The sampled fields are the deck evaluation's: the stack written as a
+  // deck, read and evaluated as the batch run does.
   const std::string text = api::STACKDECK(stack, options);
   ScratchFile deck(scratch().name(".l98"));
   writeFile(deck.path, text);
@@ -301,6 +310,15 @@ Point solve(const Stack& stack, const Options& options) {
   if (points.size() != 1) throw EvaluationError("stack: the evaluation gave no point");
   Point p = std::move(points.front());
   std::erase_if(p.modes, [](const Mode& m) { return m.km == KM_NOMODE; });
+  // The profile of each mode, and its exact confinement factors.
+  for (Mode& m : p.modes) {
+    if (!m.converged) continue;
+    m.shape = api::shapeOf(guide, m.qz);
+    if (m.gamma.size() == p.gammaLayers.size() && !p.gammaLayers.empty()) {
+      const std::vector<double> g = confinement(m.shape->profile);
+      for (std::size_t i = 0; i < m.gamma.size(); ++i) m.gamma[i] = g[at(p.gammaLayers[i])];
+    }
+  }
   return p;
 }
 

@@ -27,11 +27,11 @@
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
 #include "solver/solverrec.h"
+#include "solver/structrec.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kLayers = 100;
 // Continuation in the loss: first step, and the smallest step before a
 // mode is given up as not converged.
 constexpr double kFirstStep = 0.25;
@@ -47,31 +47,33 @@ Complex mul(Complex a, Complex b) {
 // The lossless counterpart of the structure between the bounding layers
 // L1 and L2+1: real QN and p per layer, and the normalised thickness
 // TR*KC of the finite layers.
-struct Stack {
+struct Lossless {
   int L1 = 1, L2 = 1;
-  std::array<double, kLayers + 1> QN{}, P{}, D{};
+  std::vector<double> QN, P, D;
   bool sturm = true;  // every p positive: the count is exact
 };
 
-Stack lossless(const SolverRecord& st) {
-  Stack s;
-  const LaycomRecord& c = st.LAYCOM_MOD;
-  const BdyconRecord& b = st.BDYCON_MOD;
+Lossless lossless(const Structure& S, const BdyconRecord& b) {
+  Lossless s;
   s.L1 = b.L1;
   s.L2 = b.L2;
+  const std::size_t n = static_cast<std::size_t>(std::max(S.LM, s.L2 + 1)) + 1;
+  s.QN.assign(n, 0.0);
+  s.P.assign(n, 0.0);
+  s.D.assign(n, 0.0);
+  const double PMR = S.PM.real(), KFR = S.KF.real(), KCR = S.KCC.real();
   for (int L = s.L1; L <= s.L2 + 1; ++L) {
-    const double pe = c.PER[at(L)];
-    s.QN[at(L)] = pe * c.PMR;
-    s.P[at(L)] = 1.0 / ((b.KPOL < 2 ? c.PMR : pe) * c.KFR);
-    s.D[at(L)] = double(st.STRUCT_MOD.TR[at(L)].real()) * c.KCR;
+    const double pe = S.PE[at(L)].real();
+    s.QN[at(L)] = pe * PMR;
+    s.P[at(L)] = 1.0 / ((S.KPOL < 2 ? PMR : pe) * KFR);
+    s.D[at(L)] = double(S.TR[at(L)].real()) * KCR;
     if (!(s.P[at(L)] > 0.0) || !std::isfinite(s.P[at(L)])) s.sturm = false;
   }
   return s;
 }
-
 // The count of guided modes above Q and the continuous phase (see
 // allmodes.h), for the lossless stack s.
-int count(const Stack& s, double Q, double* cont) {
+int count(const Lossless& s, double Q, double* cont) {
   const int L1 = s.L1, L3 = s.L2 + 1;
   const double gTop = std::sqrt(std::max(Q - s.QN[at(L1)], 0.0));
   double y = 1.0, w = s.P[at(L1)] * gTop;  // p y' of exp(gamma u), u < 0
@@ -128,7 +130,7 @@ int count(const Stack& s, double Q, double* cont) {
 // The root of order m of the lossless stack in (a, b), where the phase
 // rises through (m + 3/4) pi as Q falls: regula falsi on the phase with the
 // Illinois weighting, and a bisection whenever the bracket fails to halve.
-double order(const Stack& s, int m, double a, double b) {
+double order(const Lossless& s, int m, double a, double b) {
   const double target = (m + 0.75) * kPi;
   double ca = 0.0, cb = 0.0;
   count(s, a, &ca);
@@ -174,25 +176,23 @@ double order(const Stack& s, int m, double a, double b) {
 }
 
 // The structure with its imaginary parts (of PE, PM, KF and KC) scaled by
-// t, formed as PUTSIN forms it (t = 1 gives PUTSIN's values exactly).
-void lossFraction(SolverRecord& st, double t) {
-  const LaycomRecord& c = st.LAYCOM_MOD;
-  StructRecord& s = st.STRUCT_MOD;
-  const Complex pm{c.PMR, t * c.PMI}, kf{c.KFR, t * c.KFI};
-  s.KF = kf;
-  s.KCC = Complex{c.KCR, t * c.KCI};
-  for (int L = 1; L <= s.LM; ++L) {
-    const Complex pe{c.PER[at(L)], t * c.PEI[at(L)]};
-    s.QN[at(L)] = mul(pe, pm);
-    s.YN[at(L)] = 1.0 / mul(st.BDYCON_MOD.KPOL < 2 ? pm : pe, kf);
+// t, formed as PUTSIN forms it (t = 1 gives PUTSIN's values exactly), from
+// the structure S into W.
+void lossFraction(const Structure& S, double t, Structure& W) {
+  const Complex pm{S.PM.real(), t * S.PM.imag()}, kf{S.KF.real(), t * S.KF.imag()};
+  W.KF = kf;
+  W.KCC = Complex{S.KCC.real(), t * S.KCC.imag()};
+  for (int L = 1; L <= S.LM; ++L) {
+    const Complex pe{S.PE[at(L)].real(), t * S.PE[at(L)].imag()};
+    W.QN[at(L)] = mul(pe, pm);
+    W.YN[at(L)] = 1.0 / mul(S.KPOL < 2 ? pm : pe, kf);
   }
 }
 
-bool lossy(const SolverRecord& st) {
-  const LaycomRecord& c = st.LAYCOM_MOD;
-  if (c.PMI != 0.0 || c.KFI != 0.0 || c.KCI != 0.0) return true;
-  for (int L = 1; L <= st.STRUCT_MOD.LM; ++L)
-    if (c.PEI[at(L)] != 0.0) return true;
+bool lossy(const Structure& S) {
+  if (S.PM.imag() != 0.0 || S.KF.imag() != 0.0 || S.KCC.imag() != 0.0) return true;
+  for (int L = 1; L <= S.LM; ++L)
+    if (S.PE[at(L)].imag() != 0.0) return true;
   return false;
 }
 
@@ -203,21 +203,34 @@ struct Refined {
   int KR = 4;
   int IT = 0;
 };
-Refined refine(SolverRecord& st, int M, Complex z, int start, std::FILE* OT) {
-  const KasetsRecord& K = st.KASETS_MOD;
-  CzecomRecord R;
-  R.NN = 1;
-  R.EPSZ = K.EPS1;
-  R.EPSF = K.EPS2;
-  R.II = K.IL;
-  R.KTUO = OT ? K.KOUZ : 0;
-  R.Z0[1] = z;
-  R.KR[1] = start;
-  auto eigen = [&st, M](Complex QZ, int) { return EIGEQF(st, QZ, M); };
-  CZEROM(R, eigen, OT, false, st.NOTES);
-  return {R.Z0[1], R.KR[1], R.IT[1]};
-}
 
+// What the refinements of one search share: the structure, the boundary
+// conditions, the settings and the kernel's workspace.
+struct Refiner {
+  const BdyconRecord& B;
+  const KasetsRecord& K;
+  MatsysRecord M;
+  EigeqfRecord E;
+  Notes& notes;
+  long long evaluations = 0;
+
+  Refined operator()(const Structure& S, int slot, Complex z, int start, std::FILE* OT) {
+    CzecomRecord R;
+    R.NN = 1;
+    R.EPSZ = K.EPS1;
+    R.EPSF = K.EPS2;
+    R.II = K.IL;
+    R.KTUO = OT ? K.KOUZ : 0;
+    R.Z0[1] = z;
+    R.KR[1] = start;
+    auto eigen = [&](Complex QZ, int) {
+      ++evaluations;
+      return EIGEQF(S, B, K, M, E, QZ, slot, OT);
+    };
+    CZEROM(R, eigen, OT, false, notes);
+    return {R.Z0[1], R.KR[1], R.IT[1]};
+  }
+};
 
 }  // namespace
 
@@ -230,67 +243,69 @@ void EMPTYSLOTS(SolverRecord& st, int first, int last) {
   }
 }
 
-int MODECOUNT(const SolverRecord& st, double Q, double* CONT) {
-  return count(lossless(st), Q, CONT);
+int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* CONT) {
+  return count(lossless(S, B), Q, CONT);
 }
 
-Outcome ALLMODES(SolverRecord& st) {
-  const KasetsRecord& K = st.KASETS_MOD;
-  const BdyconRecord& B = st.BDYCON_MOD;
-  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
-  ModsetRecord& S = st.MODSET_MOD;
-  CzecomRecord& Z = st.CZECOM_MOD;
-  EMPTYSLOTS(st, 1, K.MN);
-  Z.NT = K.MN;
-  S.NGM = 0;
+int MODECOUNT(const SolverRecord& st, double Q, double* CONT) {
+  return modeCount(st.STRUCT_MOD, st.BDYCON_MOD, Q, CONT);
+}
 
-  if (B.KBC1 > 1 || B.KBC2 > 1 || B.L2 <= B.L1) {
-    REPORTPUT(st, ed::Line()
-                      .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
-                      .A("LAYER.  NO SEARCH MADE."));
-    return Outcome::GO;
-  }
-  const Stack s = lossless(st);
+AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
+  AllModesPlan p;
+  p.open = B.KBC1 <= 1 && B.KBC2 <= 1 && B.L2 > B.L1;
+  if (!p.open) return p;
+  const Lossless s = lossless(S, B);
+  p.sturm = s.sturm;
+  p.lossy = lossy(S);
   const int L3 = s.L2 + 1;
   // The guided range: above the open claddings, below the largest QN.
-  const double lo = std::max(s.QN[at(s.L1)], s.QN[at(L3)]);
-  double hi = lo;
-  for (int L = s.L1 + 1; L <= s.L2; ++L) hi = std::max(hi, s.QN[at(L)]);
+  p.lo = std::max(s.QN[at(s.L1)], s.QN[at(L3)]);
+  p.hi = p.lo;
+  for (int L = s.L1 + 1; L <= s.L2; ++L) p.hi = std::max(p.hi, s.QN[at(L)]);
   // Just above the claddings' QN, so that their fields still decay.
-  const double floor = lo + 1.0E-14 * std::max(1.0, std::fabs(lo));
-  if (LXYOPT <= 0 && REPORT(st))
-    REPORTPUT(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
-                .A("STRUCTURE COUNTED FOR RE QZ FROM").F(lo, 10, 5).A(" TO").F(hi, 10, 5).A("."));
-  if (!s.sturm) {
-    REPORTPUT(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
-                .A("DOES NOT HOLD.  NO SEARCH MADE."));
-    return Outcome::GO;
-  }
-  S.NGM = hi > floor ? count(s, floor, nullptr) : 0;
+  const double floor = p.lo + 1.0E-14 * std::max(1.0, std::fabs(p.lo));
+  if (s.sturm) p.NGM = p.hi > floor ? count(s, floor, nullptr) : 0;
+  return p;
+}
 
+AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
+                        int first, int count, std::FILE* OT) {
+  AllModesResult res;
+  res.plan = planAllModes(S, B);
+  const AllModesPlan& p = res.plan;
+  if (!p.open || !p.sturm) return res;
+  const int NGM = p.NGM;
+  if (count < 0) count = std::max(NGM - first, 0);
+  res.roots.resize(at(count));
+  for (int i = 0; i < count; ++i) res.roots[at(i)].order = first + i;
+
+  const Lossless s = lossless(S, B);
+  const double floor = p.lo + 1.0E-14 * std::max(1.0, std::fabs(p.lo));
+  const double hi = p.hi;
   // The lossless roots of the orders wanted and of their neighbours, which
   // bound how far a refined root may move.
-  const int first = std::max(K.MO, 0);
-  const int last = std::min(K.MN + K.MO + 1, S.NGM - 1);
-  std::vector<double> q(static_cast<std::size_t>(std::max(S.NGM, 0)), 0.0);
-  for (int m = first; m <= last; ++m) q[at(m)] = order(s, m, floor, hi);
+  const int lowest = std::max(first - 1, 0);
+  const int last = std::min(first + count, NGM - 1);
+  std::vector<double> q(at(std::max(NGM, 0)), 0.0);
+  for (int m = lowest; m <= last; ++m) q[at(m)] = order(s, m, floor, hi);
 
-  const bool withLoss = lossy(st);
-  if (withLoss && LXYOPT <= 0)
-    REPORTPUT(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
-  std::FILE* OT = LXYOPT <= 0 ? REPORT(st) : nullptr;
+  Refiner refine{B, K, MatsysRecord(S.LM), EigeqfRecord{}, res.notes};
+  SYSMAT(S, B, refine.M, Complex{}, S.KCC, 0);
+  Structure work;  // the structure at a fraction of its loss
+  if (p.lossy) work = S;
 
-  for (int M = 1; M <= K.MN; ++M) {
-    const int m = M + K.MO;
-    if (m < 0 || m >= S.NGM) continue;
+  for (int i = 0; i < count; ++i) {
+    const int slot = i + 1, m = first + i;
+    if (m < 0 || m >= NGM) continue;
     const double qm = q[at(m)];
     // Half-way to the neighbouring roots (or to the ends of the range).
     const double up = m > 0 ? 0.5 * (qm + q[at(m - 1)]) : hi;
-    const double down = m + 1 < S.NGM && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
+    const double down = m + 1 < NGM && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
     const double gap = std::min(up - qm, qm - down);
     Refined r;
-    if (!withLoss) {
-      r = refine(st, M, Complex(qm, 0.0), 7, OT);
+    if (!p.lossy) {
+      r = refine(S, slot, Complex(qm, 0.0), 7, OT);
       // The count brackets the root more tightly than the root finder's
       // tolerance can: a result beyond the neighbours' half-way points (a
       // nearly degenerate partner) gives way to the counted root.
@@ -305,9 +320,9 @@ Outcome ALLMODES(SolverRecord& st) {
       bool failed = false;
       while (t < 1.0 && !failed) {
         const double t1 = std::min(1.0, t + h);
-        lossFraction(st, t1);
+        lossFraction(S, t1, work);
         const Complex pred = hPrev > 0.0 ? z + (z - zPrev) * ((t1 - t) / hPrev) : z;
-        const Refined step = refine(st, M, pred, 5, nullptr);
+        const Refined step = refine(work, slot, pred, 5, nullptr);
         if (step.KR >= 5 && std::abs(step.z - pred) <= 0.5 * gap + std::abs(pred - z)) {
           zPrev = z;
           z = step.z;
@@ -320,27 +335,68 @@ Outcome ALLMODES(SolverRecord& st) {
           failed = true;
         }
       }
-      lossFraction(st, 1.0);
-      r = refine(st, M, z, 7, OT);
+      r = refine(S, slot, z, 7, OT);
       if (failed) r.KR = std::min(r.KR, 4);
     }
-    Z.Z0[at(M)] = r.z;
-    Z.KR[at(M)] = r.KR;
-    Z.IT[at(M)] = r.IT;
+    res.roots[at(i)] = {m, r.z, r.KR, r.IT};
   }
 
-  // No two slots may end on the same root: two modes whose lossless roots
+  // No two orders may end on the same root: two modes whose lossless roots
   // lay apart beyond the tolerance and that end within it have met, and
-  // the later one is not converged.
+  // the later one is not converged. Roots are ordered by their real part,
+  // so only near neighbours in the list can meet.
   const auto near = [&K](Complex a, Complex b) {
     return std::abs(a - b) <= K.EPS1 * (1.0 + std::abs(a));
   };
-  for (int M = 2; M <= K.MN; ++M)
-    for (int J = 1; J < M; ++J) {
-      if (Z.KR[at(M)] < 5 || Z.KR[at(J)] < 5) continue;
-      const Complex qM(q[at(M + K.MO)], 0.0), qJ(q[at(J + K.MO)], 0.0);
-      if (Z.Z0[at(M)] == Z.Z0[at(J)] || (near(Z.Z0[at(M)], Z.Z0[at(J)]) && !near(qM, qJ)))
-        Z.KR[at(M)] = 4;
+  for (int i = 1; i < count; ++i)
+    for (int j = 0; j < i; ++j) {
+      OrderRoot &rM = res.roots[at(i)], &rJ = res.roots[at(j)];
+      if (rM.KM < 5 || rJ.KM < 5) continue;
+      const Complex qM(q[at(rM.order)], 0.0), qJ(q[at(rJ.order)], 0.0);
+      if (rM.QZ == rJ.QZ || (near(rM.QZ, rJ.QZ) && !near(qM, qJ))) rM.KM = 4;
     }
+  res.evaluations = refine.evaluations;
+  return res;
+}
+
+Outcome ALLMODES(SolverRecord& st) {
+  const KasetsRecord& K = st.KASETS_MOD;
+  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
+  ModsetRecord& S = st.MODSET_MOD;
+  CzecomRecord& Z = st.CZECOM_MOD;
+  EMPTYSLOTS(st, 1, K.MN);
+  Z.NT = K.MN;
+  S.NGM = 0;
+
+  const AllModesPlan p = planAllModes(st.STRUCT_MOD, st.BDYCON_MOD);
+  if (!p.open) {
+    REPORTPUT(st, ed::Line()
+                      .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
+                      .A("LAYER.  NO SEARCH MADE."));
+    return Outcome::GO;
+  }
+  if (LXYOPT <= 0 && REPORT(st))
+    REPORTPUT(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
+                .A("STRUCTURE COUNTED FOR RE QZ FROM").F(p.lo, 10, 5).A(" TO").F(p.hi, 10, 5).A("."));
+  if (!p.sturm) {
+    REPORTPUT(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
+                .A("DOES NOT HOLD.  NO SEARCH MADE."));
+    return Outcome::GO;
+  }
+  S.NGM = p.NGM;
+  if (p.lossy && LXYOPT <= 0)
+    REPORTPUT(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
+  AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,
+                              LXYOPT <= 0 ? REPORT(st) : nullptr);
+  for (int M = 1; M <= K.MN; ++M) {
+    const OrderRoot& o = r.roots[at(M - 1)];
+    Z.Z0[at(M)] = o.QZ;
+    Z.KR[at(M)] = o.KM;
+    Z.IT[at(M)] = o.IT;
+  }
+  for (auto& l : r.notes.lines) st.NOTES.lines.push_back(std::move(l));
+  // A Y pass leaves a note at every evaluation of the eigen-condition.
+  if (LXYOPT > 0)
+    for (long long i = 0; i < r.evaluations; ++i) st.NOTES.put("LEAVING EIGEQF");
   return Outcome::GO;
 }

@@ -16,9 +16,7 @@ namespace {
 
 // Two lines: the trial point, the result, the weight, the phase integral
 // and the mode index; then the four residuals.
-void trace(SolverRecord& st, std::FILE* f, int nr, Complex fv) {
-  const EigeqfRecord& E = st.EIGEQF_MOD;
-  const MatsysRecord& M = st.MATSYS_MOD;
+void trace(const EigeqfRecord& E, const MatsysRecord& M, std::FILE* f, int nr, Complex fv) {
   ed::put(f, "");
   ed::Line l1;
   l1.A(" NR=").I(nr, 2).A("  QZ=(").F(E.QZ.real(), 10, 5).A(",").F(E.QZ.imag(), 10, 5)
@@ -43,15 +41,12 @@ void trace(SolverRecord& st, std::FILE* f, int nr, Complex fv) {
 // multiplies by 1 + WFMP*AA**2, where AA is how far the phase integral
 // PHMM lies outside [MM, MM+1]: points whose phase integral belongs to
 // another mode number are pushed away.
-Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
-  EigeqfRecord& E = st.EIGEQF_MOD;
-  const KasetsRecord& K = st.KASETS_MOD;
-  const BdyconRecord& B = st.BDYCON_MOD;
+Complex EIGEQF(const Structure& S, const BdyconRecord& B, const KasetsRecord& K, MatsysRecord& M,
+               EigeqfRecord& E, Complex QZ, int NR, std::FILE* OT) {
   E.QZ = QZ;
-  E.KC = st.STRUCT_MOD.KCC;
+  E.KC = S.KCC;
   E.MM = double(NR + K.MO);
-  SYSMAT(st, E.QZ, E.KC, 4);
-  const MatsysRecord& M = st.MATSYS_MOD;
+  SYSMAT(S, B, M, E.QZ, E.KC, 4);
   E.PHMM = M.PHR.real() / k98::PI;
   E.K1 = std::clamp(B.KBD1, 1, 2);
   E.K2 = std::clamp(B.KBD2, 1, 2);
@@ -72,10 +67,15 @@ Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
       }
     }
   }
-  if (st.QEFFIR_MOD.LXYOPT > 0) {
-    st.NOTES.put("LEAVING EIGEQF");
-    return f;
-  }
-  if (std::FILE* ot = REPORT(st); ot && K.KOUE >= 4) trace(st, ot, NR, f);
+  if (OT && K.KOUE >= 4) trace(E, M, OT, NR, f);
+  return f;
+}
+
+Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
+  const bool yPass = st.QEFFIR_MOD.LXYOPT > 0;
+  const Complex f = EIGEQF(st.STRUCT_MOD, st.BDYCON_MOD, st.KASETS_MOD, st.MATSYS_MOD,
+                           st.EIGEQF_MOD, QZ, NR,
+                           yPass || st.KASETS_MOD.KOUE < 4 ? nullptr : REPORT(st));
+  if (yPass) st.NOTES.put("LEAVING EIGEQF");
   return f;
 }

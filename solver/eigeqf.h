@@ -3,7 +3,12 @@
 // optionally normalised and weighted toward the mode number sought.
 #pragma once
 
+#include <cstdio>
+
 #include "common/complex.h"
+#include "deck/caserec.h"
+#include "solver/matsys.h"
+#include "solver/structure.h"
 
 struct SolverRecord;
 
@@ -24,6 +29,12 @@ struct EigeqfRecord {
 // scaled to a mean square residual of 1 for KEIF = 2, and in addition
 // multiplied by 1 + WFMP*AA**2 for KEIF >= 3. Leaves the level-4 kernel
 // results of QZ in MATSYS_MOD.
-// Its trace (KOUE >= 4) goes to the main report of st; in a Y pass
-// (LXYOPT > 0) it leaves a note for the console instead.
+// The case settings read are KEIF, WFMP, MO and KOUE of K. Its trace
+// (KOUE >= 4) goes to OT when OT is not null.
+Complex EIGEQF(const Structure& S, const BdyconRecord& B, const KasetsRecord& K, MatsysRecord& M,
+               EigeqfRecord& E, Complex QZ, int NR, std::FILE* OT);
+
+// The same on the state of the deck's run; its trace goes to the main
+// report of st, and in a Y pass (LXYOPT > 0) it leaves a note for the
+// console instead.
 Complex EIGEQF(SolverRecord& st, Complex QZ, int NR);

@@ -6,28 +6,37 @@
 // a layer, for the field routines. ABSQ and AQ are small complex helpers.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "common/complex.h"
+#include "deck/caserec.h"
+#include "solver/structure.h"
 
 struct SolverRecord;
 
-// Kernel results of the last call. Written by SYSMAT only (PUTSIN resets WZ
-// and QZS at the start of a case); read by EIGEQF, SEARCH, FIELDS, FTFELD,
-// FLDINT, WRITE.
+// Kernel results of the last call: the workspace of one computation (the
+// state's MATSYS_MOD in the deck's run, a value of its own in every other
+// caller). Written by SYSMAT only (PUTSIN resets WZ and QZS at the start of
+// a case); read by EIGEQF, SEARCH, FIELDS, FTFELD, FLDINT, WRITE. The
+// per-layer tables grow to the structure at SYSMAT's level 0.
 struct MatsysRecord {
+  // Tables for the deck's 100 layers (the state's), or for a stack of the
+  // given number of layers.
+  MatsysRecord() : MatsysRecord(100) {}
+  explicit MatsysRecord(int layers);
+
   Complex QZS, KCS;                 // QZ and KC of the last call
   int KDID = 0;                     // level of the last call, 0..5
   int LO = 0;                       // first finite layer, L1+1 (latched at level 0)
   int LP = 0;                       // number of finite layers, L2-L1 (latched at level 0)
   Complex PBV1, PBV2;               // branch vectors VPB1, VPB2 (latched at level 0)
-  std::array<Complex, 101> WX{};    // transverse wave number sqrt(QN-QZ) per layer, [0] unused
-  std::array<Complex, 101> PH{};    // phase thickness TR*WX*KC per layer
-  std::array<Complex, 101> YX{};    // transverse admittance (TE) / impedance (TM) YN*WX
-  std::array<Complex, 101> CL1{};   // layer matrix: CL(1,1) = CL(2,2) = cos(PH)
-  std::array<Complex, 101> CL2{};   // layer matrix: CL(2,1) = i*YX*sin(PH)
-  std::array<Complex, 101> CL3{};   // layer matrix: CL(1,2) = i*sin(PH)/YX
-  std::array<Complex, 101> YZ{};    // longitudinal admittance/impedance YN*WZ
+  std::vector<Complex> WX;          // transverse wave number sqrt(QN-QZ) per layer, [0] unused
+  std::vector<Complex> PH;          // phase thickness TR*WX*KC per layer
+  std::vector<Complex> YX;          // transverse admittance (TE) / impedance (TM) YN*WX
+  std::vector<Complex> CL1;         // layer matrix: CL(1,1) = CL(2,2) = cos(PH)
+  std::vector<Complex> CL2;         // layer matrix: CL(2,1) = i*YX*sin(PH)
+  std::vector<Complex> CL3;         // layer matrix: CL(1,2) = i*sin(PH)/YX
+  std::vector<Complex> YZ;          // longitudinal admittance/impedance YN*WZ
   Complex PHR;                      // sum of PH over the finite layers
   Complex PHI;                      // the same sum, every term taken with Im >= 0
   Complex CM1, CM2, CM3, CM4;       // stack matrix CM(1,1), CM(2,1), CM(1,2), CM(2,2)
@@ -45,8 +54,13 @@ struct MatsysRecord {
 
 // Runs the kernel up to level KDID (0 reset, 1 wave numbers, 2 phases,
 // 3 matrices, 4 boundaries, 5 longitudinal quantities) for trial value QZ
-// and complex frequency factor KC, on the structure STRUCT_MOD and the
-// boundary indices of BDYCON_MOD of st; the results go to st.MATSYS_MOD.
+// and complex frequency factor KC, on the structure S with the boundary
+// conditions B; the results go to M.
+void SYSMAT(const Structure& S, const BdyconRecord& B, MatsysRecord& M, Complex QZ, Complex KC,
+            int KDID);
+
+// The same on the state of the deck's run: STRUCT_MOD, BDYCON_MOD and
+// MATSYS_MOD of st.
 void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID);
 
 // Layer matrix of a slab of normalised thickness X (already times KO) of a

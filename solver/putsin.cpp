@@ -407,8 +407,14 @@ Outcome PUTSIN(SolverRecord& st) {
   if (admittanceFault(st, LM)) return fatal(st);
   s.KPLS = ComplexF(static_cast<float>(b.KPOL), 0.0f);
   const Complex pm{c.PMR, c.PMI};
+  s.WVL = c.WVL;
+  s.PM = pm;
+  s.KPOL = b.KPOL;
   for (int L = 1; L <= LM; ++L) {
     const Complex pe{c.PER[L], c.PEI[L]};
+    s.PE[L] = pe;
+    s.TL[L] = c.TL[L];
+    s.XL[L] = c.XL[L];
     s.QN[L] = mul(pe, pm);
     s.YN[L] = 1.0 / mul(b.KPOL < 2 ? pm : pe, s.KF);
   }

@@ -1,6 +1,8 @@
 // The layer propagation kernel SYSMAT, the partial-layer matrix LAYMAT and
 // the complex helpers ABSQ and AQ (declared in matsys.h).
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "common/consts.h"
 #include "solver/matsys.h"
@@ -67,10 +69,8 @@ inline Complex branchRoot(Complex qx, Complex vpb) {
 // bounding side. Open: the bounding layer's own wave, U = 1, Y = YX;
 // KBC = 2: fixed admittance (TE) / impedance (TM) YB; KBC >= 3: fixed
 // impedance (TE) / admittance (TM) ZB.
-void boundaryPair(SolverRecord& st, int kbc, int layer, Complex qz, Complex vpb, Complex yb,
-                  Complex zb, Complex& qx, Complex& u, Complex& y) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const StructRecord& S = st.STRUCT_MOD;
+void boundaryPair(const Structure& S, MatsysRecord& M, int kbc, int layer, Complex qz, Complex vpb,
+                  Complex yb, Complex zb, Complex& qx, Complex& u, Complex& y) {
   if (kbc <= 1) {
     qx = S.QN[layer] - qz;
     Complex w = branchRoot(qx, vpb);
@@ -89,9 +89,7 @@ void boundaryPair(SolverRecord& st, int kbc, int layer, Complex qz, Complex vpb,
   }
 }
 
-void reset(SolverRecord& st) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const BdyconRecord& B = st.BDYCON_MOD;
+void reset(const Structure& S, const BdyconRecord& B, MatsysRecord& M) {
   M.LO = B.L1 + 1;
   M.LP = B.L2 - B.L1;
   M.PBV1 = B.VPB1;
@@ -106,18 +104,17 @@ void reset(SolverRecord& st) {
   M.DETS = Complex{};
   M.AQZ = M.AQX1 = M.AQX2 = -0.0;
   // Every entry, not only the first layers: no value of a larger earlier
-  // structure survives into this one.
-  for (int l = 1; l <= 100; ++l) {
-    M.WX[l] = M.PH[l] = M.CL2[l] = M.CL3[l] = Complex{};
-    M.YX[l] = M.CL1[l] = M.YZ[l] = Complex{1.0, 0.0};
-  }
+  // structure survives into this one. The tables hold at least the deck's
+  // 100 layers, more when the structure has more.
+  const std::size_t n = std::max<std::size_t>(M.WX.size(), static_cast<std::size_t>(S.LM) + 1);
+  for (auto* t : {&M.WX, &M.PH, &M.CL2, &M.CL3}) t->assign(n, Complex{});
+  for (auto* t : {&M.YX, &M.CL1, &M.YZ}) t->assign(n, Complex{1.0, 0.0});
+  M.WX[0] = M.YX[0] = M.CL1[0] = M.YZ[0] = Complex{};
 }
 
 // Level 1: WX = sqrt(QN - QZ), YX = YN*WX of the finite layers. Only even
 // functions of WX are built from them, so the principal root serves.
-void waveNumbers(SolverRecord& st, Complex qz, int lo, int l2) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const StructRecord& S = st.STRUCT_MOD;
+void waveNumbers(const Structure& S, MatsysRecord& M, Complex qz, int lo, int l2) {
   for (int l = lo; l <= l2; ++l) {
     M.WX[l] = psqrt(S.QN[l] - qz);
     M.YX[l] = mul(S.YN[l], M.WX[l]);
@@ -126,9 +123,7 @@ void waveNumbers(SolverRecord& st, Complex qz, int lo, int l2) {
 
 // Level 2: PH = TR*WX*KC and the phase sums PHR (as is) and PHI (every
 // term turned to Im >= 0).
-void phases(SolverRecord& st, Complex kc, int lo, int l2) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const StructRecord& S = st.STRUCT_MOD;
+void phases(const Structure& S, MatsysRecord& M, Complex kc, int lo, int l2) {
   M.PHR = M.PHI = Complex{};
   for (int l = lo; l <= l2; ++l) {
     Complex tr{double(S.TR[l].real()), double(S.TR[l].imag())};
@@ -139,9 +134,7 @@ void phases(SolverRecord& st, Complex kc, int lo, int l2) {
 }
 
 // Level 3: the layer matrices and CM = CL(L2)*...*CL(LO).
-void matrices(SolverRecord& st, Complex kc, int lo, int l2) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const StructRecord& S = st.STRUCT_MOD;
+void matrices(const Structure& S, MatsysRecord& M, Complex kc, int lo, int l2) {
   M.CM1 = M.CM4 = Complex{1.0, 0.0};
   M.CM2 = M.CM3 = Complex{};
   for (int l = lo; l <= l2; ++l) {
@@ -166,11 +159,9 @@ void matrices(SolverRecord& st, Complex kc, int lo, int l2) {
 }
 
 // Level 4: boundary vectors and the residual matrix SM.
-void boundaries(SolverRecord& st, Complex qz) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const BdyconRecord& B = st.BDYCON_MOD;
+void boundaries(const Structure& S, const BdyconRecord& B, MatsysRecord& M, Complex qz) {
   Complex u1, y1, u2, y2;
-  boundaryPair(st, B.KBC1, M.LO - 1, qz, M.PBV1, B.YB1, B.ZB1, M.QX1, u1, y1);
+  boundaryPair(S, M, B.KBC1, M.LO - 1, qz, M.PBV1, B.YB1, B.ZB1, M.QX1, u1, y1);
   M.FY1 = u1;
   M.FZ1 = B.KBD1 <= 1 ? y1 : -y1;
   // Both signs of the top vector carried to the bottom of the stack.
@@ -178,7 +169,7 @@ void boundaries(SolverRecord& st, Complex qz) {
   Complex a3 = mul(M.CM1, u1) - mul(M.CM3, y1);
   Complex a2 = mul(M.CM2, u1) + mul(M.CM4, y1);
   Complex a4 = mul(M.CM2, u1) - mul(M.CM4, y1);
-  boundaryPair(st, B.KBC2, M.LO + M.LP, qz, M.PBV2, B.YB2, B.ZB2, M.QX2, u2, y2);
+  boundaryPair(S, M, B.KBC2, M.LO + M.LP, qz, M.PBV2, B.YB2, B.ZB2, M.QX2, u2, y2);
   M.FY2 = u2;
   M.FZ2 = B.KBD2 <= 1 ? -y2 : y2;
   M.SM1 = mul(y2, a1) + mul(u2, a2);
@@ -193,9 +184,7 @@ double guardedAq(Complex z) {
 }
 
 // Level 5: WZ = sqrt(QZ), YZ = YN*WZ of every layer, and the arguments.
-void longitudinal(SolverRecord& st, Complex qz) {
-  MatsysRecord& M = st.MATSYS_MOD;
-  const StructRecord& S = st.STRUCT_MOD;
+void longitudinal(const Structure& S, MatsysRecord& M, Complex qz) {
   M.WZ = psqrt(qz);
   for (int l = 1; l <= S.LM; ++l) M.YZ[l] = mul(S.YN[l], M.WZ);
   M.AQZ = guardedAq(qz);
@@ -239,27 +228,31 @@ void longitudinal(SolverRecord& st, Complex qz) {
 // 5 WZ, YZ and the arguments. Each level includes the lower ones and
 // overwrites only its own results. Without finite layers (LP <= 0) levels
 // 1..3 reduce to CM = identity and the boundary level runs from level 1.
-void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID) {
-  MatsysRecord& M = st.MATSYS_MOD;
+void SYSMAT(const Structure& S, const BdyconRecord& B, MatsysRecord& M, Complex QZ, Complex KC,
+            int KDID) {
   M.QZS = QZ;
   M.KCS = KC;
   M.KDID = KDID;
   if (KDID <= 0) {
-    reset(st);
+    reset(S, B, M);
     return;
   }
   int lo = M.LO, l2 = M.LO + M.LP - 1;
   if (M.LP > 0) {
-    waveNumbers(st, QZ, lo, l2);
-    if (KDID >= 2) phases(st, KC, lo, l2);
-    if (KDID >= 3) matrices(st, KC, lo, l2);
-    if (KDID >= 4) boundaries(st, QZ);
+    waveNumbers(S, M, QZ, lo, l2);
+    if (KDID >= 2) phases(S, M, KC, lo, l2);
+    if (KDID >= 3) matrices(S, M, KC, lo, l2);
+    if (KDID >= 4) boundaries(S, B, M, QZ);
   } else {
     M.CM1 = M.CM4 = Complex{1.0, 0.0};
     M.CM2 = M.CM3 = Complex{};
-    boundaries(st, QZ);
+    boundaries(S, B, M, QZ);
   }
-  if (KDID >= 5) longitudinal(st, QZ);
+  if (KDID >= 5) longitudinal(S, M, QZ);
+}
+
+void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID) {
+  SYSMAT(st.STRUCT_MOD, st.BDYCON_MOD, st.MATSYS_MOD, QZ, KC, KDID);
 }
 
 // LAYMAT is the layer matrix above for a slab of normalised thickness X:
@@ -275,6 +268,11 @@ void LAYMAT(double X, Complex WX, Complex KC, Complex YN, Complex& C, Complex& C
     CL3 = mul(mul(kI, sinc(phi)), X * KC) / YN;
   else
     CL3 = mul(kI, s) / yx;
+}
+
+MatsysRecord::MatsysRecord(int layers) {
+  const auto n = static_cast<std::size_t>(layers) + 1;
+  for (auto* t : {&WX, &PH, &YX, &CL1, &CL2, &CL3, &YZ}) t->assign(n, Complex{});
 }
 
 double ABSQ(Complex Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }

@@ -16,6 +16,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,7 +59,7 @@ struct Boundary {
 };
 
 struct Stack {
-  std::vector<Layer> layers;  // top cladding first, at most 100
+  std::vector<Layer> layers;  // top cladding first, any number (a deck holds at most 100)
   double wavelength = 0.83;   // free-space wavelength, um
   Polarisation polarisation = Polarisation::TE;
   Boundary boundary;
@@ -74,11 +75,14 @@ struct Stack {
 
 // What a solve computes.
 struct Options {
-  // Modes wanted, 1..10, lowest order first (the complete mode search,
-  // KGSS 4); 0: every guided mode, up to 10.
+  // Modes wanted, lowest order first (the complete mode search); 0: every
+  // guided mode, however many.
   int modes = 0;
-  bool nearField = true;  // sampled near field and its width
-  bool farField = true;   // far field and its width (needs nearField)
+  // The sampled near field and its width, the far field and its width, as
+  // the batch run computes them (the deck's evaluation: at most 100 layers
+  // and 10 modes). Off by default: Mode::field gives the field anywhere.
+  bool nearField = false;
+  bool farField = false;  // needs nearField
   double thetaMax = 90.0, thetaStep = 0.5;  // far-field angles, deg
   // Refine the field sampling until both widths change by less than this
   // (relative); 0 keeps the program's sampling. The batch run's default.
@@ -86,6 +90,10 @@ struct Options {
   // A confinement factor for every layer (else for none).
   bool allGamma = true;
 };
+
+// The structure and the profile of a solved mode, shared by the copies of
+// its Mode (the library's own type).
+struct ModeShape;
 
 struct Mode {
   int slot = 0;   // M, 1-based
@@ -96,12 +104,22 @@ struct Mode {
   bool converged = false;
   Complex qz, neff, phm;  // QZ = n_eff^2, effective index, phase integral
   double lossPerCm = 0.0, lossDbPerCm = 0.0;  // modal power loss (negative: gain)
-  // Confinement factor of each layer of Point::gammaLayers (NaN: none).
+  // Confinement factor of each layer of Point::gammaLayers (NaN: none):
+  // the layer's share of the integral of |E|**2 (TE) or |H|**2 (TM) over
+  // the whole cross-section, integrated exactly.
   std::vector<double> gamma;
   std::optional<double> fwhpNear, fwhpFar;  // um, deg
   std::vector<double> nearX;                // um
   std::vector<Complex> nearE;               // field, normalised to unit power
   std::vector<double> farTheta, farIntensity, farPhase;  // deg, 1 at the maximum, deg
+
+  // The transverse field E (TE) or H (TM) at the positions x (um, 0 at the
+  // top of the first finite layer, downward), normalised to unit power
+  // (the integral of its squared modulus over the cross-section is 1) and
+  // real and positive at x = 0. Throws EvaluationError for a mode that was
+  // not solved.
+  std::vector<Complex> field(const std::vector<double>& x) const;
+  std::shared_ptr<const ModeShape> shape;
 };
 
 // A value a deck sweep set at a point ("WVL", "TL(3)").
@@ -145,10 +163,16 @@ class EvaluationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The modes of the stack. Slots the structure does not guide are left
-// out. Throws std::invalid_argument for a stack the program cannot take
-// (no layers, too many, a material model outside its range: the message
-// names the layer) and EvaluationError.
+// The guided modes of the stack, lowest order first: the complete mode
+// search on the stack itself (no deck is written or read), for any number
+// of layers and modes, with exact confinement factors. Orders the
+// structure does not guide are left out. With the near or far field asked
+// for, the stack is evaluated as a deck instead (at most 100 layers and 10
+// modes). Throws std::invalid_argument for a stack the program cannot take
+// (fewer than two layers, a thickness that is negative or no number, an
+// index that is not positive, a material model outside its range: the
+// message names the layer) and EvaluationError (boundary conditions or
+// layers the complete search cannot count modes of).
 Point solve(const Stack& stack, const Options& options = {});
 
 // solve for every stack, on `threads` threads (0: every core), each with

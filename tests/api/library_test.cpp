@@ -26,8 +26,9 @@ constexpr double kPi = std::numbers::pi;
 
 // The root finder stops on a step of EPS1 = 1E-8 in QZ.
 constexpr double kRoot = 1e-8;
-// FLDINT integrates to GAMEPS = 0.001 (relative).
-constexpr double kGamma = 1e-3;
+// The library's confinement factors are integrated exactly: a Gauss rule
+// far beyond rounding in the layers, closed forms in the claddings.
+constexpr double kGamma = 1e-12;
 // The widths are refined until they change by less than 0.5 %.
 constexpr double kWidth = 0.01;
 // Published effective indices carry six decimals.
@@ -91,6 +92,8 @@ TEST(Library, SymmetricSlabModesAgainstTheClosedForm) {
       {3.6, 3.4, 0.3, 0.85, Polarisation::TE},  {3.6, 3.4, 0.3, 0.85, Polarisation::TM},
       {3.6, 3.4, 2.0, 0.85, Polarisation::TE},  {3.6, 3.4, 2.0, 0.85, Polarisation::TM},
       {1.6, 1.5, 6.0, 1.3, Polarisation::TE},   {1.5, 1.0, 1.2, 0.6328, Polarisation::TM},
+      // More than the deck's ten modes.
+      {3.6, 3.4, 8.0, 0.85, Polarisation::TE},  {3.6, 3.4, 8.0, 0.85, Polarisation::TM},
   };
   for (const Slab& s : slabs) {
     SCOPED_TRACE(testing::Message() << "core " << s.n1 << " d " << s.d << " in " << s.n2
@@ -98,7 +101,7 @@ TEST(Library, SymmetricSlabModesAgainstTheClosedForm) {
     const Point p = solve(s.stack());
     int guided = 0;
     while (!std::isnan(s.neff(guided))) ++guided;
-    ASSERT_EQ(static_cast<int>(p.modes.size()), std::min(guided, 10));
+    ASSERT_EQ(static_cast<int>(p.modes.size()), guided);
     ASSERT_EQ(p.gammaLayers, (std::vector<int>{1, 2, 3}));
     for (const Mode& m : p.modes) {
       const double ne = s.neff(m.order);
@@ -111,15 +114,27 @@ TEST(Library, SymmetricSlabModesAgainstTheClosedForm) {
       }
       EXPECT_NEAR(m.gamma[0], m.gamma[2], kGamma) << m.label << ": symmetric tails";
       EXPECT_NEAR(m.gamma[0] + m.gamma[1] + m.gamma[2], 1.0, kGamma) << m.label;
+      EXPECT_TRUE(m.nearX.empty() && m.farTheta.empty()) << m.label << ": sampled unasked";
+      EXPECT_EQ(m.label, (s.pol == Polarisation::TE ? "TE" : "TM") + std::to_string(m.order));
+    }
+    if (guided > 10) continue;
+    // Sampled fields, when asked for, come from the deck's evaluation.
+    Options sampled;
+    sampled.nearField = sampled.farField = true;
+    const Point f = solve(s.stack(), sampled);
+    ASSERT_EQ(f.modes.size(), p.modes.size());
+    for (std::size_t i = 0; i < f.modes.size(); ++i) {
+      const Mode& m = f.modes[i];
+      EXPECT_NEAR(m.neff.real(), p.modes[i].neff.real(), kRoot) << m.label;
       ASSERT_FALSE(m.nearX.empty()) << m.label;
       EXPECT_EQ(m.nearX.size(), m.nearE.size());
       ASSERT_FALSE(m.farTheta.empty()) << m.label;
       EXPECT_EQ(m.farTheta.size(), m.farIntensity.size());
-      EXPECT_EQ(m.label, (s.pol == Polarisation::TE ? "TE" : "TM") + std::to_string(m.order));
+      for (std::size_t L = 0; L < 3; ++L) EXPECT_NEAR(m.gamma[L], p.modes[i].gamma[L], kGamma);
     }
     if (s.pol == Polarisation::TE) {
-      ASSERT_TRUE(p.modes[0].fwhpNear);
-      EXPECT_NEAR(*p.modes[0].fwhpNear / s.fwhpTE0(p.modes[0].neff.real()), 1.0, kWidth);
+      ASSERT_TRUE(f.modes[0].fwhpNear);
+      EXPECT_NEAR(*f.modes[0].fwhpNear / s.fwhpTE0(f.modes[0].neff.real()), 1.0, kWidth);
     }
   }
 }
@@ -290,21 +305,28 @@ TEST(Library, DeckFaultsAreLocated) {
 
 TEST(Library, StacksTheProgramCannotTake) {
   const Slab s{3.6, 3.4, 0.3, 0.85, Polarisation::TE};
+  Options sampled;
+  sampled.nearField = true;
+  sampled.modes = 11;
   struct {
     const char* what;
     Stack stack;
     Options options;
     const char* message;  // part of the message
   } cases[] = {
-      {"no layers", Stack{}, {}, "no layers"},
-      {"101 layers", s.stack(), {}, "at most 100"},
-      {"a material system that does not exist", s.stack(), {}, "LAYER 2"},
-      {"a wavelength that is no number", s.stack(), {}, "finite"},
-      {"eleven modes", s.stack(), {11}, "modes"},
+      {"no layers", Stack{}, {}, "at least two layers"},
+      {"a material system that does not exist", s.stack(), {}, "layer 2: no material system 0.5"},
+      {"a composition outside the model", s.stack(), {}, "layer 3: Al(X)Ga(1-X)As gives no index"},
+      {"a wavelength that is no number", s.stack(), {}, "wavelength nan"},
+      {"a negative thickness", s.stack(), {}, "layer 2: thickness -0.29999"},
+      {"an index that is not positive", s.stack(), {}, "layer 1: index n = 0"},
+      {"eleven sampled modes", s.stack(), sampled, "at most 100 layers and 10 modes"},
   };
-  cases[1].stack.layers.resize(101, Layer::index(3.4));
-  cases[2].stack.layers[1] = Layer::model(0.5, 0.2, 0.0, 0.3);
+  cases[1].stack.layers[1] = Layer::model(0.5, 0.2, 0.0, 0.3);
+  cases[2].stack.layers[2] = Layer::model(0.0, 0.0, 0.0);  // GaAs above its gap
   cases[3].stack.wavelength = std::nan("");
+  cases[4].stack.layers[1].thickness = -0.3;
+  cases[5].stack.layers[0].n = 0.0;
   for (const auto& c : cases) {
     try {
       solve(c.stack, c.options);

@@ -1,0 +1,191 @@
+// The library's solve on the stack itself (see direct.h).
+#include "api/direct.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "materials/neffsub.h"
+#include "output/record.h"
+#include "solver/allmodes.h"
+#include "solver/matsys.h"
+
+namespace api {
+
+using luntar98::Complex;
+using luntar98::EvaluationError;
+using luntar98::Guide;
+using luntar98::Layer;
+using luntar98::Mode;
+using luntar98::ModeShape;
+using luntar98::Options;
+using luntar98::Point;
+using luntar98::Stack;
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+std::invalid_argument fault(int L, const std::string& what) {
+  return std::invalid_argument("stack: layer " + std::to_string(L) + ": " + what);
+}
+
+// The index of layer L at the wavelength: n, or its material model's.
+double indexOf(const Layer& l, int L, double wvl) {
+  if (!l.matsys) {
+    if (!(l.n > 0.0) || !std::isfinite(l.n))
+      throw fault(L, "index n = " + num(l.n) + " is not a positive number");
+    return l.n;
+  }
+  const double v = 10.0 * *l.matsys;
+  if (!(v > -2147483649.0 && v < 2147483648.0)) throw fault(L, "no material system " + num(*l.matsys));
+  const int code = static_cast<int>(v);
+  // Systems below 10 and above 70 have no second composition.
+  const double y = code < 10 || code > 70 ? 0.0 : l.y;
+  double n = 0.0;
+  const MatStatus s = NEFFSUB(code, l.x, y, wvl, n);
+  if (s == MatStatus::NO_SYSTEM) throw fault(L, "no material system " + num(*l.matsys));
+  if (s != MatStatus::OK)
+    throw fault(L, std::string(MATNAME(code)) + " gives no index at x = " + num(l.x) +
+                       ", y = " + num(y) + ", wavelength " + num(wvl) + " um (" + MATTEXT(s) +
+                       ")");
+  return n;
+}
+
+Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const OrderRoot& r,
+            int slot, bool allGamma) {
+  Mode m;
+  m.slot = slot;
+  m.order = r.order;
+  m.km = r.KM;
+  m.converged = r.KM >= 5 && r.KM <= 7;
+  m.status = m.converged ? "converged" : "not converged";
+  m.label = (g.B.KPOL == 2 ? "TM" : "TE") + std::to_string(r.order);
+  m.qz = r.QZ;
+  MatsysRecord M(g.S.LM);
+  SYSMAT(g.S, g.B, M, Complex{}, g.S.KCC, 0);
+  SYSMAT(g.S, g.B, M, r.QZ, g.S.KCC, 5);
+  m.neff = M.WZ;
+  m.phm = Complex(M.PHR.real() / std::numbers::pi, M.PHI.imag() / std::numbers::ln10);
+  if (m.converged) {
+    m.lossPerCm = LOSS_PER_CM(m.neff, g.S.WVL);
+    m.lossDbPerCm = LOSS_DB_PER_CM(m.neff, g.S.WVL);
+  }
+  auto shape = shapeOf(guide, r.QZ);
+  if (allGamma) {
+    const std::vector<double> gamma = confinement(shape->profile);
+    m.gamma.assign(gamma.begin() + 1, gamma.end());
+  }
+  m.shape = std::move(shape);
+  return m;
+}
+
+}  // namespace
+
+std::shared_ptr<const Guide> guideOf(const Stack& stack) {
+  const double wvl = stack.wavelength;
+  if (!(wvl > 0.0) || !std::isfinite(wvl))
+    throw std::invalid_argument("stack: wavelength " + num(wvl) + " um is not a positive number");
+  const int LM = static_cast<int>(stack.layers.size());
+  if (LM < 2) throw std::invalid_argument("stack: a stack needs at least two layers");
+  auto g = std::make_shared<Guide>();
+  Structure& S = g->S;
+  BdyconRecord& B = g->B;
+  const auto& bc = stack.boundary;
+  B.KPOL = stack.polarisation == luntar98::Polarisation::TM ? 2 : 1;
+  B.KBC1 = bc.kbc1;
+  B.KBC2 = bc.kbc2;
+  B.KBD1 = bc.kbd1;
+  B.KBD2 = bc.kbd2;
+  B.APB1 = bc.apb1;
+  B.APB2 = bc.apb2;
+  B.L1 = 1;
+  B.L2 = LM - 1;
+  B.KBCO = (B.KBC1 > 0 ? 1 : 0) + (B.KBC2 > 0 ? 2 : 0);
+  B.VPB1 = Complex{std::cos(B.APB1 * std::numbers::pi), std::sin(B.APB1 * std::numbers::pi)};
+  B.VPB2 = Complex{std::cos(B.APB2 * std::numbers::pi), std::sin(B.APB2 * std::numbers::pi)};
+
+  S.resize(LM);
+  S.LM = LM;
+  S.LL = LM - 1;
+  S.LK = LM - 2;
+  S.WVL = wvl;
+  S.KS = 2.0 * std::numbers::pi / wvl;
+  S.KPOL = B.KPOL;
+  g->layers.reserve(stack.layers.size());
+  for (int L = 1; L <= LM; ++L) {
+    Layer l = stack.layers[at(L - 1)];
+    const bool outer = L == 1 || L == LM;
+    if (!std::isfinite(l.loss)) throw fault(L, "loss " + num(l.loss) + " is not a number");
+    if (!outer && (!(l.thickness >= 0.0) || !std::isfinite(l.thickness)))
+      throw fault(L, "thickness " + num(l.thickness) + " um is not a number >= 0");
+    l.n = indexOf(l, L, wvl);
+    if (l.matsys) l.material = MATNAME(static_cast<int>(10.0 * *l.matsys));
+    if (outer) l.thickness = 0.0;
+    // PE = (n + i kappa)**2, kappa = NLOSS/KO, as PUTSIN forms it.
+    const double kappa = l.loss / S.KS;
+    S.PE[at(L)] = Complex(l.n * l.n - kappa * kappa, l.n * 2.0 * kappa);
+    S.TL[at(L)] = l.thickness;
+    S.TR[at(L)] = Complex(S.KS * l.thickness, 0.0);
+    S.QN[at(L)] = S.PE[at(L)] * S.PM;
+    S.YN[at(L)] = 1.0 / ((B.KPOL < 2 ? S.PM : S.PE[at(L)]) * S.KF);
+    if (L > 1 && L < LM) S.XL[at(L)] = S.XL[at(L - 1)] + l.thickness;
+    g->layers.push_back(std::move(l));
+  }
+  S.XL[at(LM)] = S.XL[at(LM - 1)];
+  return g;
+}
+
+std::shared_ptr<const ModeShape> shapeOf(const std::shared_ptr<const Guide>& guide, Complex QZ) {
+  auto shape = std::make_shared<ModeShape>();
+  shape->guide = guide;
+  shape->profile = modeProfile(guide->S, guide->B, QZ);
+  return shape;
+}
+
+Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& options) {
+  const Guide& g = *guide;
+  KasetsRecord K;
+  const int count = options.modes > 0 ? options.modes : -1;
+  AllModesResult r = allModes(g.S, g.B, K, 0, count, nullptr);
+  if (!r.plan.open)
+    throw EvaluationError(
+        "stack: every guided mode needs open boundaries (kbc1, kbc2 <= 1) and a finite layer "
+        "between the claddings");
+  if (!r.plan.sturm)
+    throw EvaluationError(
+        "stack: a layer of negative permittivity in TM: the complete search cannot count the "
+        "modes of this stack");
+  Point p;
+  p.index = 1;
+  p.wavelength = g.S.WVL;
+  p.polarisation = g.B.KPOL == 2 ? luntar98::Polarisation::TM : luntar98::Polarisation::TE;
+  p.layers = g.layers;
+  if (options.allGamma)
+    for (int L = 1; L <= g.S.LM; ++L) p.gammaLayers.push_back(L);
+  for (const OrderRoot& o : r.roots)
+    if (o.KM != KM_NOMODE)
+      p.modes.push_back(modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1,
+                               options.allGamma));
+  return p;
+}
+
+}  // namespace api
+
+namespace luntar98 {
+
+std::vector<Complex> Mode::field(const std::vector<double>& x) const {
+  if (!shape) throw EvaluationError("this mode has no field: it was not solved");
+  return profileAt(shape->guide->S, shape->profile, x);
+}
+
+}  // namespace luntar98
