@@ -98,6 +98,7 @@ std::shared_ptr<const Guide> guideOf(const Stack& stack) {
   const int LM = static_cast<int>(stack.layers.size());
   if (LM < 2) throw std::invalid_argument("stack: a stack needs at least two layers");
   auto g = std::make_shared<Guide>();
+  g->stack = stack;
   Structure& S = g->S;
   BdyconRecord& B = g->B;
   const auto& bc = stack.boundary;
@@ -182,6 +183,12 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
 }  // namespace api
 
 namespace luntar98 {
+
+std::shared_ptr<const ModeShape> shapeOf(const Stack& stack, Complex qz) {
+  return api::shapeOf(api::guideOf(stack), qz);
+}
+
+const Stack& stackOf(const ModeShape& shape) { return shape.guide->stack; }
 
 std::vector<Complex> Mode::field(const std::vector<double>& x) const {
   if (!shape) throw EvaluationError("this mode has no field: it was not solved");

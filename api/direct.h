@@ -16,6 +16,7 @@ namespace luntar98 {
 // A stack as the kernels take it: the structure and its boundary
 // conditions, and the layers as evaluated (material models resolved).
 struct Guide {
+  Stack stack;  // as given
   Structure S;
   BdyconRecord B;
   std::vector<Layer> layers;

@@ -1,6 +1,7 @@
-// Timings of the library API: one solve of a 10-layer stack (every guided
-// mode with its near and far field and confinement factors, from the stack
-// in to the record out), with the field sampling refined until the widths
+// Timings of the library API: one solve of a slab cut into 1 to 998 layers
+// with the defaults; one solve of a 10-layer stack (every guided mode with
+// its near and far field and confinement factors, from the stack in to the
+// record out), with the field sampling refined until the widths
 // settle (the default, /0) and as the program sets it (/1), the figures
 // bench/python_solve.py compares the Python package with; and a 2000-point
 // grid of such stacks solved on 1 and 2 threads (solveAll, each thread its
@@ -36,6 +37,7 @@ Stack tenLayers(double scale = 1.0) {
 void BM_Solve10Layers(benchmark::State& state) {
   const Stack s = tenLayers();
   Options o;
+  o.nearField = o.farField = true;
   if (state.range(0) == 1) o.widthTolerance = 0.0;
   std::size_t modes = 0;
   for (auto _ : state) {
@@ -46,6 +48,28 @@ void BM_Solve10Layers(benchmark::State& state) {
   state.counters["modes"] = static_cast<double>(modes);
 }
 BENCHMARK(BM_Solve10Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A solve with the defaults (every guided mode, exact confinement factors,
+// no field samples) of a symmetric slab (N = 3: core 1 um of 3.6 in 3.4 at
+// 0.85 um, three modes) and of that core cut into N - 2 equal layers: the
+// cost per layer and mode. bench/python_vs_reference.py times the same
+// slab from Python.
+void BM_SolveSlab(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Stack s;
+  s.wavelength = 0.85;
+  s.layers.push_back(Layer::index(3.4));
+  for (int i = 0; i < n - 2; ++i) s.layers.push_back(Layer::index(3.6, 1.0 / (n - 2)));
+  s.layers.push_back(Layer::index(3.4));
+  std::size_t modes = 0;
+  for (auto _ : state) {
+    const Point p = solve(s);
+    modes = p.modes.size();
+    benchmark::DoNotOptimize(p.modes.data());
+  }
+  state.counters["modes"] = static_cast<double>(modes);
+}
+BENCHMARK(BM_SolveSlab)->Arg(3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // CPU time of the whole process (every thread), s.
 double processCpu() {
@@ -65,6 +89,7 @@ void BM_Sweep2000(benchmark::State& state) {
   for (int i = 0; i < 2000; ++i) grid.push_back(tenLayers(0.5 + i / 2000.0));
   const int threads = static_cast<int>(state.range(0));
   Options o;
+  o.nearField = o.farField = true;
   o.widthTolerance = 0.0;
   const double cpu = processCpu();
   for (auto _ : state) {

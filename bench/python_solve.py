@@ -35,7 +35,7 @@ def python_us(width_tolerance, seconds):
     stack = ten_layers()
     count, start, cpu = 0, time.perf_counter(), time.process_time()
     while time.perf_counter() - start < seconds:
-        luntar98.solve(stack, width_tolerance=width_tolerance)
+        luntar98.solve(stack, near_field=True, far_field=True, width_tolerance=width_tolerance)
         count += 1
     return (1e6 * (time.perf_counter() - start) / count,
             1e6 * (time.process_time() - cpu) / count)

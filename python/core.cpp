@@ -1,16 +1,19 @@
-// The extension module luntar98._core: the library's Layer and Stack as
-// Python classes, and solve, solve-many and evaluate returning plain
-// Python values (dicts, lists, numpy arrays) that the package's Python
-// part wraps into its result classes. The GIL is released while the
-// library computes; the library's faults become DeckError (a ValueError
-// with the place of the fault), EvaluationError (a RuntimeError) and
-// ValueError.
+// The extension module luntar98._core: the library's Layer, Stack and
+// Mode as Python classes (a mode's arrays are numpy views of its own
+// vectors, its field is evaluated over a numpy array in C++), and solve,
+// solve-many and evaluate (its points as dicts of Modes). The GIL is
+// released while the library computes; the library's faults become
+// DeckError (a ValueError with the place of the fault), EvaluationError (a
+// RuntimeError) and ValueError.
 #include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,29 +41,76 @@ Polarisation polarisation(const std::string& s) {
   throw py::value_error("polarization must be \"TE\" or \"TM\", not \"" + s + "\"");
 }
 
-py::dict modeDict(const Point& p, const Mode& m) {
-  py::dict d;
-  d["slot"] = m.slot;
-  d["order"] = m.order;
-  d["km"] = m.km;
-  d["status"] = m.status;
-  d["label"] = m.label;
-  d["converged"] = m.converged;
-  d["qz"] = m.qz;
-  d["neff"] = m.neff;
-  d["phm"] = m.phm;
-  d["loss_per_cm"] = m.lossPerCm;
-  d["loss_db_per_cm"] = m.lossDbPerCm;
-  d["gamma_layers"] = array(p.gammaLayers);
-  d["gamma"] = array(m.gamma);
-  d["fwhp_near"] = optional(m.fwhpNear);
-  d["fwhp_far"] = optional(m.fwhpFar);
-  d["near_x"] = array(m.nearX);
-  d["near_e"] = array(m.nearE);
-  d["far_theta"] = array(m.farTheta);
-  d["far_intensity"] = array(m.farIntensity);
-  d["far_phase"] = array(m.farPhase);
-  return d;
+// A mode as Python sees it: the library's Mode and the layers its
+// confinement factors belong to (shared by the modes of a point).
+struct PyMode {
+  Mode mode;
+  std::shared_ptr<const std::vector<int>> gammaLayers;
+};
+
+// A read-only numpy view of v, kept alive by the Python object owner.
+template <typename T>
+py::array_t<T> view(const std::vector<T>& v, py::handle owner) {
+  py::array_t<T> a(static_cast<py::ssize_t>(v.size()), v.data(), owner);
+  py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  return a;
+}
+
+py::list modeList(const Point& p) {
+  auto layers = std::make_shared<const std::vector<int>>(p.gammaLayers);
+  py::list out;
+  for (const Mode& m : p.modes) out.append(py::cast(PyMode{m, layers}));
+  return out;
+}
+
+std::string modeRepr(const PyMode& pm) {
+  const Mode& m = pm.mode;
+  if (!m.converged) return "Mode(" + m.label + ", " + m.status + ")";
+  char b[160];
+  std::snprintf(b, sizeof b, "Mode(%s, neff=%.6f%+.3ej, loss=%.4g/cm)", m.label.c_str(),
+                m.neff.real(), m.neff.imag(), m.lossPerCm);
+  return b;
+}
+
+// Pickled as its values, the layers of its confinement factors and the
+// stack its shape came from (the shape is made again on loading).
+py::tuple modeState(const PyMode& pm) {
+  const Mode& m = pm.mode;
+  py::object stack = m.shape ? py::cast(stackOf(*m.shape)) : py::object(py::none());
+  return py::make_tuple(
+      py::make_tuple(m.slot, m.order, m.km, m.status, m.label, m.converged, m.qz, m.neff, m.phm,
+                     m.lossPerCm, m.lossDbPerCm),
+      m.gamma, m.fwhpNear, m.fwhpFar, m.nearX, m.nearE,
+      py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), *pm.gammaLayers, stack);
+}
+
+PyMode modeFrom(const py::tuple& t) {
+  PyMode pm;
+  Mode& m = pm.mode;
+  const auto v = t[0].cast<py::tuple>();
+  m.slot = v[0].cast<int>();
+  m.order = v[1].cast<int>();
+  m.km = v[2].cast<int>();
+  m.status = v[3].cast<std::string>();
+  m.label = v[4].cast<std::string>();
+  m.converged = v[5].cast<bool>();
+  m.qz = v[6].cast<Complex>();
+  m.neff = v[7].cast<Complex>();
+  m.phm = v[8].cast<Complex>();
+  m.lossPerCm = v[9].cast<double>();
+  m.lossDbPerCm = v[10].cast<double>();
+  m.gamma = t[1].cast<std::vector<double>>();
+  m.fwhpNear = t[2].cast<std::optional<double>>();
+  m.fwhpFar = t[3].cast<std::optional<double>>();
+  m.nearX = t[4].cast<std::vector<double>>();
+  m.nearE = t[5].cast<std::vector<Complex>>();
+  const auto f = t[6].cast<py::tuple>();
+  m.farTheta = f[0].cast<std::vector<double>>();
+  m.farIntensity = f[1].cast<std::vector<double>>();
+  m.farPhase = f[2].cast<std::vector<double>>();
+  pm.gammaLayers = std::make_shared<const std::vector<int>>(t[7].cast<std::vector<int>>());
+  if (!t[8].is_none()) m.shape = shapeOf(t[8].cast<Stack>(), m.qz);
+  return pm;
 }
 
 py::dict pointDict(const Point& p) {
@@ -75,9 +125,7 @@ py::dict pointDict(const Point& p) {
   d["polarization"] = polarisation(p.polarisation);
   d["gamma_layers"] = p.gammaLayers;
   d["layers"] = p.layers;
-  py::list modes;
-  for (const Mode& m : p.modes) modes.append(modeDict(p, m));
-  d["modes"] = modes;
+  d["modes"] = modeList(p);
   return d;
 }
 
@@ -266,6 +314,82 @@ nearest double of their decimals (batch --exact). Raises DeckError.)")
             return s;
           }));
 
+  py::class_<PyMode>(m, "Mode", R"(One mode of a stack.
+
+slot, order     slot (1-based) and mode order (0 the fundamental)
+label           polarization and order, "TE0"
+status, km      "converged", "not converged", ...; the status code KM
+converged       True when the values below exist
+qz, neff        QZ = n_eff**2 and the complex effective index (a positive
+                imaginary part is loss)
+phm             phase integral
+loss_per_cm, loss_db_per_cm
+                modal power loss 2 k0 Im(n_eff) (negative: gain)
+gamma           confinement factor of each layer of gamma_layers (1-based
+                layer numbers; NaN where none), integrated exactly by solve
+fwhp_near       full width at half power of the near field, um (when
+                sampled)
+fwhp_far        the same of the far field, deg
+near_x, near_e  the sampled near field: x in um, complex field normalised
+                to unit power
+far_theta, far_intensity, far_phase
+                the far field: angle in deg, intensity (1 at the maximum),
+                phase in deg
+field(x)        the transverse field (E in TE, H in TM) at the positions x
+                (um, 0 at the top of the first finite layer), normalised to
+                unit power, real and positive at x = 0)")
+      .def_property_readonly("slot", [](const PyMode& p) { return p.mode.slot; })
+      .def_property_readonly("order", [](const PyMode& p) { return p.mode.order; })
+      .def_property_readonly("km", [](const PyMode& p) { return p.mode.km; })
+      .def_property_readonly("status", [](const PyMode& p) { return p.mode.status; })
+      .def_property_readonly("label", [](const PyMode& p) { return p.mode.label; })
+      .def_property_readonly("converged", [](const PyMode& p) { return p.mode.converged; })
+      .def_property_readonly("qz", [](const PyMode& p) { return p.mode.qz; })
+      .def_property_readonly("neff", [](const PyMode& p) { return p.mode.neff; })
+      .def_property_readonly("phm", [](const PyMode& p) { return p.mode.phm; })
+      .def_property_readonly("loss_per_cm", [](const PyMode& p) { return p.mode.lossPerCm; })
+      .def_property_readonly("loss_db_per_cm",
+                             [](const PyMode& p) { return p.mode.lossDbPerCm; })
+      .def_property_readonly("fwhp_near", [](const PyMode& p) { return optional(p.mode.fwhpNear); })
+      .def_property_readonly("fwhp_far", [](const PyMode& p) { return optional(p.mode.fwhpFar); })
+      .def_property_readonly("gamma_layers",
+                             [](py::object self) {
+                               return view(*self.cast<const PyMode&>().gammaLayers, self);
+                             })
+      .def_property_readonly(
+          "gamma", [](py::object self) { return view(self.cast<const PyMode&>().mode.gamma, self); })
+      .def_property_readonly(
+          "near_x", [](py::object self) { return view(self.cast<const PyMode&>().mode.nearX, self); })
+      .def_property_readonly(
+          "near_e", [](py::object self) { return view(self.cast<const PyMode&>().mode.nearE, self); })
+      .def_property_readonly(
+          "far_theta",
+          [](py::object self) { return view(self.cast<const PyMode&>().mode.farTheta, self); })
+      .def_property_readonly(
+          "far_intensity",
+          [](py::object self) { return view(self.cast<const PyMode&>().mode.farIntensity, self); })
+      .def_property_readonly(
+          "far_phase",
+          [](py::object self) { return view(self.cast<const PyMode&>().mode.farPhase, self); })
+      .def(
+          "field",
+          [](const PyMode& p, const py::array_t<double, py::array::c_style | py::array::forcecast>& x) {
+            const std::vector<double> xs(x.data(), x.data() + x.size());
+            std::vector<Complex> e;
+            {
+              py::gil_scoped_release free;
+              e = p.mode.field(xs);
+            }
+            py::array_t<Complex> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
+            std::copy(e.begin(), e.end(), out.mutable_data());
+            return out;
+          },
+          py::arg("x"),
+          "The transverse field at the positions x (um; any array shape), normalised to unit "
+          "power.")
+      .def("__repr__", &modeRepr)
+      .def(py::pickle(&modeState, &modeFrom));
+
   m.def(
       "solve",
       [](const Stack& stack, int modes, bool nearField, bool farField, double thetaMax,
@@ -277,7 +401,7 @@ nearest double of their decimals (batch --exact). Raises DeckError.)")
           py::gil_scoped_release free;
           p = solve(stack, o);
         }
-        return pointDict(p);
+        return modeList(p);
       },
       py::arg("stack"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
       py::arg("theta_max"), py::arg("theta_step"), py::arg("width_tolerance"),
@@ -295,7 +419,7 @@ nearest double of their decimals (batch --exact). Raises DeckError.)")
           points = solveAll(stacks, o, threads);
         }
         py::list out;
-        for (const Point& p : points) out.append(pointDict(p));
+        for (const Point& p : points) out.append(modeList(p));
         return out;
       },
       py::arg("stacks"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),

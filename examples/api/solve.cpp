@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
                       Layer::model(0, 0.0, 0.0, 0.02), Layer::model(0, 0.2, 0.0, 0.24),
                       Layer::model(0, 0.4, 0.0)};
     }
-    const Point p = solve(stack);
+    Options o;
+    o.nearField = o.farField = true;  // the widths need the sampled fields
+    const Point p = solve(stack, o);
     std::printf("%zu layers at %.4f um\n", p.layers.size(), p.wavelength);
     for (const Layer& l : p.layers)
       std::printf("  n %.5f  t %.4f um  %s\n", l.n, l.thickness, l.material.c_str());

@@ -187,6 +187,12 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
 // point and run on one. Throws DeckError and EvaluationError.
 Evaluation evaluate(const std::string& path, bool exact = false, int threads = 0);
 
+// The shape of the mode QZ of the stack (what Mode::field reads), made
+// again where a Mode's values travelled without it (a pickled mode); the
+// stack a shape belongs to. Throws as solve does.
+std::shared_ptr<const ModeShape> shapeOf(const Stack& stack, Complex qz);
+const Stack& stackOf(const ModeShape& shape);
+
 // Modal power loss alpha = 2 k0 Im(n_eff) in 1/cm for a wavelength in um.
 double lossPerCm(Complex neff, double wavelength);
 

@@ -26,62 +26,11 @@ from typing import Any, Callable, Iterable, Sequence
 
 import numpy as np
 
-from ._core import DeckError, EvaluationError, Layer, Stack
+from ._core import DeckError, EvaluationError, Layer, Mode, Stack
 from . import _core
 
 __all__ = ["Layer", "Stack", "Mode", "Point", "Evaluation", "DeckError",
            "EvaluationError", "solve", "evaluate", "sweep"]
-
-
-@dataclasses.dataclass
-class Mode:
-    """One mode of a stack, as the batch run records it.
-
-    slot, order     slot M (1-based) and mode order (0 the fundamental)
-    label           polarization and order, "TE0"
-    status, km      "converged", "not converged", ...; the status code KM
-    converged       True when the values below exist
-    qz, neff        QZ = n_eff**2 and the complex effective index (a
-                    positive imaginary part is loss)
-    phm             phase integral
-    loss_per_cm, loss_db_per_cm
-                    modal power loss 2 k0 Im(n_eff) (negative: gain)
-    gamma           confinement factor of each layer of gamma_layers
-                    (1-based layer numbers; NaN where none)
-    fwhp_near       full width at half power of the near field, um
-    fwhp_far        the same of the far field, deg
-    near_x, near_e  the sampled near field: x in um, complex field
-                    normalised to unit power
-    far_theta, far_intensity, far_phase
-                    the far field: angle in deg, intensity (1 at the
-                    maximum), phase in deg
-    """
-    slot: int
-    order: int
-    km: int
-    status: str
-    label: str
-    converged: bool
-    qz: complex
-    neff: complex
-    phm: complex
-    loss_per_cm: float
-    loss_db_per_cm: float
-    gamma_layers: np.ndarray
-    gamma: np.ndarray
-    fwhp_near: float | None
-    fwhp_far: float | None
-    near_x: np.ndarray
-    near_e: np.ndarray
-    far_theta: np.ndarray
-    far_intensity: np.ndarray
-    far_phase: np.ndarray
-
-    def __repr__(self) -> str:
-        if not self.converged:
-            return f"Mode({self.label}, {self.status})"
-        return (f"Mode({self.label}, neff={self.neff.real:.6f}{self.neff.imag:+.3e}j, "
-                f"loss={self.loss_per_cm:.4g}/cm)")
 
 
 @dataclasses.dataclass
@@ -98,12 +47,8 @@ class Point:
     modes: list
 
 
-def _modes(point: dict) -> list[Mode]:
-    return [Mode(**m) for m in point["modes"]]
-
-
 def _point(point: dict) -> Point:
-    return Point(**{**point, "modes": _modes(point)})
+    return Point(**point)
 
 
 @dataclasses.dataclass
@@ -214,10 +159,10 @@ def _options(modes, near_field, far_field, theta_max, theta_step, width_toleranc
              all_gamma) -> dict:
     if isinstance(modes, str):
         if modes != "all":
-            raise ValueError(f'modes must be "all" or 1 to 10, not {modes!r}')
+            raise ValueError(f'modes must be "all" or a count of at least 1, not {modes!r}')
         modes = 0
-    elif not 1 <= int(modes) <= 10:
-        raise ValueError(f'modes must be "all" or 1 to 10, not {modes!r}')
+    elif int(modes) < 1:
+        raise ValueError(f'modes must be "all" or a count of at least 1, not {modes!r}')
     return dict(modes=int(modes), near_field=near_field, far_field=far_field,
                 theta_max=theta_max, theta_step=theta_step,
                 width_tolerance=width_tolerance, all_gamma=all_gamma)
@@ -236,19 +181,23 @@ def _with(stack: Stack, wavelength, polarization) -> Stack:
 
 
 def solve(stack: Stack, wavelength: float | None = None, polarization: str | None = None,
-          modes: int | str = "all", *, near_field: bool = True, far_field: bool = True,
+          modes: int | str = "all", *, near_field: bool = False, far_field: bool = False,
           theta_max: float = 90.0, theta_step: float = 0.5,
           width_tolerance: float = 0.005, all_gamma: bool = True) -> list[Mode]:
     """The guided modes of a stack, lowest order first.
 
+    The complete mode search runs on the stack itself: any number of
+    layers, every guided mode, exact confinement factors; mode.field(x)
+    gives a mode's field wherever it is wanted.
+
     wavelength      free-space wavelength in um (default: the stack's)
     polarization    "TE" or "TM" (default: the stack's)
-    modes           "all" (every guided mode, at most 10) or how many of
-                    the lowest orders, 1 to 10; orders the stack does not
-                    guide are left out
+    modes           "all" (every guided mode) or how many of the lowest
+                    orders; orders the stack does not guide are left out
     near_field, far_field
-                    sample the near field / compute the far field (the far
-                    field needs the near field) and their widths
+                    also sample the near field / compute the far field (the
+                    far field needs the near field) and their widths, as the
+                    batch run does (at most 100 layers and 10 modes)
     theta_max, theta_step
                     far-field angles -theta_max..theta_max in steps, deg
     width_tolerance refine the field sampling until both widths change by
@@ -260,7 +209,7 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
     """
     o = _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
                  all_gamma)
-    return _modes(_core.solve(_with(stack, wavelength, polarization), **o))
+    return _core.solve(_with(stack, wavelength, polarization), **o)
 
 
 def evaluate(path: str | os.PathLike, exact: bool = False,
@@ -287,7 +236,7 @@ def evaluate(path: str | os.PathLike, exact: bool = False,
 def _solve_chunk(chunk: Sequence, stack_fn: Callable[[Any], Stack], options: dict,
                  threads: int) -> list[list[Mode]]:
     stacks = [stack_fn(g) for g in chunk]
-    return [_modes(p) for p in _core.solve_all(stacks, threads=threads, **options)]
+    return _core.solve_all(stacks, threads=threads, **options)
 
 
 def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
@@ -311,7 +260,7 @@ def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
                     thread)
     solve_options   modes, near_field, far_field, ... as for solve()
     """
-    o = _options(**{**dict(modes="all", near_field=True, far_field=True, theta_max=90.0,
+    o = _options(**{**dict(modes="all", near_field=False, far_field=False, theta_max=90.0,
                            theta_step=0.5, width_tolerance=0.005, all_gamma=True),
                     **solve_options})
     grid = list(grid)

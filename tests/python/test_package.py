@@ -1,6 +1,7 @@
 """The Python package against the batch run's results on every example
 deck, against the published five-layer guide and the symmetric slab's
-closed form, and its faults: a deck fault located, a stack the program
+closed form, against an independent solver of its own on random stacks
+of many layers, and its faults: a deck fault located, a stack the program
 cannot take. Run by CTest with the package of the build on PYTHONPATH."""
 
 import csv
@@ -15,6 +16,8 @@ import numpy as np
 import pytest
 
 import luntar98
+
+import reference_solver
 
 SOURCE = pathlib.Path(os.environ.get("L98_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
 BIN = os.environ.get("L98_BIN")
@@ -83,18 +86,33 @@ def slab_neff(n1, n2, d, wvl, order):
 def test_slab_modes_and_fields():
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=1.0),
                             luntar98.Layer(n=3.4)], wavelength=0.85)
-    modes = luntar98.solve(stack)
-    assert len(modes) == 3  # V = 3.7: orders 0, 1, 2
+    plain = luntar98.solve(stack)
+    assert len(plain) == 3  # V = 3.7: orders 0, 1, 2
+    assert all(m.near_x.size == 0 and m.fwhp_near is None for m in plain)
+    x = np.linspace(-1.0, 2.0, 300).reshape(3, -1)
+    for m in plain:
+        assert m.gamma.shape == (3,) and m.gamma.sum() == pytest.approx(1.0, abs=1e-12)
+        e = m.field(x)
+        assert e.shape == x.shape and e.dtype == complex
+        # Unit power: the integral of |E|^2 over the line (the tails beyond
+        # the window hold less than 1e-9 of it), and a real field.
+        wide = np.linspace(-3.0, 4.0, 20001)
+        assert np.trapz(np.abs(m.field(wide)) ** 2, wide) == pytest.approx(1.0, abs=1e-6)
+        assert np.abs(e.imag).max() < 1e-12
+        with pytest.raises(ValueError):
+            m.gamma[0] = 0.5  # a view of the mode's own values, read only
+    modes = luntar98.solve(stack, near_field=True, far_field=True)
+    assert len(modes) == 3
     for m in modes:
         assert m.neff.real == pytest.approx(slab_neff(3.6, 3.4, 1.0, 0.85, m.order), abs=1e-8)
-        assert m.gamma.shape == (3,) and m.gamma.sum() == pytest.approx(1.0, abs=1e-3)
+        assert m.gamma.shape == (3,) and m.gamma.sum() == pytest.approx(1.0, abs=1e-12)
         assert m.near_x.shape == m.near_e.shape and m.near_e.dtype == complex
         assert np.all(np.diff(m.near_x) > 0)
         # Zeros of the field inside the core: as many as the order.
         e = m.near_e.real[np.abs(m.near_e) > 0.05 * np.abs(m.near_e).max()]
         assert np.count_nonzero(np.diff(np.sign(e)) != 0) == m.order
         assert m.far_intensity.max() == pytest.approx(1.0)
-    only = luntar98.solve(stack, modes=2, far_field=False)
+    only = luntar98.solve(stack, modes=2, near_field=True)
     assert [m.order for m in only] == [0, 1]
     assert only[0].far_theta.size == 0 and only[0].fwhp_far is None
     assert only[0].neff == modes[0].neff
@@ -116,9 +134,23 @@ def test_results_and_stacks_pickle():
     stack = luntar98.Stack.from_deck(SOURCE / "examples" / "slabtm.l98")
     again = pickle.loads(pickle.dumps(stack))
     assert repr(again) == repr(stack) and again.polarization == "TM"
-    mode = luntar98.solve(stack)[0]
+    mode = luntar98.solve(stack, near_field=True)[0]
     back = pickle.loads(pickle.dumps(mode))
     assert back.neff == mode.neff and np.array_equal(back.near_e, mode.near_e)
+    assert back.label == mode.label and np.array_equal(back.gamma_layers, mode.gamma_layers)
+    x = np.linspace(-1.0, 1.0, 11)
+    assert np.array_equal(back.field(x), mode.field(x))
+
+
+def test_more_than_ten_modes():
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=8.0),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    modes = luntar98.solve(stack)
+    orders = [m.order for m in modes]
+    assert orders == list(range(len(modes))) and len(modes) > 10
+    assert slab_neff(3.6, 3.4, 8.0, 0.85, len(modes) - 1) > 3.4
+    assert [m.neff.real for m in modes] == pytest.approx(
+        [slab_neff(3.6, 3.4, 8.0, 0.85, m) for m in orders], abs=1e-9)
 
 
 def test_deck_faults_are_located(tmp_path):
@@ -135,10 +167,15 @@ def test_deck_faults_are_located(tmp_path):
 
 
 @pytest.mark.parametrize("what, change, message", [
-    ("no layers", lambda s: setattr(s, "layers", []), "no layers"),
+    ("no layers", lambda s: setattr(s, "layers", []), "at least two layers"),
     ("no such material system", lambda s: s.add(luntar98.Layer(matsys=0.5, thickness=0.1)),
-     "LAYER 4"),
-    ("a wavelength that is no number", lambda s: setattr(s, "wavelength", math.nan), "finite"),
+     "layer 4: no material system"),
+    ("a wavelength that is no number", lambda s: setattr(s, "wavelength", math.nan),
+     "wavelength nan"),
+    ("a negative thickness", lambda s: setattr(s, "layers", [luntar98.Layer(n=3.4),
+     luntar98.Layer(n=3.6, thickness=-0.3), luntar98.Layer(n=3.4)]), "layer 2: thickness"),
+    ("a negative index", lambda s: setattr(s, "layers", [luntar98.Layer(n=-3.4),
+     luntar98.Layer(n=3.6, thickness=0.3), luntar98.Layer(n=3.4)]), "layer 1: index"),
 ])
 def test_stacks_the_program_cannot_take(what, change, message):
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.3),
@@ -153,9 +190,11 @@ def test_bad_arguments():
                             luntar98.Layer(n=3.4)], wavelength=0.85)
     with pytest.raises(ValueError, match="polarization"):
         luntar98.solve(stack, polarization="TEM")
-    for modes in ("some", 0, 11):
+    for modes in ("some", 0, -1):
         with pytest.raises(ValueError, match="modes"):
             luntar98.solve(stack, modes=modes)
+    with pytest.raises(ValueError, match="at most 100 layers and 10 modes"):
+        luntar98.solve(stack, modes=11, near_field=True)
 
 
 def test_the_gil_is_released_while_solving():
@@ -177,3 +216,19 @@ def test_the_gil_is_released_while_solving():
     t.join()
     # Holding the GIL, the call would leave this loop no turn until it ends.
     assert ticks > 1000
+
+
+@pytest.mark.parametrize("layers, polarization", [(10, "TE"), (100, "TE"), (100, "TM")])
+def test_every_mode_agrees_with_an_independent_solver(layers, polarization):
+    """A random stack against the plain-Python solver of reference_solver
+    (bisection on the zero count of the field, to rounding)."""
+    rng = np.random.default_rng(layers)
+    n = [3.2] + list(rng.uniform(3.25, 3.6, layers - 2)) + [3.21]
+    t = [0.0] + list(rng.uniform(0.05, 0.4, layers - 2)) + [0.0]
+    stack = luntar98.Stack([luntar98.Layer(n=a, thickness=b) for a, b in zip(n, t)],
+                           wavelength=1.3, polarization=polarization)
+    expected = reference_solver.modes(n, t, 1.3, polarization)
+    got = luntar98.solve(stack)
+    assert len(got) == len(expected) and len(expected) > (10 if layers == 100 else 0)
+    assert [m.neff.real for m in got] == pytest.approx(expected, abs=1e-9)
+    assert all(m.converged and abs(m.neff.imag) < 1e-12 for m in got)
