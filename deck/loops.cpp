@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "deck/place.h"
 
@@ -22,31 +23,30 @@ struct Var {
 
 Var zvar(CaseRecord& st, int code) {
   auto& G = st.GRIN_MOD;
-  auto& Z = st.INTZ_MOD;
-  auto k = [](int i) { return static_cast<std::size_t>(i); };
+  auto& intz = st.INTZ_MOD;
   switch (code) {
-    case 1: return {&st.LAYCOM_MOD.WVL, nullptr, Z.INTWVL, "WVL"};
-    case 2: return {&G.GRW[1], nullptr, Z.INTGRW[1], "GRW1"};
-    case 3: return {&G.QW, nullptr, Z.INTQW, "QW"};
-    case 4: return {&G.NQW, nullptr, Z.INTNQW, "NQW"};
+    case 1: return {&st.LAYCOM_MOD.WVL, nullptr, intz.INTWVL, "WVL"};
+    case 2: return {&G.GRW[1], nullptr, intz.INTGRW[1], "GRW1"};
+    case 3: return {&G.QW, nullptr, intz.INTQW, "QW"};
+    case 4: return {&G.NQW, nullptr, intz.INTNQW, "NQW"};
     case 5: case 6: case 7: case 8: {
       static const char* const n[] = {"XPERC1", "XPERC2", "XPERC3", "XPERC4"};
-      return {&G.XPERC[k(code - 4)], nullptr, Z.INTXPERC[k(code - 4)], n[code - 5]};
+      return {&G.XPERC[at(code - 4)], nullptr, intz.INTXPERC[at(code - 4)], n[code - 5]};
     }
     case 9: case 10: case 11: {
       static const char* const n[] = {"GRW2", "GRW3", "GRW4"};
-      return {&G.GRW[k(code - 7)], nullptr, Z.INTGRW[k(code - 7)], n[code - 9]};
+      return {&G.GRW[at(code - 7)], nullptr, intz.INTGRW[at(code - 7)], n[code - 9]};
     }
-    case 12: return {nullptr, &G.NSLC1, double(Z.INTNSLC[1]), "NSLC1"};
-    case 13: return {nullptr, &G.NSLC2, double(Z.INTNSLC[2]), "NSLC2"};
-    case 14: return {&G.BW, nullptr, Z.INTBW, "BW"};
-    case 15: return {&G.NBAR, nullptr, Z.INTNBAR, "NBAR"};
-    case 16: return {nullptr, &G.NUMQW, double(Z.INTNUMQW), "NUMQW"};
-    case 17: return {&st.MODSET_MOD.QZMR, nullptr, Z.INTQZMR, "QZMR"};
-    case 18: return {&st.MODSET_MOD.QZMI, nullptr, Z.INTQZMI, "QZMI"};
+    case 12: return {nullptr, &G.NSLC1, double(intz.INTNSLC[1]), "NSLC1"};
+    case 13: return {nullptr, &G.NSLC2, double(intz.INTNSLC[2]), "NSLC2"};
+    case 14: return {&G.BW, nullptr, intz.INTBW, "BW"};
+    case 15: return {&G.NBAR, nullptr, intz.INTNBAR, "NBAR"};
+    case 16: return {nullptr, &G.NUMQW, double(intz.INTNUMQW), "NUMQW"};
+    case 17: return {&st.MODSET_MOD.QZMR, nullptr, intz.INTQZMR, "QZMR"};
+    case 18: return {&st.MODSET_MOD.QZMI, nullptr, intz.INTQZMI, "QZMI"};
     case 19: case 20: case 21: case 22: {
       static const char* const n[] = {"YPERC1", "YPERC2", "YPERC3", "YPERC4"};
-      return {&G.YPERC[k(code - 18)], nullptr, Z.INTYPERC[k(code - 18)], n[code - 19]};
+      return {&G.YPERC[at(code - 18)], nullptr, intz.INTYPERC[at(code - 18)], n[code - 19]};
     }
     default: return {};
   }
@@ -56,7 +56,7 @@ Var zvar(CaseRecord& st, int code) {
 Var xvar(CaseRecord& st, int code, int j) {
   if (code == 6) return {&st.QEFFIR_MOD.JE, nullptr, st.INPUT_MOD.INJE, "JE"};
   if (code < 1 || code > 5 || j < 1 || j > 100) return {};
-  const auto i = static_cast<std::size_t>(j);
+  const auto i = at(j);
   auto& I = st.INPUT_MOD;
   switch (code) {
     case 1: return {&st.LAYCOM_MOD.TL[i], nullptr, I.INTL[i], "TL"};
@@ -78,11 +78,11 @@ int count(CaseRecord& st, const Var& v, double FINV, double INC) {
   const double steps = d >= 0.0 ? std::trunc(d + 0.5) : std::trunc(d - 0.5);
   const double n = std::fmin(steps + 1.0, 2147483647.0);
   if (!(n >= 1.0)) {
-    auto& E = st.ERR_MOD;
-    E.NERR = -1;
-    E.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
-    E.ERRWHAT = "the sweep of " + std::string(v.name) + " from " + NUM(v.start) + " in steps of " +
-                NUM(INC) + " never reaches its final value FINV=" + NUM(FINV);
+    auto& err = st.ERR_MOD;
+    err.NERR = -1;
+    err.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
+    err.ERRWHAT = "the sweep of " + std::string(v.name) + " from " + NUM(v.start) +
+                  " in steps of " + NUM(INC) + " never reaches its final value FINV=" + NUM(FINV);
     return 0;
   }
   return static_cast<int>(n);
@@ -103,14 +103,14 @@ void step(const Var& v, int P, double INC) {
 
 void SWEEPPLACE(CaseRecord& st, bool z, int LEVEL) {
   if (LEVEL < 1 || LEVEL > (z ? 20 : 100)) return;
-  const SweepSpot& s = z ? st.LOOPZ_MOD.ZAT[static_cast<std::size_t>(LEVEL)]
-                         : st.LOOP_MOD.XAT[static_cast<std::size_t>(LEVEL)];
+  const SweepSpot& s = z ? st.LOOPZ_MOD.ZAT[at(LEVEL)]
+                         : st.LOOP_MOD.XAT[at(LEVEL)];
   if (s.line <= 0) return;
-  auto& E = st.ERR_MOD;
-  E.ERRFILE = s.file;
-  E.ERRLINE = s.line;
-  E.ERRCOL = s.col;
-  E.ERRCARD = s.card;
+  auto& err = st.ERR_MOD;
+  err.ERRFILE = s.file;
+  err.ERRLINE = s.line;
+  err.ERRCOL = s.col;
+  err.ERRCARD = s.card;
 }
 
 int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) {
@@ -123,22 +123,22 @@ int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC) {
 
 void ZINCR(CaseRecord& st, int P, int LEVEL) {
   if (LEVEL < 1 || LEVEL > 20) return;
-  const auto lv = static_cast<std::size_t>(LEVEL);
-  auto& Z = st.LOOPZ_MOD;
-  auto& M = st.MODSET_MOD;
-  for (std::size_t k = 1; k <= static_cast<std::size_t>(Z.LZCNT[lv]) && k <= 20; ++k) {
-    const int code = Z.ILZ[lv][k];
-    step(zvar(st, code), P, Z.ZINC[lv][k]);
-    if (code == 17 || code == 18) M.QZM[1] = Complex(M.QZMR, M.QZMI);
+  const auto lv = at(LEVEL);
+  auto& loopz = st.LOOPZ_MOD;
+  auto& modset = st.MODSET_MOD;
+  for (std::size_t k = 1; k <= static_cast<std::size_t>(loopz.LZCNT[lv]) && k <= 20; ++k) {
+    const int code = loopz.ILZ[lv][k];
+    step(zvar(st, code), P, loopz.ZINC[lv][k]);
+    if (code == 17 || code == 18) modset.QZM[1] = Complex(modset.QZMR, modset.QZMI);
     if (code == 17) st.KASETS_MOD.INITGS = 0;
   }
 }
 
 void XINCR(CaseRecord& st, int P, int LEVEL) {
   auto& L = st.LAYCOM_MOD;
-  if (L.LN >= 1 && L.LN <= 100) L.TL[static_cast<std::size_t>(L.LN)] = 0.0;
+  if (L.LN >= 1 && L.LN <= 100) L.TL[at(L.LN)] = 0.0;
   if (LEVEL < 1 || LEVEL > 100) return;
-  const auto lv = static_cast<std::size_t>(LEVEL);
+  const auto lv = at(LEVEL);
   auto& X = st.LOOP_MOD;
   for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k)
     step(xvar(st, X.ILX[lv][k], X.LAYCH[lv][k]), P, X.XINC[lv][k]);
@@ -148,9 +148,8 @@ void GUESS(CaseRecord& st) {
   // Thresholds and coefficients are single-precision constants.
   auto sp = [](float f) { return double(f); };
   auto& G = st.GRIN_MOD;
-  auto& M = st.MODSET_MOD;
+  auto& modset = st.MODSET_MOD;
   const auto& N = st.QEFFIR_MOD.NREAL;
-  auto at = [](int i) { return static_cast<std::size_t>(i); };
   if (G.LGRAD == 0) {
     if (G.LBQW < 1 || G.LBQW > 100) return;
     const double t = st.LAYCOM_MOD.TL[at(G.LBQW)];
@@ -161,7 +160,7 @@ void GUESS(CaseRecord& st) {
     else if (t < sp(0.175f)) f = sp(0.71f) * (a - b) + sp(0.551f);
     else if (t < sp(0.25f)) f = sp(0.597f) * (a - b) + sp(0.419f);
     else f = sp(0.401f) * (a - b) + sp(0.256f);
-    M.QZMR = b * b + (a * a - b * b) * f;
+    modset.QZMR = b * b + (a * a - b * b) * f;
   } else {
     const double g = G.GRW[1];
     int l = G.LGRAD + 6;
@@ -170,7 +169,7 @@ void GUESS(CaseRecord& st) {
     else if (g < sp(0.25f)) l = G.LGRAD + 4;
     else if (g < sp(0.35f)) l = G.LGRAD + 5;
     if (l < 1 || l > 100) return;
-    M.QZMR = N[at(l)] * N[at(l)];
+    modset.QZMR = N[at(l)] * N[at(l)];
   }
-  M.QZM[1] = Complex(M.QZMR, M.QZMI);
+  modset.QZM[1] = Complex(modset.QZMR, modset.QZMI);
 }

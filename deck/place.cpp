@@ -5,26 +5,26 @@
 #include <cstdio>
 
 void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what, std::string hint) {
-  auto& E = st.ERR_MOD;
-  E.ERRFILE = d.name;
-  E.ERRLINE = d.line;
-  E.ERRCOL = col;
-  E.ERRCARD = d.whole;
-  E.ERRWHAT = std::move(what);
-  E.ERRHINT = std::move(hint);
+  auto& err = st.ERR_MOD;
+  err.ERRFILE = d.name;
+  err.ERRLINE = d.line;
+  err.ERRCOL = col;
+  err.ERRCARD = d.whole;
+  err.ERRWHAT = std::move(what);
+  err.ERRHINT = std::move(hint);
 }
 
 bool DECKSTOP(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> REPORT,
               std::string what) {
-  auto& E = st.ERR_MOD;
-  E.NERR = -4;
-  E.ERRMES = "";
+  auto& err = st.ERR_MOD;
+  err.NERR = -4;
+  err.ERRMES = "";
   for (const std::string& l : REPORT)
     if (!l.empty()) {
-      E.ERRMES = std::string_view(l).substr(1);
+      err.ERRMES = std::string_view(l).substr(1);
       break;
     }
-  E.FATAL = std::move(REPORT);
+  err.FATAL = std::move(REPORT);
   DECKFAULT(st, d, col, std::move(what));
   return false;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "deck/place.h"
 #include "deck/report.h"
@@ -66,11 +67,11 @@ bool setIndex(CaseRecord& st, const DeckFile& d, long long i, int code, double x
   const auto L = static_cast<std::size_t>(i);
   const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[L]);
   if (s == MatStatus::OK) {
-    auto& m = st.LAYMAT_MOD;
-    m.MATSYS[L] = code;
-    m.X[L] = x;
-    m.Y[L] = y;
-    m.N[L] = st.QEFFIR_MOD.NREAL[L];
+    auto& laymat = st.LAYMAT_MOD;
+    laymat.MATSYS[L] = code;
+    laymat.X[L] = x;
+    laymat.Y[L] = y;
+    laymat.N[L] = st.QEFFIR_MOD.NREAL[L];
     return true;
   }
   MATFAULT(st, d, d.col, s, "LAYER " + std::to_string(i), code, x, y, wvl);
@@ -140,7 +141,7 @@ bool setMaterial(const CaseRecord& st, Material& m, const Text<10>& key, double 
   if (key == "MATSYS") {
     long long code = 0;
     if (ref) {
-      code = 10LL * G.MATSYS[static_cast<std::size_t>(refIndex(v))];
+      code = 10LL * G.MATSYS[at(refIndex(v))];
     } else if (!toInt(10.0 * v, code)) {
       return false;
     }
@@ -153,10 +154,10 @@ bool setMaterial(const CaseRecord& st, Material& m, const Text<10>& key, double 
     }
   } else if (key == "XPERC") {
     m.xGiven = true;
-    m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
+    m.x = ref ? G.XPERC[at(refIndex(v))] : v;
   } else {
     m.yGiven = true;
-    m.y = ref ? G.YPERC[static_cast<std::size_t>(refIndex(v))] : v;
+    m.y = ref ? G.YPERC[at(refIndex(v))] : v;
   }
   return true;
 }
@@ -312,7 +313,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     NL(st, c) = v;
   } else if (key == "TL") {
     thickness(st, *p.d, p.first == 1, c, key, v);
-    p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
+    p.width = ref ? G.GRW[at(refIndex(v))] : v;
   } else if (key == "BW") {
     thickness(st, *p.d, p.first == 1, c, key, v);
   } else if (key == "AIR") {
@@ -325,7 +326,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     thickness(st, *p.d, p.first == 1, c, key, v);
     if (G.LBQW == 1) G.LBQW = c - 1;
   } else if (key == "BALPERC" || key == "QWALPERC") {
-    p.m.x = ref ? G.XPERC[static_cast<std::size_t>(refIndex(v))] : v;
+    p.m.x = ref ? G.XPERC[at(refIndex(v))] : v;
     p.m.code = 0;
     p.m.y = 0.0;
     if (!setIndex(st, *p.d, c, 0, p.m.x, 0.0)) return false;
@@ -334,7 +335,7 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
     if (!setMaterial(p.st, p.m, key, v, ref)) return reject(st, *p.d, key);
     if (!recompute(p)) return false;
   } else if (key == "GRW") {
-    p.width = ref ? G.GRW[static_cast<std::size_t>(refIndex(v))] : v;
+    p.width = ref ? G.GRW[at(refIndex(v))] : v;
   } else if (key == "NSLC") {
     long long n = 0;
     if (ref) {
@@ -475,16 +476,16 @@ void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, DeckFile&
 }
 
 void QWCALC(CaseRecord& st) {
-  const auto& Q = st.QWIDTHM_MOD;
+  const auto& qwidthm = st.QWIDTHM_MOD;
   const double wvl = st.LAYCOM_MOD.WVL;
   int k = 1;
-  while (k <= 20 && !(wvl < Q.QWWVL[static_cast<std::size_t>(k)])) ++k;
+  while (k <= 20 && !(wvl < qwidthm.QWWVL[at(k)])) ++k;
   if (k >= 20) return;
   // Entry 0 of the table is (0, 0).
-  const double wk = Q.QWWVL[static_cast<std::size_t>(k)];
-  const double qk = Q.QWIDTH[static_cast<std::size_t>(k)];
-  const double w0 = k > 1 ? Q.QWWVL[static_cast<std::size_t>(k - 1)] : 0.0;
-  const double q0 = k > 1 ? Q.QWIDTH[static_cast<std::size_t>(k - 1)] : 0.0;
+  const double wk = qwidthm.QWWVL[at(k)];
+  const double qk = qwidthm.QWIDTH[at(k)];
+  const double w0 = k > 1 ? qwidthm.QWWVL[at(k - 1)] : 0.0;
+  const double q0 = k > 1 ? qwidthm.QWIDTH[at(k - 1)] : 0.0;
   if (wk == w0) return;  // WVL below 0 with an empty table: no slope
   st.GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
 }

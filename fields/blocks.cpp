@@ -7,6 +7,7 @@
 
 #include "common/consts.h"
 #include "common/fmt.h"
+#include "common/index.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void NFBLOCK(std::FILE* f, int CRICKET, int N, std::span<const double> XXFT,
   if (!f) return;
   header(f, CRICKET, {"XXFT", "NFINT", "PHASE", "NFREAL", "NFIMAG"});
   for (int I = 1; I <= N; ++I) {
-    const auto i = static_cast<std::size_t>(I);
+    const auto i = at(I);
     const Complex F = FYXFT[i];
     const double NFINT = F.real() * F.real() + F.imag() * F.imag();
     const bool zero = float(F.real()) == 0.0f && float(F.imag()) == 0.0f;
@@ -57,7 +58,7 @@ void FFBLOCK(std::FILE* f, int CRICKET, int NTOTAL, std::span<const double> THET
   if (!f) return;
   header(f, CRICKET, {"THETA", "FFIELD", "FFPHASE"});
   for (int I = 1; I <= NTOTAL; ++I) {
-    const auto i = static_cast<std::size_t>(I);
+    const auto i = at(I);
     row(f, {THETAA[i], FFIELD[i], FFPHAS[i]});
   }
 }
@@ -66,7 +67,7 @@ void FFANGLE(int NTOTAL, double THETAX, double DTHETA, std::span<double> THETAA)
   double THETA = -THETAX;
   for (int I = 1; I <= NTOTAL; ++I) {
     if (std::fabs(THETA) < DTHETA * 0.0001) THETA = 0.0;
-    THETAA[static_cast<std::size_t>(I)] = THETA;
+    THETAA[at(I)] = THETA;
     THETA += DTHETA;
   }
 }

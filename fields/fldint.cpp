@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "common/fmt.h"
+#include "common/index.h"
 #include "common/units.h"
 #include "fields/fieldrec.h"
 #include "fields/state.h"
@@ -39,8 +40,8 @@ void putEmpty(State& st, int n) {
 //   FY(X) = C*FY(L) + A*FZ(L),  (C, A) = first row of LAYMAT(KO*(X - XL(L))).
 Complex fieldAt(const State& st, double X) {
   const int MM = st.FLDINT_MOD.MM;
-  const auto& fy = st.FIELD_MOD.FYM[static_cast<std::size_t>(MM)];
-  const auto& fz = st.FIELD_MOD.FZM[static_cast<std::size_t>(MM)];
+  const auto& fy = st.FIELD_MOD.FYM[at(MM)];
+  const auto& fz = st.FIELD_MOD.FZM[at(MM)];
   const auto& XL = st.LAYCOM_MOD.XL;
   const auto& WX = st.MATSYS_MOD.WX;
   const auto& YN = st.STRUCT_MOD.YN;
@@ -64,35 +65,35 @@ Complex fieldAt(const State& st, double X) {
 // Report line R(k) of mode M.
 void ratioLine(State& st, int M, int k) {
   if (!shown(st)) return;
-  const FldintRecord& F = st.FLDINT_MOD;
-  const auto K = static_cast<std::size_t>(k);
+  const FldintRecord& fldint = st.FLDINT_MOD;
+  const auto K = at(k);
   ed::Line l;
   l.X(2).A("MODE").I(M, 3).A(":").X(2).A("LAYER=").I(k, 2);
   if (st.GAMSEL_MOD.COMPGAM == 1)
-    l.X(31).A("GAMMA= ").E(F.RATIO[K], 12, 6).slash().X(23).A("CMPLX GAM=( ")
-        .E(F.CPXRAT[K].real(), 12, 6).X(4).E(F.CPXRAT[K].imag(), 12, 6).A(")");
+    l.X(31).A("GAMMA= ").E(fldint.RATIO[K], 12, 6).slash().X(23).A("CMPLX GAM=( ")
+        .E(fldint.CPXRAT[K].real(), 12, 6).X(4).E(fldint.CPXRAT[K].imag(), 12, 6).A(")");
   else
-    l.X(11).A("GAMMA= ").E(F.RATIO[K], 12, 6);
+    l.X(11).A("GAMMA= ").E(fldint.RATIO[K], 12, 6);
   put(st, l);
 }
 
 // Layer k of mode M, integrated from A to B: RATIO(k), the complex factor,
 // the report line and RA(M, k).
 void treat(State& st, int M, int k, double A, double B) {
-  FldintRecord& F = st.FLDINT_MOD;
+  FldintRecord& fldint = st.FLDINT_MOD;
   const double eps = st.QEFFIR_MOD.GAMEPS;
-  const auto K = static_cast<std::size_t>(k);
-  TROMB(st, A, B, 1, F.NUM, eps);
+  const auto K = at(k);
+  TROMB(st, A, B, 1, fldint.NUM, eps);
   if (st.GAMSEL_MOD.COMPGAM == 1) {
-    TROMB(st, A, B, 2, F.NUMRL, eps);
-    TROMB(st, A, B, 3, F.NUMIM, eps);
-    const Complex den{F.DENRL, F.DENIM};
-    F.CPXRAT[K] = den != Complex{} ? Complex{F.NUMRL, F.NUMIM} / den : Complex{};
-    if (k <= kKeptLayers) F.MYCPXRAT[K] = F.CPXRAT[K];
+    TROMB(st, A, B, 2, fldint.NUMRL, eps);
+    TROMB(st, A, B, 3, fldint.NUMIM, eps);
+    const Complex den{fldint.DENRL, fldint.DENIM};
+    fldint.CPXRAT[K] = den != Complex{} ? Complex{fldint.NUMRL, fldint.NUMIM} / den : Complex{};
+    if (k <= kKeptLayers) fldint.MYCPXRAT[K] = fldint.CPXRAT[K];
   }
-  F.RATIO[K] = F.DENOM != 0.0 ? F.NUM / F.DENOM : 0.0;
+  fldint.RATIO[K] = fldint.DENOM != 0.0 ? fldint.NUM / fldint.DENOM : 0.0;
   ratioLine(st, M, k);
-  st.FIELD_MOD.RA[static_cast<std::size_t>(M)][K] = F.RATIO[K];
+  st.FIELD_MOD.RA[at(M)][K] = fldint.RATIO[K];
 }
 
 }  // namespace
@@ -129,12 +130,12 @@ void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HAL
     const double parts = std::ldexp(1.0, N);  // 2**N
     double sum = 0.0;
     for (long long I = 1; I < (1LL << N); I += 2) sum += F(A + static_cast<double>(I) * H0 / parts);
-    const auto n = static_cast<std::size_t>(N);
+    const auto n = at(N);
     T[n + 1] = T[n] / 2.0 + H0 * sum / parts;
     if (T[n + 1] != 0.0) ERR = std::fabs((T[n + 1] - T[n]) / T[n + 1]);
     if (ERR == 99.0 || ERR < GAMEPS || N == kHalvings) break;
   }
-  VAL = T[static_cast<std::size_t>(N) + 1];
+  VAL = T[at(N) + 1];
   if (HALVINGS) *HALVINGS = N;
 }
 
@@ -151,14 +152,13 @@ void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GA
 }
 
 void FLDINT(State& st) {
-  FldintRecord& F = st.FLDINT_MOD;
+  FldintRecord& fldint = st.FLDINT_MOD;
   const LaycomRecord& c = st.LAYCOM_MOD;
   const LoopRecord& lp = st.LOOP_MOD;
-  const GamselRecord& g = st.GAMSEL_MOD;
-  const MatsysRecord& k = st.MATSYS_MOD;
+  const GamselRecord& gamsel = st.GAMSEL_MOD;
+  const MatsysRecord& matsys = st.MATSYS_MOD;
   const double eps = st.QEFFIR_MOD.GAMEPS;
   const int LN = c.LN;
-  const auto at = [](int i) { return static_cast<std::size_t>(i); };
 
   if (shown(st)) {
     putEmpty(st, 5);
@@ -172,44 +172,44 @@ void FLDINT(State& st) {
     // An empty slot of the complete searches has no mode to integrate.
     const int KGSS = st.KASETS_MOD.KGSS;
     if (st.MODSET_MOD.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
-    F.MM = M;
+    fldint.MM = M;
     SYSMAT(st, st.MODSET_MOD.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     if (st.MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;
 
     // Limits: F1 and F2 decay lengths 1/|KO*KC*WX| beyond the outer interfaces.
     const Complex kcko = c.KO * st.STRUCT_MOD.KCC;
-    F.A1 = st.CFINT_MOD.F1 / (std::abs(kcko * k.WX[1]) + kDelw);
-    F.A2 = st.CFINT_MOD.F2 / (std::abs(kcko * k.WX[at(LN)]) + kDelw);
-    F.E1 = c.XL[at(st.BDYCON_MOD.L1)] - F.A1;
-    F.E2 = c.XL[at(st.BDYCON_MOD.L2)] + F.A2;
+    fldint.A1 = st.CFINT_MOD.F1 / (std::abs(kcko * matsys.WX[1]) + kDelw);
+    fldint.A2 = st.CFINT_MOD.F2 / (std::abs(kcko * matsys.WX[at(LN)]) + kDelw);
+    fldint.E1 = c.XL[at(st.BDYCON_MOD.L1)] - fldint.A1;
+    fldint.E2 = c.XL[at(st.BDYCON_MOD.L2)] + fldint.A2;
 
-    TROMB(st, F.E1, F.E2, 1, F.DENOM, eps);
-    if (F.DENOM == 0.0 && shown(st))
+    TROMB(st, fldint.E1, fldint.E2, 1, fldint.DENOM, eps);
+    if (fldint.DENOM == 0.0 && shown(st))
       put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
               .A("DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0."));
-    if (g.COMPGAM == 1) {
-      TROMB(st, F.E1, F.E2, 2, F.DENRL, eps);
-      TROMB(st, F.E1, F.E2, 3, F.DENIM, eps);
-      if (F.DENRL == 0.0 && F.DENIM == 0.0 && shown(st))
+    if (gamsel.COMPGAM == 1) {
+      TROMB(st, fldint.E1, fldint.E2, 2, fldint.DENRL, eps);
+      TROMB(st, fldint.E1, fldint.E2, 3, fldint.DENIM, eps);
+      if (fldint.DENRL == 0.0 && fldint.DENIM == 0.0 && shown(st))
         put(st, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
                 .A("DENRL= DENIM= 0, COMPLEX CONFINEMENT FACTORS SET TO 0."));
     }
 
     const bool listed = lp.LAYCNT >= 1;
-    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[1] == 1)) treat(st, M, 1, F.E1, c.XL[1]);
+    if (gamsel.GAMCALC != 0 || (listed && lp.LAYOUT[1] == 1)) treat(st, M, 1, fldint.E1, c.XL[1]);
 
     // Inner layers LAYR = L + 1, L = 1..LN-2; a listed layer k gives L = k - 1.
-    const int LAST = g.GAMCALC >= 1 ? LN - 2 : lp.LAYCNT;
+    const int LAST = gamsel.GAMCALC >= 1 ? LN - 2 : lp.LAYCNT;
     for (int j = 1; j <= LAST; ++j) {
-      const int L = g.GAMCALC >= 1 ? j : lp.LAYOUT[at(j)] - 1;
+      const int L = gamsel.GAMCALC >= 1 ? j : lp.LAYOUT[at(j)] - 1;
       if (L > 0 && L <= LN - 2) treat(st, M, L + 1, c.XL[at(L)], c.XL[at(L + 1)]);
     }
 
-    if (g.GAMCALC != 0 || (listed && lp.LAYOUT[at(lp.LAYCNT)] == LN))
-      treat(st, M, LN, c.XL[at(LN - 1)], F.E2);
+    if (gamsel.GAMCALC != 0 || (listed && lp.LAYOUT[at(lp.LAYCNT)] == LN))
+      treat(st, M, LN, c.XL[at(LN - 1)], fldint.E2);
 
     // LAYER comes from the deck unchecked: outside the table it gives 0.
     const int LAYER = st.CFINT_MOD.LAYER;
-    st.QEFFIR_MOD.GAMMA[at(M)] = LAYER >= 1 && LAYER <= 100 ? F.RATIO[at(LAYER)] : 0.0;
+    st.QEFFIR_MOD.GAMMA[at(M)] = LAYER >= 1 && LAYER <= 100 ? fldint.RATIO[at(LAYER)] : 0.0;
   }
 }

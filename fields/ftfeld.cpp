@@ -31,6 +31,7 @@
 
 #include "common/consts.h"
 #include "common/fmt.h"
+#include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr int kRun = 16;  // phase factors carried by recurrence at most from a direct one
 
@@ -61,10 +61,10 @@ double ffphase(double im, double re) {
 
 // ANS := integral of S over XFT(1..N); a failure is reported and leaves ANS.
 void integrate(State& st, int N, double& ANS) {
-  FtfeldRecord& r = st.FTFELD_MOD;
-  r.IFAIL = 0;
-  INT4PT(r.XFT, r.S, N, ANS, r.ER, r.IFAIL);
-  if (r.IFAIL != 0) PFAIL(st, r.IFAIL);
+  FtfeldRecord& ftfeld = st.FTFELD_MOD;
+  ftfeld.IFAIL = 0;
+  INT4PT(ftfeld.XFT, ftfeld.S, N, ANS, ftfeld.ER, ftfeld.IFAIL);
+  if (ftfeld.IFAIL != 0) PFAIL(st, ftfeld.IFAIL);
 }
 
 // The evenly spaced runs of XFT(1..N): from each point evaluated directly
@@ -122,51 +122,51 @@ void phaseFactors(FtfeldRecord& r, int N, double q) {
 
 // The far field over 2*NTHETA+1 angles, its file block and its width.
 void farField(State& st) {
-  FtfeldRecord& r = st.FTFELD_MOD;
+  FtfeldRecord& ftfeld = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
   const LaycomRecord& lay = st.LAYCOM_MOD;
   const FourtrRecord& ft = st.FOURTR_MOD;
-  const int N = r.N;
+  const int N = ftfeld.N;
 
   // Beam centre: the middle of the finite layers.
   if (lay.KXTL == 0) {
-    r.THICK = lay.XL[at(lay.LN - 1)] - lay.XL[1];
-    r.PZERO = lay.XL[1] + r.THICK / 2;
+    ftfeld.THICK = lay.XL[at(lay.LN - 1)] - lay.XL[1];
+    ftfeld.PZERO = lay.XL[1] + ftfeld.THICK / 2;
   } else {
-    r.THICK = 0.0;
-    for (int k = 2; k <= lay.LN - 1; ++k) r.THICK += lay.TL[at(k)];
-    r.PZERO = r.THICK / 2;
+    ftfeld.THICK = 0.0;
+    for (int k = 2; k <= lay.LN - 1; ++k) ftfeld.THICK += lay.TL[at(k)];
+    ftfeld.PZERO = ftfeld.THICK / 2;
   }
-  for (int I = 1; I <= N; ++I) r.XFT[at(I)] = f.XXFT[at(I)] - r.PZERO;
+  for (int I = 1; I <= N; ++I) ftfeld.XFT[at(I)] = f.XXFT[at(I)] - ftfeld.PZERO;
 
   if (N < 4) {
     REPORTPUT(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
     return;
   }
 
-  r.NBAR2 = ft.NBARFF * ft.NBARFF;
-  r.BTAK0N = (st.MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
+  ftfeld.NBAR2 = ft.NBARFF * ft.NBARFF;
+  ftfeld.BTAK0N = (st.MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
 
   // On the axis.
-  for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].real();
-  integrate(st, N, r.B1);
-  for (int I = 1; I <= N; ++I) r.S[at(I)] = f.FYXFT[at(I)].imag();
-  integrate(st, N, r.B2);
-  r.G0 = 2 * (ft.NBARFF + r.BTAK0N) / (ft.NBARFF + 1);
-  r.I0 = (r.B1 * r.B1 + r.B2 * r.B2) * r.G0 * r.G0;
+  for (int I = 1; I <= N; ++I) ftfeld.S[at(I)] = f.FYXFT[at(I)].real();
+  integrate(st, N, ftfeld.B1);
+  for (int I = 1; I <= N; ++I) ftfeld.S[at(I)] = f.FYXFT[at(I)].imag();
+  integrate(st, N, ftfeld.B2);
+  ftfeld.G0 = 2 * (ft.NBARFF + ftfeld.BTAK0N) / (ft.NBARFF + 1);
+  ftfeld.I0 = (ftfeld.B1 * ftfeld.B1 + ftfeld.B2 * ftfeld.B2) * ftfeld.G0 * ftfeld.G0;
   const int NT = ft.NTHETA;
-  r.FFIELD[at(NT + 1)] = r.I0;
-  r.FFPHAS[at(NT + 1)] = ffphase(r.B2, r.B1);
-  r.FFMAX = r.I0;
+  ftfeld.FFIELD[at(NT + 1)] = ftfeld.I0;
+  ftfeld.FFPHAS[at(NT + 1)] = ffphase(ftfeld.B2, ftfeld.B1);
+  ftfeld.FFMAX = ftfeld.I0;
 
   // Both half-planes, one angle step at a time. Positions the quadrature
   // refuses fail every integral: each failure is reported and leaves the
   // integral as it was, as INT4PT does.
-  const int FAIL = INT4PTW(r.XFT, N, r.W);
+  const int FAIL = INT4PTW(ftfeld.XFT, N, ftfeld.W);
   if (FAIL == 0) {
-    double SCALE = std::fabs(r.PZERO);
+    double SCALE = std::fabs(ftfeld.PZERO);
     for (int I = 1; I <= N; ++I) SCALE = std::max(SCALE, std::fabs(f.XXFT[at(I)]));
-    evenRuns(r, N, SCALE);
+    evenRuns(ftfeld, N, SCALE);
   }
   const double DTHETR = ft.DTHETA / k98::RTODEG;
   double THETA = 0.0;
@@ -175,48 +175,48 @@ void farField(State& st) {
     const double SINTH = std::sin(THETA);
     const double K0STH = lay.KO * SINTH;
     if (FAIL == 0) {
-      phaseFactors(r, N, K0STH);
+      phaseFactors(ftfeld, N, K0STH);
       double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;
       for (int I = 1; I <= N; ++I) {
-        const double WR = r.W[at(I)] * f.FYXFT[at(I)].real();
-        const double WI = r.W[at(I)] * f.FYXFT[at(I)].imag();
-        A1 += WR * r.COSKXS[at(I)];
-        A2 += WR * r.SINKXS[at(I)];
-        A3 += WI * r.COSKXS[at(I)];
-        A4 += WI * r.SINKXS[at(I)];
+        const double WR = ftfeld.W[at(I)] * f.FYXFT[at(I)].real();
+        const double WI = ftfeld.W[at(I)] * f.FYXFT[at(I)].imag();
+        A1 += WR * ftfeld.COSKXS[at(I)];
+        A2 += WR * ftfeld.SINKXS[at(I)];
+        A3 += WI * ftfeld.COSKXS[at(I)];
+        A4 += WI * ftfeld.SINKXS[at(I)];
       }
-      r.A1 = A1;
-      r.A2 = A2;
-      r.A3 = A3;
-      r.A4 = A4;
+      ftfeld.A1 = A1;
+      ftfeld.A2 = A2;
+      ftfeld.A3 = A3;
+      ftfeld.A4 = A4;
     } else {
-      r.IFAIL = FAIL;
+      ftfeld.IFAIL = FAIL;
       for (int k = 0; k < 4; ++k) PFAIL(st, FAIL);
     }
 
     const double COSTH = std::cos(THETA);
-    const double SRN2ST = std::sqrt(r.NBAR2 - SINTH * SINTH);
-    const double GTHETA = 2 * COSTH * (SRN2ST + r.BTAK0N) / (COSTH + SRN2ST);
+    const double SRN2ST = std::sqrt(ftfeld.NBAR2 - SINTH * SINTH);
+    const double GTHETA = 2 * COSTH * (SRN2ST + ftfeld.BTAK0N) / (COSTH + SRN2ST);
     for (const int sign : {1, -1}) {  // +theta, then -theta (sin is odd)
-      const double im = sign * r.A2 + r.A3, re = r.A1 - sign * r.A4;
+      const double im = sign * ftfeld.A2 + ftfeld.A3, re = ftfeld.A1 - sign * ftfeld.A4;
       const double ITHETA = (im * im + re * re) * GTHETA * GTHETA;
       const int k = NT + 1 + sign * ITH;
-      r.FFIELD[at(k)] = ITHETA;
-      if (ITHETA >= r.FFMAX) r.FFMAX = ITHETA;
-      r.FFPHAS[at(k)] = ffphase(im, re);
+      ftfeld.FFIELD[at(k)] = ITHETA;
+      if (ITHETA >= ftfeld.FFMAX) ftfeld.FFMAX = ITHETA;
+      ftfeld.FFPHAS[at(k)] = ffphase(im, re);
     }
   }
 
   // Normalised to 1 at the maximum. An all-zero field has no maximum to
   // divide by: its intensities stay 0.
-  r.NTOTAL = 2 * NT + 1;
-  FFANGLE(r.NTOTAL, ft.THETAX, ft.DTHETA, r.THETAA);
-  if (r.FFMAX != 0.0)
-    for (int I = 1; I <= r.NTOTAL; ++I) r.FFIELD[at(I)] /= r.FFMAX;
-  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET, r.NTOTAL,
-          r.THETAA, r.FFIELD, r.FFPHAS);
+  ftfeld.NTOTAL = 2 * NT + 1;
+  FFANGLE(ftfeld.NTOTAL, ft.THETAX, ft.DTHETA, ftfeld.THETAA);
+  if (ftfeld.FFMAX != 0.0)
+    for (int I = 1; I <= ftfeld.NTOTAL; ++I) ftfeld.FFIELD[at(I)] /= ftfeld.FFMAX;
+  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET,
+          ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, ftfeld.FFPHAS);
 
-  WIDTH(r.NTOTAL, r.THETAA, r.FFIELD, st.FIELD_MOD.FWHPF);
+  WIDTH(ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, st.FIELD_MOD.FWHPF);
   REPORTPUT(st, "");
   if (REPORT(st))
     REPORTPUT(st,
@@ -226,7 +226,7 @@ void farField(State& st) {
 // The near and far field side by side in the main report.
 void printTable(State& st) {
   if (!REPORT(st)) return;
-  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FtfeldRecord& ftfeld = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
   const std::string rule = " " + std::string(96, '-');
   REPORTPUT(st, rule.c_str());
@@ -240,9 +240,9 @@ void printTable(State& st) {
           .T(75).A("FF INTENSITY"));
   REPORTPUT(st, ed::Line().A("+").T(110).A("PHASE"));
   REPORTPUT(st, rule.c_str());
-  const int NLINES = std::max(r.N, r.NTOTAL);
+  const int NLINES = std::max(ftfeld.N, ftfeld.NTOTAL);
   for (int I = 1; I <= NLINES; ++I) {
-    if (I <= r.N) {
+    if (I <= ftfeld.N) {
       const std::complex<double> F = f.FYXFT[at(I)];
       REPORTPUT(st, ed::Line()
               .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
@@ -252,9 +252,13 @@ void printTable(State& st) {
     } else {
       REPORTPUT(st, "");
     }
-    if (I <= r.NTOTAL)
-      REPORTPUT(st,
-                ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
+    if (I <= ftfeld.NTOTAL)
+      REPORTPUT(st, ed::Line()
+                        .A(" ")
+                        .T(67)
+                        .F(ftfeld.THETAA[at(I)], 7, 3)
+                        .X(2)
+                        .E(ftfeld.FFIELD[at(I)], 13, 6));
   }
   REPORTPUT(st, "1");
 }
@@ -262,9 +266,9 @@ void printTable(State& st) {
 }  // namespace
 
 void FTFELD(State& st) {
-  FtfeldRecord& r = st.FTFELD_MOD;
+  FtfeldRecord& ftfeld = st.FTFELD_MOD;
   FieldRecord& f = st.FIELD_MOD;
-  r.NTOTAL = 0;
+  ftfeld.NTOTAL = 0;
   const bool table = st.FOURTR_MOD.PRINTF != 0;
   if (table) REPORTPUT(st, "1");
 
@@ -281,13 +285,13 @@ void FTFELD(State& st) {
       f.FYXFT[at(N)] = f.FYXFT[at(I)];
       TEMP = f.XXFT[at(I)];
     }
-    r.S[at(N)] = absq(f.FYXFT[at(N)]);
+    ftfeld.S[at(N)] = absq(f.FYXFT[at(N)]);
   }
-  r.N = N;
+  ftfeld.N = N;
 
-  NRMLZF(st, r.S, N);
+  NRMLZF(st, ftfeld.S, N);
 
-  WIDTH(N, f.XXFT, r.S, f.FWHPN);
+  WIDTH(N, f.XXFT, ftfeld.S, f.FWHPN);
   REPORTPUT(st, "");
   if (REPORT(st))
     REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));

@@ -27,8 +27,8 @@ constexpr int kPoints = 6;  // points of each sweep level that are set
 void sweepDeckWork(Session& st) {
   LOOPSHAPE(st);
   std::FILE* out = std::fopen("/dev/null", "w");
-  const auto& Z = st.LOOPZ_MOD;
-  const int nz = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
+  const auto& loopz = st.LOOPZ_MOD;
+  const int nz = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
   for (int p = 1; st.ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
     ZPOINT(st, p);
     if (st.ERR_MOD.NERR < 0) break;

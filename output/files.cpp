@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/fmt.h"
 #include "common/hitkey.h"
+#include "common/index.h"
 #include "common/text.h"
 #include "common/units.h"
 #include "deck/caserec.h"
@@ -49,14 +50,13 @@ struct Piece {
 // The piece of Z sweep variable `code` at the current point.
 Piece zPiece(CaseRecord& st, int code) {
   const GrinRecord& g = st.GRIN_MOD;
-  auto k = [](int i) { return static_cast<std::size_t>(i); };
   switch (code) {
     case 1: return {"W", st.LAYCOM_MOD.WVL, 10000.0};
     case 2: return {"G", g.GRW[1], 100.0};
     case 3: return {"QW", g.QW, 10000.0};
     case 4: return {"Q", g.NQW, 100.0};
-    case 5: case 6: case 7: case 8: return {"X", g.XPERC[k(code - 4)], 100.0};
-    case 9: case 10: case 11: return {"G", g.GRW[k(code - 7)], 100.0};
+    case 5: case 6: case 7: case 8: return {"X", g.XPERC[at(code - 4)], 100.0};
+    case 9: case 10: case 11: return {"G", g.GRW[at(code - 7)], 100.0};
     case 12: return {"S", double(g.NSLC1), 1.0};
     case 13: return {"S", double(g.NSLC2), 1.0};
     case 14: return {"BW", g.BW, 10000.0};
@@ -64,7 +64,7 @@ Piece zPiece(CaseRecord& st, int code) {
     case 16: return {"QS", double(g.NUMQW), 1.0};
     case 17: return {"QR", st.MODSET_MOD.QZMR, 100.0};
     case 18: return {"QI", st.MODSET_MOD.QZMI, 100.0};
-    case 19: case 20: case 21: case 22: return {"Y", g.YPERC[k(code - 18)], 100.0};
+    case 19: case 20: case 21: case 22: return {"Y", g.YPERC[at(code - 18)], 100.0};
     default: return {};
   }
 }
@@ -75,7 +75,7 @@ Piece zPiece(CaseRecord& st, int code) {
 // naming no layer of the stack gives no piece either.
 Piece xPiece(CaseRecord& st, int code, int j) {
   if (j < 1 || j > kLayers) return {};
-  const auto i = static_cast<std::size_t>(j);
+  const auto i = at(j);
   switch (code) {
     case 1: return {"T", st.LAYCOM_MOD.TL[i], 100.0};
     case 2: return {"N", st.QEFFIR_MOD.NREAL[i], 100.0};
@@ -150,7 +150,7 @@ std::FILE* openMemory(std::string& text) {
 void createWanted(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::array<std::string, 5>* memory = st.UNITS_MOD.MEMORY;
-  std::FILE* f = memory ? openMemory((*memory)[static_cast<std::size_t>(k)])
+  std::FILE* f = memory ? openMemory((*memory)[at(k)])
                         : std::fopen(name.c_str(), "w");
   if (!f) openFault(k, true, name);
   st.UNITS_MOD.*kKind[k].unit = f;
@@ -165,7 +165,7 @@ void emptyStale(CaseRecord& st, int k) {
   if (!std::filesystem::exists(name, ec)) return;
   std::FILE* f = std::fopen(name.c_str(), "w");
   if (!f) openFault(k, false, name);
-  st.UNITS_MOD.STALE[static_cast<std::size_t>(k)] = f;
+  st.UNITS_MOD.STALE[at(k)] = f;
 }
 
 void openKind(CaseRecord& st, int k, bool wanted) {
@@ -179,10 +179,10 @@ void openKind(CaseRecord& st, int k, bool wanted) {
 }  // namespace
 
 void FILES(CaseRecord& st) {
-  FilesmRecord& F = st.FILESM_MOD;
+  FilesmRecord& filesm = st.FILESM_MOD;
   FileflagRecord& FL = st.FILEFLAG_MOD;
   const std::string sfx = FL.SPLTFL > 0 ? splitSuffix(st) : std::string();
-  for (const KindInfo& k : kKind) F.*k.name = F.IFILE.trim() + k.ext + sfx;
+  for (const KindInfo& k : kKind) filesm.*k.name = filesm.IFILE.trim() + k.ext + sfx;
 
   CLOSEF(st);  // the files of an earlier set
   FL.OPENF = 1;
@@ -194,7 +194,7 @@ void FILES(CaseRecord& st) {
   // of the extension is left). Such a set cannot be opened; its first file
   // is reported under its whole name. A cut within the split suffix keeps
   // the extensions and is made as usual.
-  const std::string first = F.IFILE.trim() + kKind[OT].ext;
+  const std::string first = filesm.IFILE.trim() + kKind[OT].ext;
   if (first.size() > 72) openFault(OT, FL.MODOUT > 0, first + sfx);
   openKind(st, OT, FL.MODOUT > 0);
   openKind(st, DB, FL.DBOUT > 0);

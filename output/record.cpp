@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <numbers>
 
+#include "common/index.h"
 #include "materials/neffsub.h"
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double kUmPerCm = 1.0E4;
 // 10 log10(e): dB per neper of power.
@@ -46,12 +46,12 @@ LayerResult layerOf(const State& st, int L) {
   r.n = st.QEFFIR_MOD.NREAL[at(L)];
   r.loss = st.QEFFIR_MOD.NLOSS[at(L)];
   r.thickness = st.LAYCOM_MOD.TL[at(L)];
-  const auto& m = st.LAYMAT_MOD;
-  if (m.MATSYS[at(L)] >= 0 && m.N[at(L)] == r.n) {
-    r.matsys = m.MATSYS[at(L)] / 10.0;
-    r.material = MATNAME(m.MATSYS[at(L)]);
-    r.x = m.X[at(L)];
-    r.y = m.Y[at(L)];
+  const auto& laymat = st.LAYMAT_MOD;
+  if (laymat.MATSYS[at(L)] >= 0 && laymat.N[at(L)] == r.n) {
+    r.matsys = laymat.MATSYS[at(L)] / 10.0;
+    r.material = MATNAME(laymat.MATSYS[at(L)]);
+    r.x = laymat.X[at(L)];
+    r.y = laymat.Y[at(L)];
   }
   return r;
 }
@@ -86,23 +86,23 @@ void Recorder::mode(const State& st, int M) {
   ModeResult m;
   m.slot = M;
   const auto& f = st.FIELD_MOD;
-  const auto& r = st.FTFELD_MOD;
+  const auto& ftfeld = st.FTFELD_MOD;
   // FIELDS hands a mode's samples to FTFELD under these conditions only.
   const auto& K = st.KASETS_MOD;
   const bool sampled = st.QEFFIR_MOD.LXYOPT < 1 && K.KDOF > 1 && K.KOUF > 1;
   if (sampled && (st.PLOT_MOD.NFPLT > 0 || st.PLOT_MOD.IFFPLT > 0)) {
     m.fwhpNear = f.FWHPN;
-    for (int I = 1; I <= r.N; ++I) {
+    for (int I = 1; I <= ftfeld.N; ++I) {
       m.nearX.push_back(f.XXFT[at(I)]);
       m.nearE.push_back(f.FYXFT[at(I)]);
     }
   }
   if (sampled && st.PLOT_MOD.IFFPLT != 0) {
     m.fwhpFar = f.FWHPF;
-    for (int I = 1; I <= r.NTOTAL; ++I) {
-      m.farTheta.push_back(r.THETAA[at(I)]);
-      m.farIntensity.push_back(r.FFIELD[at(I)]);
-      m.farPhase.push_back(r.FFPHAS[at(I)]);
+    for (int I = 1; I <= ftfeld.NTOTAL; ++I) {
+      m.farTheta.push_back(ftfeld.THETAA[at(I)]);
+      m.farIntensity.push_back(ftfeld.FFIELD[at(I)]);
+      m.farPhase.push_back(ftfeld.FFPHAS[at(I)]);
     }
   }
   fields_.push_back(std::move(m));
@@ -118,20 +118,20 @@ PointResult Recorder::finish(const State& st) {
   p.gammaLayers = gammaLayers(st);
   for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
     p.layers.push_back(layerOf(st, L));
-  const auto& S = st.MODSET_MOD;
-  for (int M = 1; M <= std::min(S.NM, 10); ++M) {
+  const auto& modset = st.MODSET_MOD;
+  for (int M = 1; M <= std::min(modset.NM, 10); ++M) {
     ModeResult m;
     for (auto& f : fields_)
       if (f.slot == M) m = std::move(f);
     m.slot = M;
     m.order = M + st.KASETS_MOD.MO;
-    m.km = S.KM[at(M)];
+    m.km = modset.KM[at(M)];
     m.status = statusOf(st, m.km);
     m.converged = m.km >= 5 && m.km <= 7;
     if (m.converged) {
-      m.qz = S.QZM[at(M)];
+      m.qz = modset.QZM[at(M)];
       m.neff = st.QEFFIR_MOD.WZM[at(M)];
-      m.phm = S.PHM[at(M)];
+      m.phm = modset.PHM[at(M)];
       // FLDINT gives factors to the converged modes.
       for (int L : p.gammaLayers) m.gamma.push_back(st.FIELD_MOD.RA[at(M)][at(L)]);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/fmt.h"
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fldint.h"
@@ -22,7 +23,6 @@ constexpr int kZTable = 20;       // levels and entries of the Z tables
 constexpr int kXTable = 100;      // levels and entries of the X tables
 constexpr int kKeptLayers = 30;   // layers with a kept complex factor
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Layouts of one column, each closed by its TAB.
 void labelW(ed::Line& l, std::string_view s) { l.X(4).A(s, 5).X(4).A("\t"); }
@@ -157,7 +157,7 @@ void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
   const OutflagRecord& o = st.OUTFLAG_MOD;
   const LoopRecord& lp = st.LOOP_MOD;
   const ModsetRecord& m = st.MODSET_MOD;
-  const MatsysRecord& k = st.MATSYS_MOD;
+  const MatsysRecord& matsys = st.MATSYS_MOD;
   const FieldRecord& fr = st.FIELD_MOD;
   auto col = [&](int on, std::string_view label, double v) {
     if (on == 0) return;
@@ -185,10 +185,10 @@ void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
   }
   col(zColumn(st, SPLTFL, 17) ? 0 : o.QZMRO, "QZMR", m.QZMR);
   col(zColumn(st, SPLTFL, 18) ? 0 : o.QZMIO, "QZMI", m.QZMI);
-  col(o.WZRO, "WZR", k.WZ.real());
-  col(o.WZIO, "WZI", k.WZ.imag());
-  col(o.QZRO, "QZR", k.QZS.real());
-  col(o.QZIO, "QZI", k.QZS.imag());
+  col(o.WZRO, "WZR", matsys.WZ.real());
+  col(o.WZIO, "WZI", matsys.WZ.imag());
+  col(o.QZRO, "QZR", matsys.QZS.real());
+  col(o.QZIO, "QZI", matsys.QZS.imag());
   col(o.FWHPNO, "FWHPN", fr.FWHPN);
   col(o.FWHPFO, "FWHPF", fr.FWHPF);
   if (o.KMO != 0) {

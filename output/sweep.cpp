@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "deck/loops.h"
 #include "deck/outlay.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // The confinement factors are wanted by the report (FLDINT's section), and
 // by the deck that lists layers (GAMOUT LAYGAM) or asks for every layer
@@ -66,11 +66,11 @@ bool fieldsWanted(const State& st, bool factors) {
 // SEARCH ended on the last slot it tried, which is that mode unless the
 // root finder stopped before the last slot.
 void lastKernel(State& st) {
-  const auto& S = st.MODSET_MOD;
+  const auto& modset = st.MODSET_MOD;
   const int KGSS = st.KASETS_MOD.KGSS;
-  for (int M = S.NM; M >= 1; --M) {
-    if (S.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
-    SYSMAT(st, S.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
+  for (int M = modset.NM; M >= 1; --M) {
+    if (modset.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
+    SYSMAT(st, modset.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     return;
   }
 }
@@ -93,14 +93,14 @@ using PointBody = FunctionRef<Outcome(State& st, int ZP, int P)>;
 // A new file set at point P of Z point ZP when none is open or the split
 // rule asks for one, with the results table's header.
 void newSet(State& st, int ZP, int P) {
-  auto& F = st.FILEFLAG_MOD;
+  auto& fileflag = st.FILEFLAG_MOD;
   const int last = st.LASTM_MOD.XLASTLOOP;
-  const bool due = F.SPLTFL == 2 ||
-                   (F.SPLTFL == 1 && ((last == 0 && ZP == 1) || (last != 0 && P == 1)));
-  if (F.OPENF == 0 || due) {
+  const bool due = fileflag.SPLTFL == 2 ||
+                   (fileflag.SPLTFL == 1 && ((last == 0 && ZP == 1) || (last != 0 && P == 1)));
+  if (fileflag.OPENF == 0 || due) {
     FILES(st);
     con::blank();
-    if (F.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, F.SPLTFL);
+    if (fileflag.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, fileflag.SPLTFL);
   }
 }
 
@@ -110,8 +110,8 @@ void newSet(State& st, int ZP, int P) {
 // The recorder (when given) watches the modes; the point's result is left
 // in the state.
 Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
-  auto& F = st.FILEFLAG_MOD;
-  if (F.LYROUT > 0 && st.UNITS_MOD.LY) OUTLAY(st, st.UNITS_MOD.LY, st.LAYCOM_MOD.LN, false);
+  auto& fileflag = st.FILEFLAG_MOD;
+  if (fileflag.LYROUT > 0 && st.UNITS_MOD.LY) OUTLAY(st, st.UNITS_MOD.LY, st.LAYCOM_MOD.LN, false);
   if (h.setcase(st) == Outcome::STOP) return Outcome::STOP;
   if (SEARCH(st) == Outcome::STOP) return Outcome::STOP;
   con::show(st.NOTES);
@@ -128,7 +128,7 @@ Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
   if (factors) FLDINT(st);
   else if (!fields || st.KASETS_MOD.KDOF < 1) lastKernel(st);
   con::prompt(".");
-  if (F.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, F.SPLTFL);
+  if (fileflag.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, fileflag.SPLTFL);
   return Outcome::GO;
 }
 
@@ -183,8 +183,8 @@ Outcome LOOPX(State& st, PointBody body, int ZP, int& LX) {
 // (and after each point when every point has a set of its own), and after
 // a sweep that ends on a fault. A STOP leaves the set open.
 Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
-  const auto& Z = st.LOOPZ_MOD;
-  const int n = NUMZLP(st, Z.ZFINV[1][1], Z.ILZ[1][1], Z.ZINC[1][1]);
+  const auto& loopz = st.LOOPZ_MOD;
+  const int n = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
   if (st.ERR_MOD.NERR != 0) {
     SWEEPPLACE(st, true, 1);
   } else {

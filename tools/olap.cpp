@@ -23,14 +23,13 @@
 #include "common/console.h"
 #include "common/file.h"
 #include "common/fmt.h"
+#include "common/index.h"
 #include "common/lines.h"
 #include "common/quad.h"
 
 namespace {
 
 using std::size_t;
-
-inline size_t ix(int i) { return static_cast<size_t>(i); }
 
 // Outcome of reading a data file.
 constexpr int RD_OK = 0;       // end of file reached
@@ -102,7 +101,7 @@ bool ITEMS(const std::string& s, std::array<double, 6>& V, int& n) {
     while (j < s.size() && !separator(s[j])) ++j;
     double v = 0.0;
     if (!NUMBER(std::string_view(s).substr(i, j - i), v)) return false;
-    V[ix(++n)] = v;
+    V[at(++n)] = v;
     open = false;
     i = j;
   }
@@ -128,9 +127,9 @@ int RDNF(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<doub
       if (!ITEMS(line, V, n)) return RD_BAD;
     }
     ++NP;
-    X[ix(NP)] = V[1];
-    RE[ix(NP)] = V[4];
-    IM[ix(NP)] = V[5];
+    X[at(NP)] = V[1];
+    RE[at(NP)] = V[4];
+    IM[at(NP)] = V[5];
     if (NP > OLAP_MAXPT) return RD_TOOMANY;
   }
 }
@@ -206,8 +205,8 @@ void SPLINE(std::span<const double> XIN, std::span<const double> YIN, int N,
     IER = SPL_TOOFEW;
     return;
   }
-  auto x = [&](int i) { return XIN[ix(i)]; };
-  auto y = [&](int i) { return YIN[ix(i)]; };
+  auto x = [&](int i) { return XIN[at(i)]; };
+  auto y = [&](int i) { return YIN[at(i)]; };
   const bool rising = x(1) < x(N), falling = x(N) < x(1);
   for (int i = 2; i <= N; ++i) {
     if ((rising && !(x(i - 1) < x(i))) || (falling && !(x(i) < x(i - 1))) || x(N) == x(1)) {
@@ -217,19 +216,19 @@ void SPLINE(std::span<const double> XIN, std::span<const double> YIN, int N,
   }
   std::array<double, OLAP_MAXPT + 1> Y2{}, U{};
   Y2[1] = 0.0;
-  Y2[ix(N)] = 0.0;
+  Y2[at(N)] = 0.0;
   U[1] = 0.0;
   for (int i = 2; i <= N - 1; ++i) {
     const double sig = (x(i) - x(i - 1)) / (x(i + 1) - x(i - 1));
-    const double p = sig * Y2[ix(i - 1)] + 2.0;
-    Y2[ix(i)] = (sig - 1.0) / p;
-    U[ix(i)] = (6.0 * ((y(i + 1) - y(i)) / (x(i + 1) - x(i)) - (y(i) - y(i - 1)) / (x(i) - x(i - 1))) /
+    const double p = sig * Y2[at(i - 1)] + 2.0;
+    Y2[at(i)] = (sig - 1.0) / p;
+    U[at(i)] = (6.0 * ((y(i + 1) - y(i)) / (x(i + 1) - x(i)) - (y(i) - y(i - 1)) / (x(i) - x(i - 1))) /
                     (x(i + 1) - x(i - 1)) -
-                sig * U[ix(i - 1)]) /
+                sig * U[at(i - 1)]) /
                p;
   }
-  for (int k = N - 1; k >= 1; --k) Y2[ix(k)] = Y2[ix(k)] * Y2[ix(k + 1)] + U[ix(k)];
-  for (int i = 1; i <= N; ++i) Y2OUT[ix(i)] = Y2[ix(i)];
+  for (int k = N - 1; k >= 1; --k) Y2[at(k)] = Y2[at(k)] * Y2[at(k + 1)] + U[at(k)];
+  for (int i = 1; i <= N; ++i) Y2OUT[at(i)] = Y2[at(i)];
 }
 
 // On [x(lo), x(hi)], h = x(hi) − x(lo), a = (x(hi) − x)/h, b = (x − x(lo))/h:
@@ -238,31 +237,31 @@ void SPLINT(std::span<const double> XAIN, std::span<const double> YAIN,
             std::span<const double> Y2AIN, int N, int M, std::span<const double> XOUT,
             std::span<double> YOUT, int& IER) {
   for (int k = 1; k <= M; ++k) {
-    const double x = XOUT[ix(k)];
+    const double x = XOUT[at(k)];
     int lo = 1, hi = N;
     while (hi - lo > 1) {
       const int m = (hi + lo) / 2;
-      if (XAIN[ix(m)] > x)
+      if (XAIN[at(m)] > x)
         hi = m;
       else
         lo = m;
     }
-    const double h = XAIN[ix(hi)] - XAIN[ix(lo)];
+    const double h = XAIN[at(hi)] - XAIN[at(lo)];
     if (h == 0.0) {
       IER = SPL_BADXA;
       return;
     }
-    const double a = (XAIN[ix(hi)] - x) / h, b = (x - XAIN[ix(lo)]) / h;
-    YOUT[ix(k)] = a * YAIN[ix(lo)] + b * YAIN[ix(hi)] +
-                  ((a * a * a - a) * Y2AIN[ix(lo)] + (b * b * b - b) * Y2AIN[ix(hi)]) * h * h / 6.0;
+    const double a = (XAIN[at(hi)] - x) / h, b = (x - XAIN[at(lo)]) / h;
+    YOUT[at(k)] = a * YAIN[at(lo)] + b * YAIN[at(hi)] +
+                  ((a * a * a - a) * Y2AIN[at(lo)] + (b * b * b - b) * Y2AIN[at(hi)]) * h * h / 6.0;
   }
 }
 
 void NEWX(std::span<const double> XA, std::span<const double> XB, int NP1, int NP2, int NPX,
           std::span<double> XNEW) {
   XNEW[1] = std::max(XA[1], XB[1]);
-  const double h = (std::min(XA[ix(NP1)], XB[ix(NP2)]) - XNEW[1]) / NPX;
-  for (int j = 1; j <= NPX; ++j) XNEW[ix(j + 1)] = XNEW[ix(j)] + h;
+  const double h = (std::min(XA[at(NP1)], XB[at(NP2)]) - XNEW[1]) / NPX;
+  for (int j = 1; j <= NPX; ++j) XNEW[at(j + 1)] = XNEW[at(j)] + h;
 }
 
 namespace {
@@ -284,7 +283,7 @@ int loadField(File f, NearField& fld) {
   const int rd = RDNF(f.get(), fld.X, fld.RE, fld.IM, fld.NP);
   if (rd != RD_OK) return rd;
   for (int i = 1; i <= fld.NP; ++i)
-    fld.INTEN[ix(i)] = fld.RE[ix(i)] * fld.RE[ix(i)] + fld.IM[ix(i)] * fld.IM[ix(i)];
+    fld.INTEN[at(i)] = fld.RE[at(i)] * fld.RE[at(i)] + fld.IM[at(i)] * fld.IM[at(i)];
   return rd;
 }
 
@@ -333,7 +332,7 @@ const char* overlapIntegral(const NearField& a, const NearField& b, double& RMUL
   // Without a stretch of positions common to both files the grid step
   // would be zero or negative and the overlap meaningless.
   const double from = std::max(a.X[1], b.X[1]);
-  const double to = std::min(a.X[ix(a.NP)], b.X[ix(b.NP)]);
+  const double to = std::min(a.X[at(a.NP)], b.X[at(b.NP)]);
   if (!(to > from)) return " ** POSITION RANGES DO NOT OVERLAP";
 
   std::array<double, OLAP_MAXPT + 2> XNEW{};
@@ -348,7 +347,7 @@ const char* overlapIntegral(const NearField& a, const NearField& b, double& RMUL
 
   // RLNUM + j·IMNUM = E1·conj(E2) on the grid.
   for (int j = 1; j <= NPX; ++j) {
-    const size_t u = ix(j);
+    const size_t u = at(j);
     RLNUM[u] = YIMAG1[u] * YIMAG2[u] + YREAL1[u] * YREAL2[u];
     IMNUM[u] = YIMAG1[u] * YREAL2[u] - YREAL1[u] * YIMAG2[u];
   }
@@ -419,7 +418,7 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
   const int last = std::min(NFILES, OLAP_MAXCMP);
 
   for (int k = 1; k <= last; ++k) {
-    const Text72& name = OCMPFILES[ix(k)];
+    const Text72& name = OCMPFILES[at(k)];
     const std::string cmp = name.trim();
     const std::string cut(name.sub(1, 20));  // blank-padded when shorter
     File cf(cmp.c_str(), "r");

@@ -49,14 +49,14 @@ TEST_F(Loops, PointCountsAndRangeFaults) {
 }
 
 TEST_F(Loops, ValuesAccumulateByAdditionFromTheStart) {
-  auto& Z = st.LOOPZ_MOD;
-  Z.LZCNT[1] = 3;
-  Z.ILZ[1][1] = 1;  // WVL
-  Z.ZINC[1][1] = 0.01;
-  Z.ILZ[1][2] = 12;  // NSLC1, an integer: sums truncated toward zero
-  Z.ZINC[1][2] = 1.7;
-  Z.ILZ[1][3] = 17;  // QZMR also sets QZM(1) and clears INITGS
-  Z.ZINC[1][3] = 0.5;
+  auto& loopz = st.LOOPZ_MOD;
+  loopz.LZCNT[1] = 3;
+  loopz.ILZ[1][1] = 1;  // WVL
+  loopz.ZINC[1][1] = 0.01;
+  loopz.ILZ[1][2] = 12;  // NSLC1, an integer: sums truncated toward zero
+  loopz.ZINC[1][2] = 1.7;
+  loopz.ILZ[1][3] = 17;  // QZMR also sets QZM(1) and clears INITGS
+  loopz.ZINC[1][3] = 0.5;
   st.INTZ_MOD.INTWVL = 0.83;
   st.INTZ_MOD.INTNSLC[1] = 4;
   st.KASETS_MOD.INITGS = 1;

@@ -98,17 +98,17 @@ TEST_F(Rdnpt, KeywordsReachTheirFields) {
        }},
       {"GAMOUT LAYGAM=7,2-4 12 COMPGAM=1",
        [&] {
-         const auto& L = st.LOOP_MOD;
-         return L.LAYCNT == 5 && L.LAYOUT[1] == 2 && L.LAYOUT[2] == 3 &&
-                L.LAYOUT[3] == 4 && L.LAYOUT[4] == 7 && L.LAYOUT[5] == 12 &&
+         const auto& X = st.LOOP_MOD;
+         return X.LAYCNT == 5 && X.LAYOUT[1] == 2 && X.LAYOUT[2] == 3 &&
+                X.LAYOUT[3] == 4 && X.LAYOUT[4] == 7 && X.LAYOUT[5] == 12 &&
                 st.GAMSEL_MOD.COMPGAM == 1;
        }},
       {"GAMOUT LAYGAM=3-1", [&] { return st.LOOP_MOD.LAYCNT == 0 && st.ERR_MOD.NERR == 0; }},
       {"GAMOUT LAYGAM=5 3\nGAMOUT LAYGAM=3,1",
        [&] {
-         const auto& L = st.LOOP_MOD;
-         return L.LAYCNT == 4 && L.LAYOUT[1] == 1 && L.LAYOUT[2] == 3 &&
-                L.LAYOUT[3] == 3 && L.LAYOUT[4] == 5;
+         const auto& X = st.LOOP_MOD;
+         return X.LAYCNT == 4 && X.LAYOUT[1] == 1 && X.LAYOUT[2] == 3 &&
+                X.LAYOUT[3] == 3 && X.LAYOUT[4] == 5;
        }},
       {"case kpol=1 ! lower case, and KPOL is not a CASE keyword",
        [&] { return st.ERR_MOD.NERR == -2; }},
@@ -171,12 +171,12 @@ TEST_F(Rdnpt, SweepCardsFillTheirTables) {
       "END\n");
   ASSERT_EQ(st.ERR_MOD.NERR, 0) << st.ERR_MOD.ERRMES.trim();
   const auto& X = st.LOOP_MOD;
-  const auto& Z = st.LOOPZ_MOD;
-  EXPECT_EQ(Z.LZCNT[1], 2);
-  EXPECT_EQ(Z.ILZ[1][1], 1);
-  EXPECT_TRUE(near(Z.ZINC[1][1], 0.01));
-  EXPECT_TRUE(near(Z.ZFINV[1][1], 0.87));
-  EXPECT_EQ(Z.ILZ[1][2], 3);
+  const auto& loopz = st.LOOPZ_MOD;
+  EXPECT_EQ(loopz.LZCNT[1], 2);
+  EXPECT_EQ(loopz.ILZ[1][1], 1);
+  EXPECT_TRUE(near(loopz.ZINC[1][1], 0.01));
+  EXPECT_TRUE(near(loopz.ZFINV[1][1], 0.87));
+  EXPECT_EQ(loopz.ILZ[1][2], 3);
   EXPECT_EQ(X.LCNT[1], 2);
   EXPECT_EQ(X.ILX[1][1], 1);
   EXPECT_EQ(X.LAYCH[1][1], 3);

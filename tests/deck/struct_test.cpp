@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "deck/struct.h"
 #include "materials/neffsub.h"
@@ -21,9 +22,9 @@ namespace {
 // 3.6000002548..., an error of a few 1e-7 on indices near 3.5.
 constexpr double kDeck = 1e-6;
 
-double& NR(CaseRecord& st, int i) { return st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
-double& NL(CaseRecord& st, int i) { return st.QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
-double& TL(CaseRecord& st, int i) { return st.LAYCOM_MOD.TL[static_cast<std::size_t>(i)]; }
+double& NR(CaseRecord& st, int i) { return st.QEFFIR_MOD.NREAL[at(i)]; }
+double& NL(CaseRecord& st, int i) { return st.QEFFIR_MOD.NLOSS[at(i)]; }
+double& TL(CaseRecord& st, int i) { return st.LAYCOM_MOD.TL[at(i)]; }
 
 double index(CaseRecord& st, int code, double x, double y) {
   double n = 0.0;
@@ -381,16 +382,16 @@ const QwCase kQw[] = {
 };
 
 TEST_F(StructTest, QwcalcInterpolatesTheWellWidth) {
-  auto& Q = st.QWIDTHM_MOD;
+  auto& qwidthm = st.QWIDTHM_MOD;
   for (double wvl : {0.83, -1.0}) {  // the empty table leaves QW
     st.GRIN_MOD.QW = 0.007;
     st.LAYCOM_MOD.WVL = wvl;
     QWCALC(st);
     EXPECT_EQ(st.GRIN_MOD.QW, 0.007);
   }
-  Q.QWWVL[1] = 0.8, Q.QWIDTH[1] = 0.004;
-  Q.QWWVL[2] = 0.9, Q.QWIDTH[2] = 0.006;
-  Q.QWWVL[3] = 1.0, Q.QWIDTH[3] = 0.010;
+  qwidthm.QWWVL[1] = 0.8, qwidthm.QWIDTH[1] = 0.004;
+  qwidthm.QWWVL[2] = 0.9, qwidthm.QWIDTH[2] = 0.006;
+  qwidthm.QWWVL[3] = 1.0, qwidthm.QWIDTH[3] = 0.010;
   for (const QwCase& c : kQw) {
     SCOPED_TRACE(c.wvl);
     st.GRIN_MOD.QW = 0.007;
@@ -399,7 +400,7 @@ TEST_F(StructTest, QwcalcInterpolatesTheWellWidth) {
     EXPECT_NEAR(st.GRIN_MOD.QW, c.qw, 1e-15);
   }
   // The first wavelength above WVL is the 20th: QW stays.
-  for (int k = 1; k <= 20; ++k) Q.QWWVL[static_cast<std::size_t>(k)] = 0.1 * k;
+  for (int k = 1; k <= 20; ++k) qwidthm.QWWVL[at(k)] = 0.1 * k;
   st.GRIN_MOD.QW = 0.007;
   st.LAYCOM_MOD.WVL = 1.95;
   QWCALC(st);
@@ -407,9 +408,9 @@ TEST_F(StructTest, QwcalcInterpolatesTheWellWidth) {
 }
 
 TEST_F(StructTest, AutoqwSetsTheWellWidthBeforeTheCards) {
-  auto& Q = st.QWIDTHM_MOD;
-  Q.QWWVL[1] = 0.8, Q.QWIDTH[1] = 0.004;
-  Q.QWWVL[2] = 0.9, Q.QWIDTH[2] = 0.006;
+  auto& qwidthm = st.QWIDTHM_MOD;
+  qwidthm.QWWVL[1] = 0.8, qwidthm.QWIDTH[1] = 0.004;
+  qwidthm.QWWVL[2] = 0.9, qwidthm.QWIDTH[2] = 0.006;
   st.LAYCOM_MOD.WVL = 0.85;
   st.GRIN_MOD.QW = 0.007;
   pass("LAYER NUMQW=1\n");

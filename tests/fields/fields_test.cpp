@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
@@ -534,8 +535,8 @@ TEST_F(ThinningTest, KeepsOddPointsAndDoublesTheStep) {
   // In the air every solution obeys f(x - h) + f(x + h) = 2 cosh(kh) f(x):
   // around the thinning, sample values and positions agree with it.
   const double k = 3.0 / (100.5 * kStep) - 0.0001;
-  auto X = [&](int i) { return F.XXFT[static_cast<std::size_t>(i)]; };
-  auto Y = [&](int i) { return F.FYXFT[static_cast<std::size_t>(i)]; };
+  auto X = [&](int i) { return F.XXFT[at(i)]; };
+  auto Y = [&](int i) { return F.FYXFT[at(i)]; };
   for (int i : {641, 642, 670}) {
     const double h = X(i + 1) - X(i);
     EXPECT_DOUBLE_EQ(X(i) - X(i - 1), h) << i;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
@@ -28,7 +29,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // ------------------------------------------------------------ TROMB
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/consts.h"
+#include "common/index.h"
 #include "common/quad.h"
 #include "common/units.h"
 #include "deck/caserec.h"
@@ -29,7 +30,6 @@ using Lines = std::vector<std::string>;
 using Point = std::pair<double, Complex>;  // position (um), field
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kRtodeg = 57.29577950560105;  // the angle scale of the far-field code
@@ -258,12 +258,12 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
   farField(90.0, 1.0);
 
   FTFELD(st);
-  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FtfeldRecord& ftfeld = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
 
   // Merged: one point per position, the later field kept.
-  ASSERT_EQ(r.N, int(pts.size()) - 2);
-  for (int i = 2; i <= r.N; ++i) EXPECT_GT(f.XXFT[at(i)], f.XXFT[at(i - 1)]);
+  ASSERT_EQ(ftfeld.N, int(pts.size()) - 2);
+  for (int i = 2; i <= ftfeld.N; ++i) EXPECT_GT(f.XXFT[at(i)], f.XXFT[at(i - 1)]);
   const double scale = f.FYXFT[at(nL + 1 + nd / 2)].real();  // field at the centre, E = 1
   EXPECT_NEAR(f.FYXFT[at(nL + 1)].real() / scale, g.E(-g.a), 1e-12);
   EXPECT_NEAR(f.FYXFT[at(nL + 1 + nd)].real() / scale, g.E(g.a), 1e-12);
@@ -278,13 +278,13 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
 
   // Far field: 181 angles, 1 and phase 0 on the axis, even in angle.
   const int NT = 90;
-  ASSERT_EQ(r.NTOTAL, 2 * NT + 1);
-  EXPECT_EQ(r.FFIELD[at(NT + 1)], 1.0);
-  EXPECT_EQ(r.FFPHAS[at(NT + 1)], 0.0);
+  ASSERT_EQ(ftfeld.NTOTAL, 2 * NT + 1);
+  EXPECT_EQ(ftfeld.FFIELD[at(NT + 1)], 1.0);
+  EXPECT_EQ(ftfeld.FFPHAS[at(NT + 1)], 0.0);
   for (int k = 1; k <= NT; ++k) {
-    EXPECT_EQ(r.FFIELD[at(NT + 1 + k)], r.FFIELD[at(NT + 1 - k)]) << k;
-    EXPECT_DOUBLE_EQ(r.THETAA[at(NT + 1 + k)], k);
-    EXPECT_DOUBLE_EQ(r.THETAA[at(NT + 1 - k)], -k);
+    EXPECT_EQ(ftfeld.FFIELD[at(NT + 1 + k)], ftfeld.FFIELD[at(NT + 1 - k)]) << k;
+    EXPECT_DOUBLE_EQ(ftfeld.THETAA[at(NT + 1 + k)], k);
+    EXPECT_DOUBLE_EQ(ftfeld.THETAA[at(NT + 1 - k)], -k);
   }
 
   // Against |g(theta) T(KO sin theta)|^2 of the analytic field over the
@@ -302,7 +302,7 @@ TEST_F(FtfeldTest, SymmetricSlabNearAndFarField) {
   // The sampled integral against the closed form: 1e-3 of the maximum.
   constexpr double kFarTol = 1e-3;
   for (int k = -NT; k <= NT; ++k)
-    EXPECT_NEAR(r.FFIELD[at(NT + 1 + k)], ref(k) / refMax, kFarTol) << k << " deg";
+    EXPECT_NEAR(ftfeld.FFIELD[at(NT + 1 + k)], ref(k) / refMax, kFarTol) << k << " deg";
 
   // Far-field width: the half-maximum angle of the reference by bisection;
   // linear interpolation between 1-degree samples is within one step.
@@ -336,13 +336,13 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
   farField(90.0, 1.0);
 
   FTFELD(st);
-  const FtfeldRecord& r = st.FTFELD_MOD;
+  const FtfeldRecord& ftfeld = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
-  const int N = r.N, NT = 90;
+  const int N = ftfeld.N, NT = 90;
   ASSERT_EQ(N, int(pts.size()) - 2);
-  ASSERT_EQ(r.NTOTAL, 2 * NT + 1);
+  ASSERT_EQ(ftfeld.NTOTAL, 2 * NT + 1);
   int carried = 0;  // points whose factors came by recurrence
-  for (int I = 1; I <= N; ++I) carried += r.RUN[at(I)];
+  for (int I = 1; I <= N; ++I) carried += ftfeld.RUN[at(I)];
   EXPECT_GT(carried, N * 3 / 4);
 
   // The reference: the integrals of the products, one INT4PT each.
@@ -351,7 +351,7 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
     for (int I = 1; I <= N; ++I) S[at(I)] = g(I);
     double ANS = 0.0, ER = 0.0;
     int FAIL = 0;
-    INT4PT(r.XFT, S, N, ANS, ER, FAIL);
+    INT4PT(ftfeld.XFT, S, N, ANS, ER, FAIL);
     EXPECT_EQ(FAIL, 0);
     return ANS;
   };
@@ -362,8 +362,8 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
     q = st.LAYCOM_MOD.KO * std::sin(THETA);
     const auto Fr = [&](int I) { return f.FYXFT[at(I)].real(); };
     const auto Fi = [&](int I) { return f.FYXFT[at(I)].imag(); };
-    const auto c = [&](int I) { return std::cos(q * r.XFT[at(I)]); };
-    const auto s = [&](int I) { return std::sin(q * r.XFT[at(I)]); };
+    const auto c = [&](int I) { return std::cos(q * ftfeld.XFT[at(I)]); };
+    const auto s = [&](int I) { return std::sin(q * ftfeld.XFT[at(I)]); };
     const double A1 = integral([&](int I) { return Fr(I) * c(I); });
     const double A2 = integral([&](int I) { return Fr(I) * s(I); });
     const double A3 = integral([&](int I) { return Fi(I) * c(I); });
@@ -379,15 +379,15 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
     }
   }
   for (int j = 1; j <= 2 * NT + 1; ++j) {
-    EXPECT_NEAR(r.FFIELD[at(j)], ref[at(j)] / refMax, 1e-12) << r.THETAA[at(j)] << " deg";
+    EXPECT_NEAR(ftfeld.FFIELD[at(j)], ref[at(j)] / refMax, 1e-12) << ftfeld.THETAA[at(j)] << " deg";
     if (ref[at(j)] > 1e-8 * refMax) {
-      EXPECT_NEAR(r.FFPHAS[at(j)], refPhase[at(j)], 1e-8) << r.THETAA[at(j)] << " deg";
+      EXPECT_NEAR(ftfeld.FFPHAS[at(j)], refPhase[at(j)], 1e-8) << ftfeld.THETAA[at(j)] << " deg";
     }
   }
   // The factors of the last angle, within a few roundings of the direct ones.
   for (int I = 1; I <= N; ++I) {
-    EXPECT_NEAR(r.COSKXS[at(I)], std::cos(q * r.XFT[at(I)]), 1e-14) << I;
-    EXPECT_NEAR(r.SINKXS[at(I)], std::sin(q * r.XFT[at(I)]), 1e-14) << I;
+    EXPECT_NEAR(ftfeld.COSKXS[at(I)], std::cos(q * ftfeld.XFT[at(I)]), 1e-14) << I;
+    EXPECT_NEAR(ftfeld.SINKXS[at(I)], std::sin(q * ftfeld.XFT[at(I)]), 1e-14) << I;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "fields/state.h"
@@ -36,12 +37,12 @@ std::string created(const std::string& name) { return " Created OUTPUT file:   "
 void zEntry(State& st, int k, int code) {
   st.NLOOP_MOD.NLOOPZ = 1;
   st.LOOPZ_MOD.LZCNT[1] = k;
-  st.LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
+  st.LOOPZ_MOD.ILZ[1][at(k)] = code;
 }
 
 // Entry k of X level `level`.
 void xEntry(State& st, int level, int k, int code, int layer) {
-  const auto l = static_cast<std::size_t>(level), e = static_cast<std::size_t>(k);
+  const auto l = at(level), e = at(k);
   st.LOOP_MOD.LCNT[l] = k;
   st.LOOP_MOD.ILX[l][e] = code;
   st.LOOP_MOD.LAYCH[l][e] = layer;
@@ -77,12 +78,12 @@ TEST_F(FilesTest, DefaultsCreateReportTableAndLayerFiles) {
             (Lines{"", "", created("run.ot"), created("run.db"), created("run.ly")}));
   EXPECT_EQ(listing(), (Lines{"run.db", "run.ly", "run.ot"}));
   EXPECT_EQ(st.FILEFLAG_MOD.OPENF, 1);
-  const FilesmRecord& F = st.FILESM_MOD;
-  EXPECT_EQ(F.OFILE.str(), Text72("run.ot").str());
-  EXPECT_EQ(F.DFILE.str(), Text72("run.db").str());
-  EXPECT_EQ(F.LFILE.str(), Text72("run.ly").str());
-  EXPECT_EQ(F.NFILE.str(), Text72("run.nf").str());
-  EXPECT_EQ(F.FFILE.str(), Text72("run.ff").str());
+  const FilesmRecord& filesm = st.FILESM_MOD;
+  EXPECT_EQ(filesm.OFILE.str(), Text72("run.ot").str());
+  EXPECT_EQ(filesm.DFILE.str(), Text72("run.db").str());
+  EXPECT_EQ(filesm.LFILE.str(), Text72("run.ly").str());
+  EXPECT_EQ(filesm.NFILE.str(), Text72("run.nf").str());
+  EXPECT_EQ(filesm.FFILE.str(), Text72("run.ff").str());
   // No near field by default: both data files off, both FWHP columns too.
   EXPECT_EQ(st.OUTFLAG_MOD.FWHPNO, 0);
   EXPECT_EQ(st.OUTFLAG_MOD.FWHPFO, 0);
@@ -284,12 +285,12 @@ TEST_F(FilesTest, SplitSuffixNamesTheOuterLoopValues) {
     c.setup(st);
     FILES(st);
     const std::string s = c.suffix;
-    const FilesmRecord& F = st.FILESM_MOD;
-    EXPECT_EQ(F.OFILE.trim(), "run.ot" + s);
-    EXPECT_EQ(F.DFILE.trim(), "run.db" + s);
-    EXPECT_EQ(F.LFILE.trim(), "run.ly" + s);
-    EXPECT_EQ(F.NFILE.trim(), "run.nf" + s);
-    EXPECT_EQ(F.FFILE.trim(), "run.ff" + s);
+    const FilesmRecord& filesm = st.FILESM_MOD;
+    EXPECT_EQ(filesm.OFILE.trim(), "run.ot" + s);
+    EXPECT_EQ(filesm.DFILE.trim(), "run.db" + s);
+    EXPECT_EQ(filesm.LFILE.trim(), "run.ly" + s);
+    EXPECT_EQ(filesm.NFILE.trim(), "run.nf" + s);
+    EXPECT_EQ(filesm.FFILE.trim(), "run.ff" + s);
     EXPECT_TRUE(exists("run.ot" + s));
     EXPECT_EQ(st.FILEFLAG_MOD.SPLTFL, c.spltflAfter);
     CLOSEF(st);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fldint.h"
@@ -47,10 +48,10 @@ class Results : public t98::InProcessWith<State> {
 void zEntry(State& st, int k, int code) {
   st.NLOOP_MOD.NLOOPZ = 1;
   st.LOOPZ_MOD.LZCNT[1] = std::max(st.LOOPZ_MOD.LZCNT[1], k);
-  st.LOOPZ_MOD.ILZ[1][static_cast<std::size_t>(k)] = code;
+  st.LOOPZ_MOD.ILZ[1][at(k)] = code;
 }
 void xEntry(State& st, int level, int k, int code, int layer) {
-  const auto l = static_cast<std::size_t>(level), e = static_cast<std::size_t>(k);
+  const auto l = at(level), e = at(k);
   st.LOOP_MOD.LCNT[l] = std::max(st.LOOP_MOD.LCNT[l], k);
   st.LOOP_MOD.ILX[l][e] = code;
   st.LOOP_MOD.LAYCH[l][e] = layer;
@@ -121,7 +122,7 @@ TEST_F(Results, ConfinementColumns) {
   };
   st.OUTFLAG_MOD.RAO = 1;
   st.FLDINT_MOD.MM = 2;
-  for (int k : {1, 3, 30, 31}) st.FIELD_MOD.RA[2][static_cast<std::size_t>(k)] = 0.1 * k;
+  for (int k : {1, 3, 30, 31}) st.FIELD_MOD.RA[2][at(k)] = 0.1 * k;
   st.FLDINT_MOD.MYCPXRAT[30] = {0.5, 0.25};
   for (const GammaColumns& c : cases) {
     SCOPED_TRACE(c.name);
