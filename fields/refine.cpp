@@ -1,0 +1,184 @@
+// The sampling of one mode refined until its widths settle (declared in
+// modefield.h): FWHPTOL > 0 asks for a near and far field whose widths
+// FWHPN and FWHPF no longer move with the step or the window.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "common/fmt.h"
+#include "common/index.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "fields/ftfeld.h"
+#include "fields/modefield.h"
+#include "fields/state.h"
+
+namespace modefield {
+
+namespace {
+
+constexpr int kMoreDecay = 2;  // decay lengths added to the window per refinement
+constexpr int kRounds = 12;    // refinements of step and window at most
+
+// The widths one sampling gives, and the sampling's own account.
+struct Trial {
+  double N = 0.0, F = 0.0;  // FWHPN, um, and FWHPF, deg
+  Sampled run;
+};
+
+// Relative change from a to b; two zero widths (none found) have not changed.
+double change(double a, double b) {
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  return m == 0.0 ? 0.0 : std::fabs(b - a) / m;
+}
+
+bool settled(const Trial& from, const Trial& to, double tol) {
+  return !to.run.full && change(from.N, to.N) < tol && change(from.F, to.F) < tol;
+}
+
+// Samples mode M over INFX decay lengths with the step DXIN (0: the
+// automatic steps) and takes its widths, leaving no trace: no report
+// lines, no file blocks, no notes; INFX and DXIN are restored.
+Trial trial(State& st, int M, int infx, double dxin) {
+  auto& K = st.KASETS_MOD;
+  auto& fourtr = st.FOURTR_MOD;
+  auto& fileflag = st.FILEFLAG_MOD;
+  const KasetsRecord keptK = K;
+  const FourtrRecord keptR = fourtr;
+  const FileflagRecord keptO = fileflag;
+  const std::size_t notes = st.NOTES.lines.size();
+  fileflag.MODOUT = fileflag.NFOUT = fileflag.FFOUT = 0;
+  fourtr.PRINTF = 0;
+  K.INFX = infx;
+  fourtr.DXIN = dxin;
+  Trial t;
+  t.run = sample(st, M);
+  FTFELD(st);
+  t.N = st.FIELD_MOD.FWHPN;
+  t.F = st.FIELD_MOD.FWHPF;
+  K = keptK;
+  fourtr = keptR;
+  fileflag = keptO;
+  st.NOTES.lines.resize(notes);
+  return t;
+}
+
+}  // namespace
+
+// The near and far field of mode M sampled finely enough that halving the
+// step, or widening the window into the claddings by kMoreDecay decay
+// lengths, changes FWHPN and FWHPF by less than FWHPTOL (relative). From
+// the deck's sampling the grid becomes uniform, at the deck's DXIN or the
+// finest automatic step (doubled while the samples overflow the table),
+// then is refined where the widths still move: the step (which sets the
+// near-field width) and the window (whose cut tails widen the far field)
+// each on their own. A refinement that would fill the sample table is not
+// taken: the report says the capacity was reached. The sampling found is
+// then written as usual, with a line giving its step and window.
+void refinedFields(State& st, int M) {
+  auto& K = st.KASETS_MOD;
+  auto& fourtr = st.FOURTR_MOD;
+  const double tol = K.FWHPTOL;
+  const int infx0 = K.INFX;
+  const double dxin0 = fourtr.DXIN;
+
+  int infx = infx0;
+  Trial cur = trial(st, M, infx, dxin0);
+  double dx = dxin0 != 0.0 ? dxin0 : cur.run.finest;
+  const bool usable = dx > 0.0 && std::isfinite(dx);
+  if (usable) {
+    // The uniform grid at the deck's step or the finest automatic one; a
+    // step too fine for the table over this window is doubled until the
+    // samples fit, as the table's own thinning would, but everywhere.
+    if (dxin0 == 0.0) cur = trial(st, M, infx, dx);
+    for (int k = 0; cur.run.full && k < kRounds; ++k) {
+      dx *= 2.0;
+      cur = trial(st, M, infx, dx);
+    }
+  }
+  bool capped = cur.run.full, converged = false;
+  double step = usable && !capped ? dx : dxin0;  // the step written; 0 the automatic steps
+  if (usable && !capped) {
+    for (int round = 0; round < kRounds; ++round) {
+      // The step is settled when halving it moves the widths by less than
+      // the tolerance, or, where half the step overflows the table, when
+      // doubling it does.
+      const Trial finer = trial(st, M, infx, dx / 2.0);
+      const Trial coarser = trial(st, M, infx, 2.0 * dx);
+      const bool coarseEnough = settled(coarser, cur, tol);
+      const bool stepDone = finer.run.full ? coarseEnough : settled(cur, finer, tol);
+      // The same for the window, widened or narrowed by kMoreDecay; a
+      // wider window that overflows is tried at twice the step when the
+      // doubled step is settled.
+      double widerDx = dx;
+      Trial wider = trial(st, M, infx + kMoreDecay, dx);
+      if (wider.run.full && coarseEnough) {
+        widerDx = 2.0 * dx;
+        wider = trial(st, M, infx + kMoreDecay, widerDx);
+      }
+      bool windowDone = settled(cur, wider, tol);
+      if (wider.run.full && infx > kMoreDecay)
+        windowDone = settled(trial(st, M, infx - kMoreDecay, dx), cur, tol);
+      if (stepDone && windowDone) {
+        converged = true;
+        break;
+      }
+      // A move that fills the table is refused; the other may still go.
+      const bool widen = !windowDone && !wider.run.full;
+      const bool refine = !stepDone && !finer.run.full && widerDx == dx;
+      if (!refine && !widen) {
+        capped = true;
+        break;
+      }
+      if (widen) {
+        infx += kMoreDecay;
+        dx = widerDx;
+        cur = wider;
+      }
+      if (refine && !widen) {
+        dx /= 2.0;
+        cur = finer;
+      } else if (refine) {
+        // Both at once may overflow where each alone did not: then the
+        // step waits for the next round.
+        const Trial both = trial(st, M, infx, dx / 2.0);
+        if (!both.run.full) {
+          dx /= 2.0;
+          cur = both;
+        }
+      }
+      step = dx;
+    }
+  }
+
+  K.INFX = infx;
+  fourtr.DXIN = step;
+  sample(st, M);
+  const auto& F = st.FIELD_MOD;
+  REPORTPUT(st, ed::Line()
+          .slash()
+          .A(" SAMPLING REFINED FOR FWHPTOL=")
+          .E(tol, 10, 3)
+          .A(":  STEP DX=")
+          .E(fourtr.DXIN, 11, 4)
+          .A(" UM,  WINDOW INFX=")
+          .I(infx, 4)
+          .A(" DECAY LENGTHS, X=")
+          .F(F.ICNT > 0 ? F.XXFT[1] : 0.0, 10, 4)
+          .A(" TO")
+          .F(F.ICNT > 0 ? F.XXFT[at(F.ICNT)] : 0.0, 10, 4)
+          .A(" UM,")
+          .I(F.ICNT, 5)
+          .A(" POINTS."));
+  if (!converged)
+    warn(st, ed::Line()
+             .A(" *** WARNING ... FWHPN AND FWHPF NOT SETTLED TO FWHPTOL: ")
+             .A(capped ? "SAMPLE CAPACITY OF" : "REFINEMENTS STOPPED AT")
+             .I(capped ? MAXPTS : kRounds, 5)
+             .A(capped ? " POINTS REACHED." : " ROUNDS."));
+  FTFELD(st);
+  K.INFX = infx0;
+  fourtr.DXIN = dxin0;
+}
+
+}  // namespace modefield
