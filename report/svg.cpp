@@ -264,8 +264,10 @@ std::vector<std::size_t> thin(const std::vector<double>& x, const std::vector<do
 
 std::string colour(int style) { return kPalette[(style % kColours + kColours) % kColours]; }
 
-std::string render(const Figure& f, bool standalone) {
-  // Ranges: x over every panel, y per panel and side.
+namespace {
+
+// The x range: every panel's points with a finite y, and its marks.
+Range xRange(const Figure& f) {
   Range xr;
   for (const Panel& p : f.panels) {
     for (const Series& s : p.series)
@@ -273,9 +275,11 @@ std::string render(const Figure& f, bool standalone) {
         if (std::isfinite(s.y[i])) xr.add(s.x[i]);
     for (const Mark& m : p.marks) xr.add(m.x0), xr.add(m.x1);
   }
-  const Ticks xt = axisTicks(f.x, xr, std::max(4, f.width / 90));
+  return xr;
+}
 
-  // The legend: every labelled curve once, in order.
+// The legend: every labelled curve once, in order.
+std::vector<const Series*> legendOf(const Figure& f) {
   std::vector<const Series*> legend;
   for (const Panel& p : f.panels)
     for (const Series& s : p.series) {
@@ -285,18 +289,12 @@ std::string render(const Figure& f, bool standalone) {
       });
       if (!seen) legend.push_back(&s);
     }
-  std::size_t longest = 0;
-  for (const Series* s : legend) longest = std::max(longest, s->label.size());
-  const bool anyRight =
-      std::any_of(f.panels.begin(), f.panels.end(), [](const Panel& p) { return !p.y2.title.empty(); });
-  const int right = anyRight ? kRightAxis : kRightPlain;
-  const int legendWidth = legend.empty() ? 0 : 46 + static_cast<int>(longest * kCharWidth);
-  int height = kTop + kBottom;
-  for (std::size_t i = 0; i < f.panels.size(); ++i)
-    height += f.panels[i].height + (i ? kPanelGap : 0);
-  const int width = kLeft + f.width + right + legendWidth + 8;
+  return legend;
+}
 
-  std::string o;
+// The <svg> element's opening: size, the count of labelled curves, the
+// title and the white background.
+void opening(std::string& o, const Figure& f, bool standalone, int width, int height) {
   if (standalone) o += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   o += "<svg";
   if (standalone) o += " xmlns=\"http://www.w3.org/2000/svg\"";
@@ -313,115 +311,168 @@ std::string render(const Figure& f, bool standalone) {
   o += "<title>" + esc(f.title) + "</title>\n";
   o += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   text(o, kLeft, 20, f.title, "start", " font-size=\"14\" font-weight=\"bold\"");
+}
 
+// A panel's place and scales: m against the left axis, m2 against the
+// right one.
+struct PanelMaps {
+  Ticks yt, y2t;
+  Map m, m2;
+};
+
+PanelMaps panelMaps(const Figure& f, const Panel& p, const Ticks& xt, int top) {
+  Range yl, yr;
+  for (const Series& s : p.series)
+    for (double v : s.y) (s.right ? yr : yl).add(v);
+  for (const Mark& m : p.marks) (m.right ? yr : yl).add(m.y0), (m.right ? yr : yl).add(m.y1);
+  const int wanted = std::max(3, p.height / 50);
+  const Ticks yt = axisTicks(p.y, yl, wanted, 0.03);
+  const Ticks y2t = axisTicks(p.y2, yr, wanted, 0.03);
+  const Map m{double(kLeft), double(top), double(f.width), double(p.height), xt.lo, xt.hi, yt.lo,
+              yt.hi};
+  const Map m2{m.left, m.top, m.width, m.height, xt.lo, xt.hi, y2t.lo, y2t.hi};
+  return {yt, y2t, m, m2};
+}
+
+// Shaded bands with their captions, below everything else.
+void bands(std::string& o, const Panel& p, const Map& m) {
+  for (const Band& b : p.bands) {
+    const double x0 = std::max(m.X(b.x0), m.left), x1 = std::min(m.X(b.x1), m.left + m.width);
+    if (x1 <= x0) continue;
+    if (b.shaded)
+      o += "<rect x=\"" + px(x0) + "\" y=\"" + px(m.top) + "\" width=\"" + px(x1 - x0) +
+           "\" height=\"" + px(m.height) + "\" fill=\"#ececec\"/>\n";
+    if (!b.caption.empty() && x1 - x0 > b.caption.size() * 6.5)
+      text(o, (x0 + x1) / 2, m.top + 12, b.caption, "middle", " font-size=\"10\" fill=\"#555\"");
+  }
+}
+
+// Grid lines, ticks with their labels (x labels under the last panel
+// only) and the axis titles.
+void axes(std::string& o, const Figure& f, const Panel& p, const PanelMaps& pm, const Ticks& xt,
+          int right, bool last) {
+  const Map& m = pm.m;
+  const bool hasRight = !p.y2.title.empty();
+  o += "<g stroke=\"#d8d8d8\" stroke-width=\"1\">\n";
+  for (double v : pm.yt.values)
+    o += "<line x1=\"" + px(m.left) + "\" x2=\"" + px(m.left + m.width) + "\" y1=\"" +
+         px(m.Y(v)) + "\" y2=\"" + px(m.Y(v)) + "\"/>\n";
+  for (double v : xt.values)
+    o += "<line x1=\"" + px(m.X(v)) + "\" x2=\"" + px(m.X(v)) + "\" y1=\"" + px(m.top) +
+         "\" y2=\"" + px(m.top + m.height) + "\"/>\n";
+  o += "</g>\n";
+  for (double v : pm.yt.values) text(o, m.left - 6, m.Y(v) + 4, tickLabel(v, pm.yt), "end");
+  if (hasRight)
+    for (double v : pm.y2t.values)
+      text(o, m.left + m.width + 6, pm.m2.Y(v) + 4, tickLabel(v, pm.y2t), "start");
+  for (double v : xt.values) {
+    o += "<line x1=\"" + px(m.X(v)) + "\" x2=\"" + px(m.X(v)) + "\" y1=\"" +
+         px(m.top + m.height) + "\" y2=\"" + px(m.top + m.height + 4) + "\" stroke=\"#000\"/>\n";
+    if (last) text(o, m.X(v), m.top + m.height + 17, tickLabel(v, xt), "middle");
+  }
+  const double ymid = m.top + m.height / 2;
+  text(o, 16, ymid, p.y.title, "middle",
+       " transform=\"rotate(-90 16 " + px(ymid) + ")\"");
+  if (hasRight) {
+    const double xr2 = m.left + m.width + right - 10;
+    text(o, xr2, ymid, p.y2.title, "middle",
+         " transform=\"rotate(90 " + px(xr2) + " " + px(ymid) + ")\"");
+  }
+  if (last) text(o, m.left + m.width / 2, m.top + m.height + 38, f.x.title, "middle");
+}
+
+// Curves and marks clipped to the plot area, then the marks' texts and
+// the labels.
+void content(std::string& o, const Panel& p, const PanelMaps& pm, const std::string& clip) {
+  const Map &m = pm.m, &m2 = pm.m2;
+  o += "<g clip-path=\"url(#" + clip + ")\">\n";
+  for (const Series& s : p.series) curve(o, s, s.right ? m2 : m);
+  for (const Mark& k : p.marks) {
+    const Map& mm = k.right ? m2 : m;
+    o += "<g data-mark=\"" + esc(k.text) + "\"" + (k.data.empty() ? "" : " " + k.data) + ">";
+    o += "<line x1=\"" + px(mm.X(k.x0)) + "\" y1=\"" + px(mm.Y(k.y0)) + "\" x2=\"" +
+         px(mm.X(k.x1)) + "\" y2=\"" + px(mm.Y(k.y1)) + "\" stroke=\"" + colour(k.style) +
+         "\" stroke-width=\"" + px(k.width) + "\"/>";
+    for (double xe : {k.x0, k.x1})
+      o += "<line x1=\"" + px(mm.X(xe)) + "\" x2=\"" + px(mm.X(xe)) + "\" y1=\"" +
+           px(mm.Y(k.y0) - 4) + "\" y2=\"" + px(mm.Y(k.y0) + 4) + "\" stroke=\"" +
+           colour(k.style) + "\" stroke-width=\"1.2\"/>";
+    o += "</g>\n";
+  }
+  o += "</g>\n";
+  for (const Mark& k : p.marks) {
+    if (k.text.empty()) continue;
+    const Map& mm = k.right ? m2 : m;
+    text(o, mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, k.text, "middle",
+         " font-size=\"11\" fill=\"" + colour(k.style) + "\"");
+  }
+  for (const Label& l : p.labels) {
+    const Map& mm = l.right ? m2 : m;
+    text(o, mm.X(l.x), mm.Y(l.y) - 5, l.text, "middle",
+         " font-size=\"11\" font-weight=\"bold\" fill=\"" + colour(l.style) +
+             "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
+  }
+}
+
+// Panel pi of the figure, its plot area's top edge at `top`.
+void panel(std::string& o, const Figure& f, std::size_t pi, int top, const Ticks& xt, int right) {
+  const Panel& p = f.panels[pi];
+  const PanelMaps pm = panelMaps(f, p, xt, top);
+  const Map& m = pm.m;
+  const std::string clip = f.id + "-clip" + std::to_string(pi);
+  o += "<g data-panel=\"" + std::to_string(pi) + "\" data-map=\"" + px(m.left) + " " +
+       px(m.top) + " " + px(m.width) + " " + px(m.height) + " " + fixed(xt.lo, 9) + " " +
+       fixed(xt.hi, 9) + " " + fixed(pm.yt.lo, 9) + " " + fixed(pm.yt.hi, 9) + "\">\n";
+  o += "<clipPath id=\"" + clip + "\"><rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) +
+       "\" width=\"" + px(m.width) + "\" height=\"" + px(m.height) + "\"/></clipPath>\n";
+  bands(o, p, m);
+  axes(o, f, p, pm, xt, right, pi + 1 == f.panels.size());
+  content(o, p, pm, clip);
+  o += "<rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) + "\" width=\"" + px(m.width) +
+       "\" height=\"" + px(m.height) + "\" fill=\"none\" stroke=\"#000\"/>\n";
+  o += "</g>\n";
+}
+
+// The legend, its left edge at lx.
+void legendBox(std::string& o, const std::vector<const Series*>& legend, double lx) {
+  double ly = kTop + 4;
+  o += "<g data-legend=\"" + std::to_string(legend.size()) + "\">\n";
+  for (const Series* s : legend) {
+    o += "<line x1=\"" + px(lx) + "\" x2=\"" + px(lx + 30) + "\" y1=\"" + px(ly + 8) +
+         "\" y2=\"" + px(ly + 8) + "\"" + lineStyle(s->style, s->step) + "/>";
+    if (s->markers && !s->step) o += marker(shapeOf(s->style), lx + 15, ly + 8, colour(s->style));
+    o += "\n";
+    text(o, lx + 36, ly + 12, s->label, "start");
+    ly += 18;
+  }
+  o += "</g>\n";
+}
+
+}  // namespace
+
+std::string render(const Figure& f, bool standalone) {
+  const Ticks xt = axisTicks(f.x, xRange(f), std::max(4, f.width / 90));
+  const std::vector<const Series*> legend = legendOf(f);
+  std::size_t longest = 0;
+  for (const Series* s : legend) longest = std::max(longest, s->label.size());
+  const bool anyRight =
+      std::any_of(f.panels.begin(), f.panels.end(), [](const Panel& p) { return !p.y2.title.empty(); });
+  const int right = anyRight ? kRightAxis : kRightPlain;
+  const int legendWidth = legend.empty() ? 0 : 46 + static_cast<int>(longest * kCharWidth);
+  int height = kTop + kBottom;
+  for (std::size_t i = 0; i < f.panels.size(); ++i)
+    height += f.panels[i].height + (i ? kPanelGap : 0);
+  const int width = kLeft + f.width + right + legendWidth + 8;
+
+  std::string o;
+  opening(o, f, standalone, width, height);
   int top = kTop;
   for (std::size_t pi = 0; pi < f.panels.size(); ++pi) {
-    const Panel& p = f.panels[pi];
-    Range yl, yr;
-    for (const Series& s : p.series)
-      for (double v : s.y) (s.right ? yr : yl).add(v);
-    for (const Mark& m : p.marks) (m.right ? yr : yl).add(m.y0), (m.right ? yr : yl).add(m.y1);
-    const int wanted = std::max(3, p.height / 50);
-    const Ticks yt = axisTicks(p.y, yl, wanted, 0.03);
-    const bool hasRight = !p.y2.title.empty();
-    const Ticks y2t = axisTicks(p.y2, yr, wanted, 0.03);
-    const Map m{double(kLeft), double(top), double(f.width), double(p.height), xt.lo, xt.hi, yt.lo,
-                yt.hi};
-    const Map m2{m.left, m.top, m.width, m.height, xt.lo, xt.hi, y2t.lo, y2t.hi};
-    const std::string clip = f.id + "-clip" + std::to_string(pi);
-    o += "<g data-panel=\"" + std::to_string(pi) + "\" data-map=\"" + px(m.left) + " " +
-         px(m.top) + " " + px(m.width) + " " + px(m.height) + " " + fixed(xt.lo, 9) + " " +
-         fixed(xt.hi, 9) + " " + fixed(yt.lo, 9) + " " + fixed(yt.hi, 9) + "\">\n";
-    o += "<clipPath id=\"" + clip + "\"><rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) +
-         "\" width=\"" + px(m.width) + "\" height=\"" + px(m.height) + "\"/></clipPath>\n";
-    // Bands below everything else.
-    for (const Band& b : p.bands) {
-      const double x0 = std::max(m.X(b.x0), m.left), x1 = std::min(m.X(b.x1), m.left + m.width);
-      if (x1 <= x0) continue;
-      if (b.shaded)
-        o += "<rect x=\"" + px(x0) + "\" y=\"" + px(m.top) + "\" width=\"" + px(x1 - x0) +
-             "\" height=\"" + px(m.height) + "\" fill=\"#ececec\"/>\n";
-      if (!b.caption.empty() && x1 - x0 > b.caption.size() * 6.5)
-        text(o, (x0 + x1) / 2, m.top + 12, b.caption, "middle", " font-size=\"10\" fill=\"#555\"");
-    }
-    // Grid and ticks.
-    o += "<g stroke=\"#d8d8d8\" stroke-width=\"1\">\n";
-    for (double v : yt.values)
-      o += "<line x1=\"" + px(m.left) + "\" x2=\"" + px(m.left + m.width) + "\" y1=\"" +
-           px(m.Y(v)) + "\" y2=\"" + px(m.Y(v)) + "\"/>\n";
-    for (double v : xt.values)
-      o += "<line x1=\"" + px(m.X(v)) + "\" x2=\"" + px(m.X(v)) + "\" y1=\"" + px(m.top) +
-           "\" y2=\"" + px(m.top + m.height) + "\"/>\n";
-    o += "</g>\n";
-    for (double v : yt.values) text(o, m.left - 6, m.Y(v) + 4, tickLabel(v, yt), "end");
-    if (hasRight)
-      for (double v : y2t.values)
-        text(o, m.left + m.width + 6, m2.Y(v) + 4, tickLabel(v, y2t), "start");
-    const bool last = pi + 1 == f.panels.size();
-    for (double v : xt.values) {
-      o += "<line x1=\"" + px(m.X(v)) + "\" x2=\"" + px(m.X(v)) + "\" y1=\"" +
-           px(m.top + m.height) + "\" y2=\"" + px(m.top + m.height + 4) + "\" stroke=\"#000\"/>\n";
-      if (last) text(o, m.X(v), m.top + m.height + 17, tickLabel(v, xt), "middle");
-    }
-    // Axis titles.
-    const double ymid = m.top + m.height / 2;
-    text(o, 16, ymid, p.y.title, "middle",
-         " transform=\"rotate(-90 16 " + px(ymid) + ")\"");
-    if (hasRight) {
-      const double xr2 = m.left + m.width + right - 10;
-      text(o, xr2, ymid, p.y2.title, "middle",
-           " transform=\"rotate(90 " + px(xr2) + " " + px(ymid) + ")\"");
-    }
-    if (last) text(o, m.left + m.width / 2, m.top + m.height + 38, f.x.title, "middle");
-    // Curves, marks and labels, clipped to the plot area.
-    o += "<g clip-path=\"url(#" + clip + ")\">\n";
-    for (const Series& s : p.series) curve(o, s, s.right ? m2 : m);
-    for (const Mark& k : p.marks) {
-      const Map& mm = k.right ? m2 : m;
-      o += "<g data-mark=\"" + esc(k.text) + "\"" + (k.data.empty() ? "" : " " + k.data) + ">";
-      o += "<line x1=\"" + px(mm.X(k.x0)) + "\" y1=\"" + px(mm.Y(k.y0)) + "\" x2=\"" +
-           px(mm.X(k.x1)) + "\" y2=\"" + px(mm.Y(k.y1)) + "\" stroke=\"" + colour(k.style) +
-           "\" stroke-width=\"" + px(k.width) + "\"/>";
-      for (double xe : {k.x0, k.x1})
-        o += "<line x1=\"" + px(mm.X(xe)) + "\" x2=\"" + px(mm.X(xe)) + "\" y1=\"" +
-             px(mm.Y(k.y0) - 4) + "\" y2=\"" + px(mm.Y(k.y0) + 4) + "\" stroke=\"" +
-             colour(k.style) + "\" stroke-width=\"1.2\"/>";
-      o += "</g>\n";
-    }
-    o += "</g>\n";
-    for (const Mark& k : p.marks) {
-      if (k.text.empty()) continue;
-      const Map& mm = k.right ? m2 : m;
-      text(o, mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, k.text, "middle",
-           " font-size=\"11\" fill=\"" + colour(k.style) + "\"");
-    }
-    for (const Label& l : p.labels) {
-      const Map& mm = l.right ? m2 : m;
-      text(o, mm.X(l.x), mm.Y(l.y) - 5, l.text, "middle",
-           " font-size=\"11\" font-weight=\"bold\" fill=\"" + colour(l.style) +
-               "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
-    }
-    o += "<rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) + "\" width=\"" + px(m.width) +
-         "\" height=\"" + px(m.height) + "\" fill=\"none\" stroke=\"#000\"/>\n";
-    o += "</g>\n";
-    top += p.height + kPanelGap;
+    panel(o, f, pi, top, xt, right);
+    top += f.panels[pi].height + kPanelGap;
   }
-
   // Legend, right of the plot area.
-  if (!legend.empty()) {
-    const double lx = kLeft + f.width + right + 8;
-    double ly = kTop + 4;
-    o += "<g data-legend=\"" + std::to_string(legend.size()) + "\">\n";
-    for (const Series* s : legend) {
-      o += "<line x1=\"" + px(lx) + "\" x2=\"" + px(lx + 30) + "\" y1=\"" + px(ly + 8) +
-           "\" y2=\"" + px(ly + 8) + "\"" + lineStyle(s->style, s->step) + "/>";
-      if (s->markers && !s->step) o += marker(shapeOf(s->style), lx + 15, ly + 8, colour(s->style));
-      o += "\n";
-      text(o, lx + 36, ly + 12, s->label, "start");
-      ly += 18;
-    }
-    o += "</g>\n";
-  }
+  if (!legend.empty()) legendBox(o, legend, kLeft + f.width + right + 8);
   o += "<text class=\"readout\" x=\"" + px(double(width) - 8) + "\" y=\"20\" text-anchor=\"end\" " +
        "font-size=\"11\" fill=\"#333\"></text>\n";
   o += "</svg>\n";
