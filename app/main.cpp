@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "batch/batch.h"
-#include "shell/shell.h"
+#include "shell/luntar.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) return BATCH(argc, argv);

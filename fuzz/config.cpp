@@ -13,7 +13,8 @@
 #include "deck/caserec.h"
 #include "fuzz/harness.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/config.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "common/console.h"
 #include "deck/caserec.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace fs = std::filesystem;
 

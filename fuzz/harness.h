@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace fz {
 

@@ -19,7 +19,8 @@
 #include "common/console.h"
 #include "deck/caserec.h"
 #include "fuzz/harness.h"
-#include "shell/shell.h"
+#include "shell/luntar.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "output/files.h"
 #include "shell/edit.h"
 #include "shell/eval.h"
-#include "shell/shell.h"
+#include "shell/luntar.h"
+#include "shell/session.h"
 #include "shell/view.h"
 #include "tools/iprofile.h"
 

@@ -2,7 +2,7 @@
 // reading, evaluation, layer summary, index profile, overlap and editor.
 #pragma once
 
-#include "shell/shell.h"
+#include "shell/session.h"
 
 // Reads DECK from the defaults, whatever the session read or evaluated
 // before: the case and solver records are reset first, keeping only the

@@ -11,7 +11,8 @@
 #include "common/lines.h"
 #include "deck/caserec.h"
 #include "shell/cfgfile.h"
-#include "shell/shell.h"
+#include "shell/config.h"
+#include "shell/session.h"
 
 namespace {
 

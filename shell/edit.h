@@ -4,7 +4,7 @@
 // deck read to take in once as a continuation deck.
 #pragma once
 
-#include "shell/shell.h"
+#include "shell/session.h"
 
 // Runs the editor on the active deck FILESM_MOD.TFILE. EDITED becomes 1
 // when the cards were saved into a file other than the active deck, which

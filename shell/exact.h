@@ -3,7 +3,7 @@
 // phases kept in double), the interactive counterpart of batch --exact.
 #pragma once
 
-#include "shell/shell.h"
+#include "shell/session.h"
 
 // "EXACT ON" and "EXACT OFF" set KASETS_MOD.EXACT for the rest of the run
 // (no deck resets it); "EXACT" alone, or any other word, shows the

@@ -9,9 +9,11 @@
 #include "common/hitkey.h"
 #include "deck/caserec.h"
 #include "shell/commands.h"
+#include "shell/config.h"
 #include "shell/exact.h"
+#include "shell/luntar.h"
 #include "shell/plot.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 #include "shell/view.h"
 
 namespace {
@@ -144,10 +146,10 @@ void infile(Session& st) {
 }  // namespace
 
 void SPLITC(Session& st) {
-  ShellRecord& s = st.SHELL_MOD;
-  int i = takeWord(st, 1, s.CMD1, true);
-  i = takeWord(st, skipBlanks(st, i), s.CMD2, false);
-  takeWord(st, skipBlanks(st, i), s.CMD3, false);
+  ShellRecord& shell = st.SHELL_MOD;
+  int i = takeWord(st, 1, shell.CMD1, true);
+  i = takeWord(st, skipBlanks(st, i), shell.CMD2, false);
+  takeWord(st, skipBlanks(st, i), shell.CMD3, false);
 }
 
 namespace {

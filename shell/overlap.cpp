@@ -7,10 +7,11 @@
 #include "common/console.h"
 #include "common/file.h"
 #include "common/fmt.h"
+#include "common/index.h"
 #include "common/lines.h"
 #include "shell/cfgfile.h"
 #include "shell/commands.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 #include "tools/olap.h"
 
 namespace {
@@ -46,23 +47,23 @@ std::string firstWord(const std::string& s, bool fileLine) {
 }
 
 void compute(Session& st, int n) {
-  ShellRecord& S = st.SHELL_MOD;
-  con::put("Computing Overlap Integral for: " + S.OREFFILE.trim());
-  con::put(" Output filename: " + S.OOFILE.trim());
-  OLAP(S.OREFFILE, S.OOFILE, n, S.OCMPFILES);
+  ShellRecord& shell = st.SHELL_MOD;
+  con::put("Computing Overlap Integral for: " + shell.OREFFILE.trim());
+  con::put(" Output filename: " + shell.OOFILE.trim());
+  OLAP(shell.OREFFILE, shell.OOFILE, n, shell.OCMPFILES);
 }
 
 }  // namespace
 
 void overlapCommand(Session& st) {
-  ShellRecord& S = st.SHELL_MOD;
-  if (S.CMD2.blank()) {
+  ShellRecord& shell = st.SHELL_MOD;
+  if (shell.CMD2.blank()) {
     usage();
     return;
   }
-  S.TEMPFILE = S.CMD2;
+  shell.TEMPFILE = shell.CMD2;
   // A reference that does not end in ".nf" names no report: usage instead.
-  if (!reportName(S.TEMPFILE, S.OOFILE)) {
+  if (!reportName(shell.TEMPFILE, shell.OOFILE)) {
     usage();
     return;
   }
@@ -75,14 +76,14 @@ void overlapCommand(Session& st) {
     while (word.empty()) word = firstWord(con::get(), false);
     if (word == "!") return;
     if (word == ".") break;
-    S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
+    shell.OCMPFILES[at(++n)] = word;
   }
-  S.OREFFILE = S.CMD2;
+  shell.OREFFILE = shell.CMD2;
   compute(st, n);
 }
 
 bool autoOverlap(Session& st) {
-  ShellRecord& S = st.SHELL_MOD;
+  ShellRecord& shell = st.SHELL_MOD;
   File f(CFG_NAME, "r");
   std::string line;
   // Lines are cut at 72 columns; the CR of a CR LF line stays, as only the
@@ -99,11 +100,11 @@ bool autoOverlap(Session& st) {
     const std::string word = firstWord(line, true);
     if (word.empty()) continue;
     if (word == ".") break;
-    S.OCMPFILES[static_cast<std::size_t>(++n)] = word;
+    shell.OCMPFILES[at(++n)] = word;
   }
   f.close();
-  S.OREFFILE = ref;
-  if (!reportName(S.OREFFILE, S.OOFILE)) {
+  shell.OREFFILE = ref;
+  if (!reportName(shell.OREFFILE, shell.OOFILE)) {
     usage();
     return true;
   }

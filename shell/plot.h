@@ -2,7 +2,7 @@
 // under the output prefix that EVAL used.
 #pragma once
 
-#include "shell/shell.h"
+#include "shell/session.h"
 
 // Writes <prefix>.html of the last EVAL, and with the argument SVG each
 // figure as <prefix>.<figure>.svg; says each file it created, or why none.

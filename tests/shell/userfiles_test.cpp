@@ -11,10 +11,11 @@
 
 #include "common/console.h"
 #include "deck/caserec.h"
-#include "shell/shell.h"
+#include "shell/luntar.h"
+#include "shell/session.h"
 #include "support/inproc.h"
-#include "support/state.h"
 #include "support/run.h"
+#include "support/state.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-// The command shell: start-up, configuration file, the interactive loop
-// and automatic mode.
+// A session of the shell: the computation's state with the shell's own
+// record and the results of the last EVAL.
 #pragma once
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "common/text.h"
 #include "fields/state.h"
@@ -47,34 +46,3 @@ struct Session : State {
     LAST = LastEval{};
   }
 };
-
-// The main program: defaults, configuration, then the loop or one
-// automatic command. Does not return.
-[[noreturn]] void LUNTAR(Session& st);
-
-// Restores the shell state from "luntar98.cfg", or creates the file and
-// shows the welcome text on a first run. AC becomes 1 for automatic mode.
-void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
-            Text72& AUTOCMD);
-// Rewrites the whole configuration file from these values.
-void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
-               const Text72& AUTOCALC, const Text72& AUTOCMD);
-// The about banner; 0 adds the short command summary.
-void BANNER(const Session& st, int BANTYPE);
-
-// Sets the configuration file back to manual mode, keeping its command:
-// after a deck fault in automatic mode, so that the next start does not
-// meet the same fault and end again.
-void LEAVEAUTO(Session& st);
-
-// What every prompt clears: the error pair, LGRAD, EDITED and the command
-// fields.
-void CLEARCMD(Session& st);
-// Splits CMDINP into CMD1, CMD2, CMD3.
-void SPLITC(Session& st);
-// The command selected by CMD1: its key ("QUIT", "OUT", "IN" ...), or an
-// empty text when no key matches.
-const char* MATCHC(const Text<10>& CMD1);
-// Runs one command line of the interactive loop: splits it, matches the
-// command word and runs the command (QUIT and EXIT end the program).
-void DISPATCH(Session& st, std::string_view line);
