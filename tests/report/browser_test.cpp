@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -28,12 +27,7 @@ const fs::path kExamples = fs::path(L98_SOURCE_DIR) / "examples";
 const fs::path kOpen = fs::path(L98_SOURCE_DIR) / "tools" / "report-browser.sh";
 const fs::path kArtefacts = fs::path(L98_BIN).parent_path() / "report-screenshots";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::slurp;
 
 std::vector<std::string> cells(const std::string& line) {
   std::vector<std::string> v;

@@ -6,8 +6,6 @@
 // before it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,12 +16,7 @@ namespace {
 
 using t98::Sandbox;
 
-std::string example(const std::string& name) {
-  std::ifstream f(std::filesystem::path(L98_SOURCE_DIR) / "examples" / name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::example;
 
 // The message as the console shows it: 72 columns, blank padded.
 std::string padded(std::string s) {

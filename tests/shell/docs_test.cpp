@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -35,12 +34,7 @@ namespace {
 
 const fs::path kExamples = fs::path(L98_SOURCE_DIR) / "examples";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::slurp;
 
 std::vector<std::string> fileLines(const fs::path& p) { return t98::splitLines(slurp(p)); }
 

@@ -2,21 +2,13 @@
 // before an EVAL, and the evaluation's own files unchanged by the recording.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/run.h"
 
 namespace {
 
-std::string example(const std::string& name) {
-  std::ifstream f(std::filesystem::path(L98_SOURCE_DIR) / "examples" / name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using t98::example;
 
 TEST(Plot, WritesTheReportOfTheLastEvalAndLeavesItsFilesAlone) {
   t98::Sandbox plain, plotted;

@@ -92,14 +92,14 @@ RunResult Sandbox::run(const std::string& input, int seconds) const {
   return r;
 }
 
-namespace {
-
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
 }
+
+namespace {
 
 // A word for sh: in single quotes, a quote written as '\''.
 std::string quoted(const std::string& w) {
@@ -130,10 +130,7 @@ RunResult Sandbox::runArgs(const std::vector<std::string>& args, const std::stri
 }
 
 std::string example(const std::string& name) {
-  std::ifstream f(std::string(L98_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+  return slurp(fs::path(L98_SOURCE_DIR) / "examples" / name);
 }
 
 int count(const std::string& hay, const std::string& needle) {

@@ -45,6 +45,9 @@ struct Sandbox {
 
 // Splits a text into lines at '\n' (a final line end adds no empty line).
 std::vector<std::string> splitLines(const std::string& text);
+// The whole content of file p, bytes as they are; empty when it cannot be
+// read.
+std::string slurp(const std::filesystem::path& p);
 // The text of the shipped example deck `name` ("wvlsweep.l98").
 std::string example(const std::string& name);
 // How often `needle` occurs in `hay`, overlapping occurrences included.
