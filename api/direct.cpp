@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/index.h"
 #include "materials/neffsub.h"
 #include "output/record.h"
 #include "solver/allmodes.h"
@@ -26,8 +27,6 @@ using luntar98::Point;
 using luntar98::Stack;
 
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 std::string num(double v) {
   char b[32];

@@ -20,6 +20,7 @@
 #include "api/direct.h"
 #include "api/stackdeck.h"
 #include "common/console.h"
+#include "common/index.h"
 #include "common/tempdir.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
@@ -37,8 +38,6 @@ namespace {
 
 // Deck names are kept in 72 columns (the names of the case record).
 constexpr std::size_t kNameWidth = 72;
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // A private folder of the process for the decks of stacks, the copies of
 // decks with long names and the output prefix (no file is ever wanted
@@ -210,8 +209,8 @@ std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
 
 // No file of the set is written: the library hands back the record.
 void noFiles(State& st) {
-  auto& F = st.FILEFLAG_MOD;
-  F.MODOUT = F.DBOUT = F.LYROUT = F.NFOUT = F.FFOUT = 0;
+  auto& fileflag = st.FILEFLAG_MOD;
+  fileflag.MODOUT = fileflag.DBOUT = fileflag.LYROUT = fileflag.NFOUT = fileflag.FFOUT = 0;
 }
 
 // The deck to read for a user's deck: itself, or a copy when its name is

@@ -2,28 +2,14 @@
 #include "fields/profile.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
+#include "common/index.h"
 #include "solver/matsys.h"
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-// Gauss-Legendre nodes and weights of 16 points on [-1, 1], the positive
-// half (the rule is symmetric).
-constexpr std::array<double, 8> kNode{
-    0.0950125098376374401853193, 0.2816035507792589132304605, 0.4580167776572273863424194,
-    0.6178762444026437484466718, 0.7554044083550030338951012, 0.8656312023878317438804679,
-    0.9445750230732325760779884, 0.9894009349916499325961542};
-constexpr std::array<double, 8> kWeight{
-    0.1894506104550684962853967, 0.1826034150449235888667637, 0.1691565193950025381893121,
-    0.1495959888165767320815017, 0.1246289712555338720524763, 0.0951585116824927848099251,
-    0.0622535239386478928628438, 0.0271524594117540948517806};
-// Largest |q| h of a panel: the rule's error stays far below rounding.
-constexpr double kPanel = 4.0;
 // Interface vectors are rescaled when they leave [1e-100, 1e100].
 constexpr double kRescale = 1.0E100;
 
@@ -35,25 +21,55 @@ Complex carry(double KO, Complex KC, Complex wx, Complex yn, Complex fy, Complex
   return C * fy + CL3 * fz;
 }
 
-// The integral of |FY|**2 over a finite layer of thickness d.
+// sinh(y)/y, sin(x)/x and expm1(z)/z, each 1 at 0.
+double shc(double y) { return y == 0.0 ? 1.0 : std::sinh(y) / y; }
+double snc(double x) { return x == 0.0 ? 1.0 : std::sin(x) / x; }
+double em1(double z) { return z == 0.0 ? 1.0 : std::expm1(z) / z; }
+
+// The integral of |FY|**2 over a finite layer of thickness d, in closed
+// form. With q = KO KC WX = alpha + i beta, x = 2 alpha d, y = 2 beta d,
+//   FY(s) = a cos(q s) + c sin(q s)/q,  a = FY0,  c = i FZ0 KO KC / YN.
+// A thin layer (|q| d <= 1) integrates the three products of that form:
+//   |cos|**2:          d (shc(y) + snc(x)) / 2
+//   |sin/q|**2:        2 d**3 (shc(y) - snc(x)) / (x**2 + y**2)
+//   cos conj(sin/q):   d**2 ((x/2) snc(x/2)**2 - i (y/2) shc(y/2)**2) / (x - i y),
+// the second by its series sum over k >= 1 of h(k-1)/(2k+1)!, h the
+// complete symmetric sums of y**2 and -x**2, free of the cancellation of
+// shc - snc. A thick one writes FY = A exp(i q s) + B exp(-i q s),
+// A, B = (a -+ i c/q)/2, whose three products integrate to
+//   d expm1(-y)/(-y),  d expm1(y)/y,  d (snc(x) + i (1 - cos x)/x),
+// terms that cannot cancel however much the layer damps or grows.
 double layerPower(double KO, Complex KC, Complex wx, Complex yn, Complex fy, Complex fz,
                   double d) {
   if (!(d > 0.0)) return 0.0;
-  const double q = KO * std::abs(KC * wx);
-  const int panels = std::max(1, static_cast<int>(std::ceil(q * d / kPanel)));
-  const double h = d / panels;
-  double sum = 0.0;
-  for (int p = 0; p < panels; ++p) {
-    const double mid = (p + 0.5) * h, half = 0.5 * h;
-    double part = 0.0;
-    for (std::size_t i = 0; i < kNode.size(); ++i) {
-      const double off = half * kNode[i];
-      part += kWeight[i] * (std::norm(carry(KO, KC, wx, yn, fy, fz, mid - off)) +
-                            std::norm(carry(KO, KC, wx, yn, fy, fz, mid + off)));
-    }
-    sum += part * half;
+  constexpr Complex kI{0.0, 1.0};
+  const Complex q = KO * KC * wx;
+  const double x = 2.0 * q.real() * d, y = 2.0 * q.imag() * d;
+  const Complex a = fy, c = kI * fz * KO * KC / yn;
+  if (std::abs(q) * d > 1.0) {
+    const Complex A = 0.5 * (a - kI * c / q), B = 0.5 * (a + kI * c / q);
+    const Complex osc(snc(x), x == 0.0 ? 0.0 : 2.0 * std::pow(std::sin(0.5 * x), 2) / x);
+    return d * (std::norm(A) * em1(-y) + std::norm(B) * em1(y) +
+                2.0 * (A * std::conj(B) * osc).real());
   }
-  return sum;
+  const double cc = 0.5 * d * (shc(y) + snc(x));
+  // (shc(y) - snc(x)) / (x**2 + y**2) by its series: |x|, |y| <= 2 here,
+  // and 14 terms reach rounding.
+  const double Y = y * y, X = -x * x;
+  double h = 1.0, Xk = 1.0, fact = 6.0, sum = 0.0;  // h(0), X**0, 3!
+  for (int k = 1; k <= 14; ++k) {
+    sum += h / fact;
+    Xk *= X;
+    h = Y * h + Xk;
+    fact *= (2.0 * k + 2.0) * (2.0 * k + 3.0);
+  }
+  const double ss = 2.0 * d * d * d * sum;
+  Complex cs = 0.5 * d * d;
+  if (x != 0.0 || y != 0.0) {
+    const double sx = snc(0.5 * x), sy = shc(0.5 * y);
+    cs += d * d * Complex(0.5 * x * (sx * sx - 1.0), -0.5 * y * (sy * sy - 1.0)) / Complex(x, -y);
+  }
+  return std::norm(a) * cc + std::norm(c) * ss + 2.0 * (a * std::conj(c) * cs).real();
 }
 
 // The integral of |FY|**2 over a semi-infinite cladding whose field at the

@@ -10,9 +10,9 @@
 //   FY(s) = cos(q s) FY0 + i sin(q s)/YX FZ0,   q = KO KC WX(L),
 // and in a semi-infinite cladding FY decays as exp(i q |s|), Im q > 0, so
 // that its integral is |FY|**2 / (2 Im q). Inside a finite layer |FY|**2 is
-// integrated by Gauss-Legendre rules of 16 points on panels of |q| h <= 4,
-// where the rule's error lies far below rounding (the integrand is entire,
-// of exponential type 2|q|).
+// integrated in closed form (see layerPower in profile.cpp), in a form for
+// thin layers that stays exact at cut-off (q = 0) and one for thick layers
+// that stays exact however much the field grows or decays across them.
 #pragma once
 
 #include <vector>

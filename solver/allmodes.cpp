@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/fmt.h"
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
@@ -36,8 +37,6 @@ constexpr double kPi = std::numbers::pi;
 // mode is given up as not converged.
 constexpr double kFirstStep = 0.25;
 constexpr double kLeastStep = 1.0 / 1024.0;
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Products formed as (ac - bd, ad + bc), as PUTSIN forms the structure.
 Complex mul(Complex a, Complex b) {
@@ -362,11 +361,11 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
 Outcome ALLMODES(SolverRecord& st) {
   const KasetsRecord& K = st.KASETS_MOD;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
-  ModsetRecord& S = st.MODSET_MOD;
+  ModsetRecord& modset = st.MODSET_MOD;
   CzecomRecord& Z = st.CZECOM_MOD;
   EMPTYSLOTS(st, 1, K.MN);
   Z.NT = K.MN;
-  S.NGM = 0;
+  modset.NGM = 0;
 
   const AllModesPlan p = planAllModes(st.STRUCT_MOD, st.BDYCON_MOD);
   if (!p.open) {
@@ -383,7 +382,7 @@ Outcome ALLMODES(SolverRecord& st) {
                 .A("DOES NOT HOLD.  NO SEARCH MADE."));
     return Outcome::GO;
   }
-  S.NGM = p.NGM;
+  modset.NGM = p.NGM;
   if (p.lossy && LXYOPT <= 0)
     REPORTPUT(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
   AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,

@@ -8,13 +8,12 @@
 #include <utility>
 
 #include "common/fmt.h"
+#include "common/index.h"
 
 namespace {
 
 constexpr Complex kTurn{-0.6, 0.8};        // turns a starting offset by about 127 degrees
 constexpr Complex kInward{-0.019, 0.064};  // draws the last two starting points in (|.| ~ 0.067)
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Squared modulus Re**2 + Im**2.
 double absq(Complex w) { return w.real() * w.real() + w.imag() * w.imag(); }

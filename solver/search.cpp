@@ -14,6 +14,7 @@
 
 #include "common/consts.h"
 #include "common/fmt.h"
+#include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
 #include "solver/allmodes.h"
@@ -38,8 +39,6 @@ ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
 ed::Line& cF(ed::Line& l, Complex z, int w, int d) {
   return l.A("(").F(z.real(), w, d).A(",").F(z.imag(), w, d).A(")");
 }
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Phase integral of z: (Re PHR / pi, Im PHI / ln 10).
 Complex phase(SolverRecord& st, Complex z, Complex kc) {
@@ -74,11 +73,11 @@ ed::Line separator(int M) {
 
 void modeLine(SolverRecord& st, int M) {
   if (!shown(st)) return;
-  const auto& S = st.MODSET_MOD;
+  const auto& modset = st.MODSET_MOD;
   ed::Line l;
   l.A(" ").I(M, 2).A(" MM=").I(M + st.KASETS_MOD.MO, 3).X(2).A("QZ=");
-  cF(l, S.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(S.PHM[at(M)].real(), 8, 3).A("PI,");
-  l.F(S.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(S.KM[at(M)], 2);
+  cF(l, modset.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(modset.PHM[at(M)].real(), 8, 3).A("PI,");
+  l.F(modset.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(modset.KM[at(M)], 2);
   l.X(13).A("IT=").I(st.CZECOM_MOD.IT[at(M)], 2).X(15);
   REPORTPUT(st, l);
 }
@@ -107,11 +106,11 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
 
 void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
   if (!shown(st)) return;
-  const auto& K = st.MATSYS_MOD;
+  const auto& T = st.MATSYS_MOD;
   ed::Line l;
   l.X(5).A("L=").I(L, 2).X(2).A("WX=");
-  cE(l, K.WX[at(L)], 11, 4).A(" YX=");
-  cE(l, K.YX[at(L)], 11, 4).A(" QX=");
+  cE(l, T.WX[at(L)], 11, 4).A(" YX=");
+  cE(l, T.YX[at(L)], 11, 4).A(" QX=");
   cE(l, qx, 11, 4).A(" ATQX=").F(aqx, 11, 8).A("PI/2.");
   REPORTPUT(st, l);
 }
@@ -119,36 +118,36 @@ void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
 // The level-5 detail of one mode (step 10.7 of the search).
 void detail(SolverRecord& st, int LO) {
   if (!shown(st)) return;
-  const auto& K = st.MATSYS_MOD;
+  const auto& T = st.MATSYS_MOD;
   const auto& B = st.BDYCON_MOD;
   const int KOUS = st.KASETS_MOD.KOUS;
   ed::Line l;
   l.X(12).A("WZ=");
-  cF(l, K.WZ, 13, 8).X(2).A("PHR=");
-  cF(l, K.PHR, 8, 3).X(2).A("PHI=");
-  cF(l, K.PHI, 8, 3).X(3).A("ATQZ=").E(K.AQZ, 11, 4).A("PI/2.");
+  cF(l, T.WZ, 13, 8).X(2).A("PHR=");
+  cF(l, T.PHR, 8, 3).X(2).A("PHI=");
+  cF(l, T.PHI, 8, 3).X(3).A("ATQZ=").E(T.AQZ, 11, 4).A("PI/2.");
   REPORTPUT(st, l);
-  matrixLines(st, "SM=", K.SM1, K.SM3, K.SM2, K.SM4, "DET(SM)= ", K.DETS, "", nullptr, {}, "");
+  matrixLines(st, "SM=", T.SM1, T.SM3, T.SM2, T.SM4, "DET(SM)= ", T.DETS, "", nullptr, {}, "");
   if (KOUS > 2)
-    matrixLines(st, "CM=", K.CM1, K.CM3, K.CM2, K.CM4, "DET(CM)= ", K.DETC - Complex(1.0, 0.0),
-                " + (1.0,0.0)", "DETNORM= ", K.DETNORM, ".");
-  if (B.KBC1 <= 1) boundaryLine(st, B.L1, K.QX1, K.AQX1);
+    matrixLines(st, "CM=", T.CM1, T.CM3, T.CM2, T.CM4, "DET(CM)= ", T.DETC - Complex(1.0, 0.0),
+                " + (1.0,0.0)", "DETNORM= ", T.DETNORM, ".");
+  if (B.KBC1 <= 1) boundaryLine(st, B.L1, T.QX1, T.AQX1);
   if (KOUS > 3 && B.L2 - B.L1 > 0) {
     for (int L = LO; L <= B.L2; ++L) {
       ed::Line a;
       a.X(8).A("L=").I(L, 2).X(3).A("WX=");
-      cE(a, K.WX[at(L)], 11, 4).A(" YX=");
-      cE(a, K.YX[at(L)], 11, 4).A("  PH=");
-      cE(a, K.PH[at(L)], 11, 4);
+      cE(a, T.WX[at(L)], 11, 4).A(" YX=");
+      cE(a, T.YX[at(L)], 11, 4).A("  PH=");
+      cE(a, T.PH[at(L)], 11, 4);
       REPORTPUT(st, a);
       ed::Line c;
       c.X(15).A("CL=");
-      for (Complex v : {K.CL1[at(L)], K.CL2[at(L)], K.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
+      for (Complex v : {T.CL1[at(L)], T.CL2[at(L)], T.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
       c.A(" CL4=CL1");
       REPORTPUT(st, c);
     }
   }
-  if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, K.QX2, K.AQX2);
+  if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, T.QX2, T.AQX2);
 }
 
 
@@ -225,7 +224,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
   auto& K = st.KASETS_MOD;
   const auto& ST = st.STRUCT_MOD;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
-  auto& S = st.MODSET_MOD;
+  auto& modset = st.MODSET_MOD;
   auto& Z = st.CZECOM_MOD;
   const Complex KC = ST.KCC;
   // The quadratic model divides by R.PM1, R.PM2 and R.PM1 - R.PM2; when the
@@ -234,9 +233,9 @@ void initialGuesses(SolverRecord& st, Representative R) {
   const bool fit = R.PM1 != 0.0 && R.PM2 != 0.0 && R.PM1 != R.PM2;
   if (K.KGSS <= 1) {
     for (int M = 1; M <= K.MN; ++M) {
-      Z.Z0[at(M)] = S.QZM[at(M)];
-      S.PHM[at(M)] = phase(st, S.QZM[at(M)], KC);
-      Z.KR[at(M)] = S.KM[at(M)];
+      Z.Z0[at(M)] = modset.QZM[at(M)];
+      modset.PHM[at(M)] = phase(st, modset.QZM[at(M)], KC);
+      Z.KR[at(M)] = modset.KM[at(M)];
       Z.IT[at(M)] = 0;
     }
     if (LXYOPT <= 0 && shown(st))
@@ -278,7 +277,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     double D2 = (R.QR2 - R.QR3) / R.PM2;
     double A2 = std::min((D1 - D2) / (R.PM1 - R.PM2), 0.0);
     double A1 = D1 - A2 * R.PM1;
-    double PM = (S.NL + S.NK) / 2.0 + K.PMFR;
+    double PM = (modset.NL + modset.NK) / 2.0 + K.PMFR;
     R.QR2 = (A2 * PM + A1) * PM + R.QR3;
     R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
     if (LXYOPT == 0 && shown(st))
@@ -349,7 +348,7 @@ void rootFinderSetUp(SolverRecord& st) {
 void results(SolverRecord& st) {
   const auto& K = st.KASETS_MOD;
   const auto& B = st.BDYCON_MOD;
-  auto& S = st.MODSET_MOD;
+  auto& modset = st.MODSET_MOD;
   const auto& Z = st.CZECOM_MOD;
   const Complex KC = st.STRUCT_MOD.KCC;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
@@ -364,16 +363,16 @@ void results(SolverRecord& st) {
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = K.KGSS == 4 || K.KGSS == 5;
   if (complete && lines)
-    REPORTPUT(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(S.NGM, 3).A(" MODES.")
-            : S.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
-                        : ed::Line().A(" THE WINDOW HOLDS").I(S.NGM, 3).A(" ROOTS."));
+    REPORTPUT(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(modset.NGM, 3).A(" MODES.")
+            : modset.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
+                        : ed::Line().A(" THE WINDOW HOLDS").I(modset.NGM, 3).A(" ROOTS."));
 
   int MI = 2 * K.ML;
   for (int M = 1; M <= K.MN; ++M) {
     if (complete && Z.KR[at(M)] == KM_NOMODE) {
-      S.QZM[at(M)] = Complex{};
-      S.KM[at(M)] = KM_NOMODE;
-      S.PHM[at(M)] = Complex{};
+      modset.QZM[at(M)] = Complex{};
+      modset.KM[at(M)] = KM_NOMODE;
+      modset.PHM[at(M)] = Complex{};
       st.QEFFIR_MOD.WZM[at(M)] = Complex{};
       if (!lines) continue;
       REPORTPUT(st, separator(M));
@@ -388,16 +387,16 @@ void results(SolverRecord& st) {
       continue;
     }
     const Complex z = Z.Z0[at(M)];
-    S.QZM[at(M)] = z;
-    S.KM[at(M)] = Z.KR[at(M)];
+    modset.QZM[at(M)] = z;
+    modset.KM[at(M)] = Z.KR[at(M)];
     SYSMAT(st, z, KC, 5);
     st.QEFFIR_MOD.WZM[at(M)] = st.MATSYS_MOD.WZ;
-    S.PHM[at(M)] =
+    modset.PHM[at(M)] =
         Complex(st.MATSYS_MOD.PHR.real() / k98::PI, st.MATSYS_MOD.PHI.imag() / k98::LN10);
     // A phase integral that is no number (a root in overflowed arithmetic)
     // names no mode; one beyond the integer range is held within +-1E9, so
     // that the truncation and the re-stated indices below stay defined.
-    const double phase = S.PHM[at(M)].real();
+    const double phase = modset.PHM[at(M)].real();
     if (!std::isnan(phase))
       MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
     if (!lines) continue;
@@ -406,44 +405,44 @@ void results(SolverRecord& st) {
     if (Z.IT[at(M)] <= 0)
       REPORTPUT(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
     if (Z.IT[at(M)] >= K.IL) REPORTPUT(st, ed::Line().X(100).A("ITERATION LIMIT."));
-    REPORTPUT(st, ed::Line().X(82).A(S.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
-    if (K.KOUS > 1 && S.KM[at(M)] >= K.KMDO) detail(st, LO);
+    REPORTPUT(st, ed::Line().X(82).A(modset.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+    if (K.KOUS > 1 && modset.KM[at(M)] >= K.KMDO) detail(st, LO);
   }
 
   if (complete) {
     // The slots are the orders asked for: nothing to re-state.
-    S.NM = K.MN;
-    S.NO = K.MO;
-    S.NK = K.MK;
-    S.NL = K.ML;
+    modset.NM = K.MN;
+    modset.NO = K.MO;
+    modset.NK = K.MK;
+    modset.NL = K.ML;
     if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
     return;
   }
-  S.NM = Z.NT;
-  S.NK = std::min(MI, Z.NT);
-  S.NO = S.NK - 1;
-  S.NL = S.NM + S.NO;
+  modset.NM = Z.NT;
+  modset.NK = std::min(MI, Z.NT);
+  modset.NO = modset.NK - 1;
+  modset.NL = modset.NM + modset.NO;
   if (lines) {
     REPORTPUT(st, ed::Line()
             .slash()
             .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
             .A("ACTUALLY FOUND. NO. TRIED=")
-            .I(S.NM, 2)
+            .I(modset.NM, 2)
             .A(".  LOWEST FOUND=")
-            .I(S.NK, 2)
+            .I(modset.NK, 2)
             .A("."));
     REPORTPUT(st, ed::Line()
             .A(" NOW MM= ")
-            .I(S.NK, 3)
+            .I(modset.NK, 3)
             .A(",")
-            .I(S.NL, 3)
+            .I(modset.NL, 3)
             .A(".   FOR ANY MODE WITH PHMM NOT IN ")
             .A("INTENDED RANGE, VALUE OF KM IS REDUCED BY 1."));
   }
   for (int M = 1; M <= Z.NT; ++M) {
-    const double P = S.PHM[at(M)].real();
-    if (P + 0.5 < K.MK) --S.KM[at(M)];
-    if (P - 1.5 > K.ML) --S.KM[at(M)];
+    const double P = modset.PHM[at(M)].real();
+    if (P + 0.5 < K.MK) --modset.KM[at(M)];
+    if (P - 1.5 > K.ML) --modset.KM[at(M)];
   }
   if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
 }
@@ -482,11 +481,11 @@ Outcome SEARCH(SolverRecord& st) {
             .A("."));
   if (LXYOPT < 0 && shown(st)) REPORTPUT(st, ed::Line().X(5).A("(Y-MODES)").slash());
 
-  auto& S = st.MODSET_MOD;
-  S.NM = K.MN;
-  S.NO = K.MO;
-  S.NK = K.MK;
-  S.NL = K.ML;
+  auto& modset = st.MODSET_MOD;
+  modset.NM = K.MN;
+  modset.NO = K.MO;
+  modset.NK = K.MK;
+  modset.NL = K.ML;
   if (K.KGSS == 4 || K.KGSS == 5) {
     if (K.KGSS == 4) ALLMODES(st);
     else WINDOW(st);

@@ -12,6 +12,7 @@
 
 #include "common/consts.h"
 #include "common/fmt.h"
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "solver/allmodes.h"
 #include "solver/czerom.h"
@@ -40,8 +41,6 @@ constexpr const char* kNoNumber = "EIGEN-CONDITION ZERO OR NO NUMBER (OVERFLOW?)
 constexpr const char* kUnsettled = "COUNT NOT SETTLED BY FINER STEPS";
 constexpr const char* kUnseparated = "ZEROS NOT SEPARATED BY CUTS OF THE CELL";
 constexpr const char* kSpent = "LIMIT OF EVALUATIONS OF THE EIGEN-CONDITION REACHED";
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 struct Box {
   double r0 = 0.0, r1 = 0.0, i0 = 0.0, i1 = 0.0;  // Re QZ from r0 to r1, Im QZ from i0 to i1
