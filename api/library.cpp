@@ -80,21 +80,21 @@ void writeFile(const std::string& path, const std::string& text) {
 // "FILE:LINE:COL: WHAT; did you mean HINT?", the card line and a caret
 // under the column; "DECK: ERRMES" without a line.
 DeckError deckFault(const ErrRecord& e, const std::string& deck) {
-  const std::string what = e.ERRWHAT.empty() ? e.ERRMES.trim() : e.ERRWHAT;
-  const std::string file = e.ERRFILE.empty() ? deck : e.ERRFILE;
-  if (e.ERRLINE <= 0) return DeckError(deck + ": " + what + "\n", deck, 0, 0, what, e.ERRHINT);
-  std::string s = file + ":" + std::to_string(e.ERRLINE);
-  if (e.ERRCOL > 0) s += ":" + std::to_string(e.ERRCOL);
+  const std::string what = e.errWhat.empty() ? e.ERRMES.trim() : e.errWhat;
+  const std::string file = e.errFile.empty() ? deck : e.errFile;
+  if (e.errLine <= 0) return DeckError(deck + ": " + what + "\n", deck, 0, 0, what, e.errHint);
+  std::string s = file + ":" + std::to_string(e.errLine);
+  if (e.errCol > 0) s += ":" + std::to_string(e.errCol);
   s += ": " + what;
-  if (!e.ERRHINT.empty()) s += "; did you mean " + e.ERRHINT + "?";
-  s += "\n" + e.ERRCARD + "\n";
-  if (e.ERRCOL > 0) {
+  if (!e.errHint.empty()) s += "; did you mean " + e.errHint + "?";
+  s += "\n" + e.errCard + "\n";
+  if (e.errCol > 0) {
     std::string caret;
-    for (std::size_t i = 0; i + 1 < at(e.ERRCOL); ++i)
-      caret += i < e.ERRCARD.size() && e.ERRCARD[i] == '\t' ? '\t' : ' ';
+    for (std::size_t i = 0; i + 1 < at(e.errCol); ++i)
+      caret += i < e.errCard.size() && e.errCard[i] == '\t' ? '\t' : ' ';
     s += caret + "^\n";
   }
-  return DeckError(s, file, e.ERRLINE, e.ERRCOL, what, e.ERRHINT);
+  return DeckError(s, file, e.errLine, e.errCol, what, e.errHint);
 }
 
 // A fresh state with the deck `file` read into it (named `shown` in the
@@ -103,7 +103,7 @@ std::unique_ptr<State> readDeck(const std::string& file, const std::string& show
   api::CONSOLE();
   auto st = std::make_unique<State>();
   st->reset();
-  st->KASETS_MOD.EXACT = exact ? 1 : 0;
+  st->KASETS_MOD.exact = exact ? 1 : 0;
   st->FILESM_MOD.TFILE = file;
   st->FILESM_MOD.IFILE = scratch().name("");
   api::CONSOLEMARK();
@@ -115,7 +115,7 @@ std::unique_ptr<State> readDeck(const std::string& file, const std::string& show
   }
   ErrRecord& e = st->ERR_MOD;
   if (e.NERR != 0) {
-    if (e.ERRFILE == file) e.ERRFILE = shown;
+    if (e.errFile == file) e.errFile = shown;
     throw deckFault(e, shown);
   }
   return st;
@@ -199,7 +199,7 @@ std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
   }
   const ErrRecord& e = st.ERR_MOD;
   if (e.NERR != 0) {
-    if (e.ERRLINE > 0) throw deckFault(e, shown);
+    if (e.errLine > 0) throw deckFault(e, shown);
     throw EvaluationError(shown + ": " + e.ERRMES.trim());
   }
   std::vector<Point> points;
@@ -271,7 +271,7 @@ Stack Stack::fromDeck(const std::string& path, bool exact) {
   s.polarisation = st->BDYCON_MOD.KPOL == 2 ? Polarisation::TM : Polarisation::TE;
   const auto& B = st->BDYCON_MOD;
   s.boundary = {B.KBC1, B.KBC2, B.KBD1, B.KBD2, B.APB1, B.APB2};
-  const auto& m = st->LAYMAT_MOD;
+  const auto& m = st->layerMaterials;
   for (int L = 1; L <= std::min(st->LAYCOM_MOD.LN, 100); ++L) {
     Layer l = Layer::index(st->QEFFIR_MOD.NREAL[at(L)], st->LAYCOM_MOD.TL[at(L)],
                            st->QEFFIR_MOD.NLOSS[at(L)]);
@@ -352,7 +352,7 @@ Evaluation evaluate(const std::string& path, bool exact, int threads) {
   const DeckPath d = deckPath(path);
   const auto st = readDeck(d.file, path, exact);
   Evaluation ev;
-  ev.warnings = st->ERR_MOD.WARNINGS;
+  ev.warnings = st->ERR_MOD.warnings;
   TRUSTWIDTHS(*st);
   noFiles(*st);
   ev.points = sweep(*st, path, SWEEPTHREADS(threads));

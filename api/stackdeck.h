@@ -15,7 +15,7 @@ namespace api {
 // file off, one LAYER card per layer (continued on numbered LAYERnn cards
 // when its keywords pass column 71) and END. Numbers are written with at
 // most 15 significant digits, the most a deck number holds; the deck is
-// meant to be read exactly (EXACT 1). Throws std::invalid_argument for a
+// meant to be read exactly (KASETS_MOD.exact 1). Throws std::invalid_argument for a
 // number the deck cannot hold (not finite, exponent beyond two digits), no
 // layers or more than 100.
 std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& options);

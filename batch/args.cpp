@@ -60,7 +60,7 @@ bool PARSESET(std::string_view text, Override& o, std::string& why) {
     return fail(why, "unknown card " + card + " (CASE, MODCON, STRUCT, OUTPUT, GAMOUT, LAYERn)");
   }
   o.card = card;
-  const auto keys = RDKEYS(card.c_str());
+  const auto keys = cardKeys(card.c_str());
   if (o.key.empty() || std::find(keys.begin(), keys.end(), o.key) == keys.end())
     return fail(why, "unknown keyword " + o.key + " of " + card);
   if (o.value.empty()) return fail(why, "no value");

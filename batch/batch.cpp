@@ -140,9 +140,9 @@ bool copyDeck(const std::string& deck, const Options& o, const fs::path& dir, in
   c.endLine = static_cast<int>(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Text72 t(lines[i]);
-    CLEANL(t, true);
+    cleanLine(t, true);
     int pos = 0;
-    if (ISCARD(t) && CARDNM(t, pos) == "END") {
+    if (isCard(t) && cardName(t, pos) == "END") {
       c.endLine = static_cast<int>(i);
       break;
     }
@@ -168,17 +168,17 @@ std::string prefixOf(const Options& o, const std::string& deck) {
 
 // The fault of the deck read, named by the user's file and lines.
 std::string readFault(ErrRecord e, const std::string& deck, const DeckCopy& c, const Options& o) {
-  if (e.ERRLINE > 0 && c.inserted > 0) {
+  if (e.errLine > 0 && c.inserted > 0) {
     const int first = c.endLine + 1, last = c.endLine + c.inserted;
-    if (e.ERRLINE >= first && e.ERRLINE <= last) {
-      std::string s = deck + ": --set " + o.sets[static_cast<std::size_t>(e.ERRLINE - first)].given +
-                      ": " + (e.ERRWHAT.empty() ? e.ERRMES.trim() : e.ERRWHAT);
-      if (!e.ERRHINT.empty()) s += "; did you mean " + e.ERRHINT + "?";
+    if (e.errLine >= first && e.errLine <= last) {
+      std::string s = deck + ": --set " + o.sets[static_cast<std::size_t>(e.errLine - first)].given +
+                      ": " + (e.errWhat.empty() ? e.ERRMES.trim() : e.errWhat);
+      if (!e.errHint.empty()) s += "; did you mean " + e.errHint + "?";
       return s + "\n";
     }
-    if (e.ERRLINE > last) e.ERRLINE -= c.inserted;
+    if (e.errLine > last) e.errLine -= c.inserted;
   }
-  if (!c.path.empty() && (e.ERRFILE == c.path || e.ERRFILE.empty())) e.ERRFILE = deck;
+  if (!c.path.empty() && (e.errFile == c.path || e.errFile.empty())) e.errFile = deck;
   return DECKFAULT(e, deck);
 }
 
@@ -202,7 +202,7 @@ class Run {
     // Each deck starts from the program's defaults.
     auto st = std::make_unique<State>();
     st->reset();
-    st->KASETS_MOD.EXACT = o_.exact ? 1 : 0;
+    st->KASETS_MOD.exact = o_.exact ? 1 : 0;
     st->FILESM_MOD.TFILE = copy.path.empty() ? deck : copy.path;
     st->FILESM_MOD.IFILE = prefix;
 

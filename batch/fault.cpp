@@ -3,18 +3,18 @@
 
 std::string DECKFAULT(const ErrRecord& e, std::string_view deck) {
   const std::string mes = e.ERRMES.trim();
-  if (e.ERRLINE <= 0) return std::string(deck) + ": " + mes + "\n";
-  std::string s = (e.ERRFILE.empty() ? std::string(deck) : e.ERRFILE) + ":" +
-                  std::to_string(e.ERRLINE);
-  if (e.ERRCOL > 0) s += ":" + std::to_string(e.ERRCOL);
-  s += ": " + (e.ERRWHAT.empty() ? mes : e.ERRWHAT);
-  if (!e.ERRHINT.empty()) s += "; did you mean " + e.ERRHINT + "?";
-  s += "\n" + e.ERRCARD + "\n";
-  if (e.ERRCOL > 0) {
+  if (e.errLine <= 0) return std::string(deck) + ": " + mes + "\n";
+  std::string s = (e.errFile.empty() ? std::string(deck) : e.errFile) + ":" +
+                  std::to_string(e.errLine);
+  if (e.errCol > 0) s += ":" + std::to_string(e.errCol);
+  s += ": " + (e.errWhat.empty() ? mes : e.errWhat);
+  if (!e.errHint.empty()) s += "; did you mean " + e.errHint + "?";
+  s += "\n" + e.errCard + "\n";
+  if (e.errCol > 0) {
     // A TAB before the column stays a TAB, so the caret lines up.
     std::string caret;
-    for (int i = 0; i + 1 < e.ERRCOL; ++i)
-      caret += static_cast<std::size_t>(i) < e.ERRCARD.size() && e.ERRCARD[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
+    for (int i = 0; i + 1 < e.errCol; ++i)
+      caret += static_cast<std::size_t>(i) < e.errCard.size() && e.errCard[static_cast<std::size_t>(i)] == '\t' ? '\t' : ' ';
     s += caret + "^\n";
   }
   return s;
@@ -22,6 +22,6 @@ std::string DECKFAULT(const ErrRecord& e, std::string_view deck) {
 
 std::string DECKWARNINGS(const ErrRecord& e) {
   std::string s;
-  for (const std::string& w : e.WARNINGS) s += w + "\n";
+  for (const std::string& w : e.warnings) s += w + "\n";
   return s;
 }

@@ -9,9 +9,9 @@
 #include "deck/caserec.h"
 
 // The message of the fault in e, every line ended by '\n'. With a line
-// number (ERRLINE > 0): "FILE:LINE:COL: WHAT" (":COL" only when ERRCOL >
-// 0; ERRMES where ERRWHAT is empty; "; did you mean HINT?" when there is a
-// hint), then the card line and, when ERRCOL > 0, a caret under that
+// number (errLine > 0): "FILE:LINE:COL: WHAT" (":COL" only when errCol >
+// 0; ERRMES where errWhat is empty; "; did you mean HINT?" when there is a
+// hint), then the card line and, when errCol > 0, a caret under that
 // column. Without one: "DECK: ERRMES" (deck is the name the user gave).
 std::string DECKFAULT(const ErrRecord& e, std::string_view deck);
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 
 Int4pt int4pt(std::span<const double> X, std::span<const double> F, int N, bool pairSums) {
-  if (N < 4) return {0.0, 0.0, INT_FEWPTS};
+  if (N < 4) return {0.0, 0.0, kIntFewPoints};
   auto x = [&](int i) { return X[static_cast<std::size_t>(i)]; };
   auto y = [&](int i) { return F[static_cast<std::size_t>(i)]; };
 
@@ -23,7 +23,7 @@ Int4pt int4pt(std::span<const double> X, std::span<const double> F, int N, bool 
   double H2 = x(2) - x(1), H3 = x(3) - x(2), H4 = x(4) - x(3);
   if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || (pairSums && (H2 + H3 == 0.0 || H3 + H4 == 0.0)) ||
       H2 + H3 + H4 == 0.0)
-    return {0.0, 0.0, INT_NOTDISTINCT};
+    return {0.0, 0.0, kIntNotDistinct};
   double D3 = (y(2) - y(1)) / H2;
   double D1 = (y(3) - y(2)) / H3;
   double H1 = H2 + H3;
@@ -41,7 +41,7 @@ Int4pt int4pt(std::span<const double> X, std::span<const double> F, int N, bool 
     if (i > 3) {
       H4 = x(i + 1) - x(i);
       const double s2 = H4 + H3, s3 = s2 + H2, s4 = s3 + H1;
-      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return {0.0, 0.0, INT_NOTDISTINCT};
+      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return {0.0, 0.0, kIntNotDistinct};
       R1 = (y(i + 1) - y(i)) / H4;
       R2 = (R1 - D1) / s2;
       R3 = (R2 - D2) / s3;

@@ -7,13 +7,13 @@
 #include <span>
 
 // Failure codes of the rule.
-inline constexpr int INT_FEWPTS = 1;       // fewer than 4 points
-inline constexpr int INT_NOTDISTINCT = 3;  // a divided difference over a zero step
+inline constexpr int kIntFewPoints = 1;    // fewer than 4 points
+inline constexpr int kIntNotDistinct = 3;  // a divided difference over a zero step
 
 struct Int4pt {
   double ans = 0.0;  // the integral
   double er = 0.0;   // its error estimate
-  int fail = 0;      // 0, INT_FEWPTS or INT_NOTDISTINCT (ans, er then 0)
+  int fail = 0;      // 0, kIntFewPoints or kIntNotDistinct (ans, er then 0)
 };
 
 // Integral of F(1..N) over X(1)..X(N). Among the first four points a zero

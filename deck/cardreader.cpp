@@ -23,26 +23,26 @@ namespace {
 void locate(Reader& r, const Text<10>& key) {
   const std::string card = r.card.trim(), name = key.trim();
   if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
-    DECKFAULT(r.st, r.deck, 6, "sweep level " + name + " of " + card + " card is outside the tables");
+    placeFault(r.st, r.deck, 6, "sweep level " + name + " of " + card + " card is outside the tables");
     return;
   }
-  const std::vector<std::string> keys = RDKEYS(card.c_str());
+  const std::vector<std::string> keys = cardKeys(card.c_str());
   if (std::find(keys.begin(), keys.end(), name) == keys.end()) {
     std::string what = "unknown keyword " + name + " on " + card + " card";
     for (const char* other : {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LAYER"}) {
-      const std::vector<std::string> there = RDKEYS(other);
+      const std::vector<std::string> there = cardKeys(other);
       if (std::find(there.begin(), there.end(), name) != there.end()) {
         what += " (it belongs on " + std::string(other) + ")";
         break;
       }
     }
-    DECKFAULT(r.st, r.deck, r.deck.col, what, CLOSEST(name, keys));
+    placeFault(r.st, r.deck, r.deck.col, what, closest(name, keys));
     return;
   }
   std::string hint;
-  if (name == "ILX" || name == "ILZ") hint = CLOSEST(quoted(r), RDKEYS(name.c_str()));
-  DECKFAULT(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col),
-            "value of " + name + " on " + card + " card cannot be used", hint);
+  if (name == "ILX" || name == "ILZ") hint = closest(quoted(r), cardKeys(name.c_str()));
+  placeFault(r.st, r.deck, valueCol(r.deck.whole, r.deck.col),
+             "value of " + name + " on " + card + " card cannot be used", hint);
 }
 
 }  // namespace
@@ -54,18 +54,18 @@ bool toInt(double v, int& out) {
 }
 
 int value(Reader& r) {
-  const int v = VALU(r.line, r.pos, r.number, r.text, r.st.KASETS_MOD.EXACT == 1);
-  if (v == VALU_LONG)
-    DECKSTOP(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col), LINELONG(r.st.FILESM_MOD.TFILE),
-             "the value of " + r.key.trim() + " runs into column 72: the line was cut there");
+  const int v = VALU(r.line, r.pos, r.number, r.text, r.st.KASETS_MOD.exact == 1);
+  if (v == kValuLong)
+    fatalFault(r.st, r.deck, valueCol(r.deck.whole, r.deck.col), lineLong(r.st.FILESM_MOD.TFILE),
+               "the value of " + r.key.trim() + " runs into column 72: the line was cut there");
   return v;
 }
 
 bool nextKey(Reader& r) {
   if (!FNAME(r.line, r.pos, r.key))
-    return DECKSTOP(r.st, r.deck, r.pos, KEYLONG(r.key.view()),
-                    "keyword " + r.key.str() + "... is longer than 10 characters");
-  r.deck.col = r.pos > 71 ? 0 : KEYCOL(r.line, r.pos, r.key);
+    return fatalFault(r.st, r.deck, r.pos, keyLong(r.key.view()),
+                      "keyword " + r.key.str() + "... is longer than 10 characters");
+  r.deck.col = r.pos > 71 ? 0 : keyCol(r.line, r.pos, r.key);
   return true;
 }
 

@@ -94,12 +94,12 @@ bool eachKey(Reader& r, std::string_view cardText, Act act) {
   for (;;) {
     if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
-    if (value(r) != VALU_OK) return bad(r, cardText, r.key);
+    if (value(r) != kValuOk) return bad(r, cardText, r.key);
     if (!act(r)) return false;
   }
 }
 
-// The names of a keyword table, appended to KEYS for RDKEYS.
+// The names of a keyword table, appended to KEYS for cardKeys.
 template <typename Table>
 void addNames(std::vector<std::string>& keys, const Table& table) {
   for (const auto& entry : table) {
@@ -120,7 +120,7 @@ bool gamoutCard(Reader& r);
 bool loopxCard(Reader& r);
 bool loopzCard(Reader& r);
 
-// The names a card family accepts (RDKEYS), appended to KEYS; false for a
+// The names a card family accepts (cardKeys), appended to KEYS; false for a
 // card of another family.
 bool caseCardKeys(std::string_view card, std::vector<std::string>& keys);
 bool structCardKeys(std::string_view card, std::vector<std::string>& keys);

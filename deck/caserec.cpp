@@ -1,5 +1,5 @@
 // Defaults of the case record (INITIALV) and the resets that every deck
-// read starts with (RDRESET).
+// read starts with (deckReset).
 #include "deck/caserec.h"
 
 void INITIALV(CaseRecord& st) {
@@ -29,19 +29,19 @@ void INITIALV(CaseRecord& st) {
   st.EDFL_MOD = EdflRecord{};
   st.INFO_MOD = InfoRecord{};  // PROGRAM, VERSION, REVDATE
   st.QWIDTHM_MOD = QwidthmRecord{};
-  st.LAYMAT_MOD = LaymatRecord{};
+  st.layerMaterials = LayerMaterials{};
 }
 
-void RDRESET(CaseRecord& st) {
+void deckReset(CaseRecord& st) {
   st.GRIN_MOD.NUMQW = 1;
   st.GRIN_MOD.LSTART = 1;
   st.GRIN_MOD.NEFFFL = 1;
   st.KASETS_MOD.INITGS = 0;
-  st.KASETS_MOD.INFXGIVEN = 0;
-  st.KASETS_MOD.DXINGIVEN = 0;
+  st.KASETS_MOD.infxGiven = 0;
+  st.KASETS_MOD.dxinGiven = 0;
   st.GAMSEL_MOD.AUTOQW = 0;
   st.LOOP_MOD.LAYCNT = 0;
-  st.ERR_MOD.WARNINGS.clear();
+  st.ERR_MOD.warnings.clear();
 
   // A deck sees a results-table column only if it asks for it.
   OutflagRecord& o = st.OUTFLAG_MOD;
@@ -53,19 +53,19 @@ void RDRESET(CaseRecord& st) {
   st.QEFFIR_MOD.NLOSS.fill(0.0);
   st.LAYCOM_MOD.TL.fill(0.0);
   st.LOOP_MOD.LAYOUT.fill(0);
-  st.LAYMAT_MOD = LaymatRecord{};
+  st.layerMaterials = LayerMaterials{};
 
   st.LOOP_MOD.LCNT = {};
   st.LOOP_MOD.ILX = {};
   st.LOOP_MOD.LAYCH = {};
   st.LOOP_MOD.XINC = {};
   st.LOOP_MOD.FINV = {};
-  st.LOOP_MOD.XAT = {};
+  st.LOOP_MOD.xAt = {};
   st.LOOPZ_MOD.LZCNT = {};
   st.LOOPZ_MOD.ILZ = {};
   st.LOOPZ_MOD.ZINC = {};
   st.LOOPZ_MOD.ZFINV = {};
-  st.LOOPZ_MOD.ZAT = {};
+  st.LOOPZ_MOD.zAt = {};
 }
 
 void CaseRecord::reset() { INITIALV(*this); }

@@ -1,6 +1,6 @@
 // The case record: every value a deck can set, the sweep tables, the layer
 // stack and the mode set, as named groups gathered in CaseRecord, plus
-// INITIALV (all defaults) and RDRESET (the resets of every deck read).
+// INITIALV (all defaults) and deckReset (the resets of every deck read).
 //
 // Lengths are in micrometres throughout (XU gives the unit in metres for
 // the reports only); angles in degrees. Arrays are 1-based: a table of N
@@ -164,13 +164,13 @@ struct KasetsRecord {
   // Full double precision (batch --exact): deck numbers read as the
   // correctly rounded double of their decimal, layer phase thicknesses
   // kept in double. Set by the front end before a deck is read.
-  int EXACT = 0;
+  int exact = 0;
   // Relative change of FWHPN and FWHPF below which the field sampling is
   // refined no further (keyword FWHPTOL); 0 keeps the sampling as given.
   double FWHPTOL = 0.0;
   // 1 when the deck read last gave INFX, DXIN: its own field sampling,
   // which a front end may leave unrefined. Written by the deck reader.
-  int INFXGIVEN = 0, DXINGIVEN = 0;
+  int infxGiven = 0, dxinGiven = 0;
   // The rectangle of the QZ plane in which KGSS 5 finds every root.
   double QZRMIN = 0.0, QZRMAX = 0.0;           // bounds of Re QZ
   double QZIMIN = 0.0, QZIMAX = 0.0;           // bounds of Im QZ
@@ -309,7 +309,7 @@ struct LoopRecord {
   std::array<std::array<double, 101>, 101> FINV{};  // final value
   int LAYCNT = 0;                              // layers listed on LAYGAM=
   std::array<int, 101> LAYOUT{};               // those layers, ascending
-  std::array<SweepSpot, 101> XAT{};            // per level, for a range fault (SWEEPPLACE)
+  std::array<SweepSpot, 101> xAt{};            // per level, for a range fault (sweepPlace)
 };
 
 // Z sweep tables (LOOPZ cards), [level][entry]. Written by the deck reader;
@@ -319,7 +319,7 @@ struct LoopzRecord {
   std::array<std::array<int, 21>, 21> ILZ{};       // variable code, 0 none
   std::array<std::array<double, 21>, 21> ZINC{};   // increment
   std::array<std::array<double, 21>, 21> ZFINV{};  // final value
-  std::array<SweepSpot, 21> ZAT{};                 // per level, for a range fault (SWEEPPLACE)
+  std::array<SweepSpot, 21> zAt{};                 // per level, for a range fault (sweepPlace)
 };
 
 // Sweep shape. Written by the shell after a deck read (the deck reader keeps
@@ -339,22 +339,22 @@ struct LastmRecord {
 // shown and cleared by the shell.
 struct ErrRecord {
   // 0 none; -1 sweep range; -2 bad keyword; -3 bad card; -4 a fault that
-  // ends the program (FATAL holds its report)
+  // ends the program (fatal holds its report)
   int NERR = 0;
   Text72 ERRMES;  // message of a pending fault
   // The report of a fault that ends the program (NERR -4), line by line as
   // the user sees it before the request for a key.
-  std::vector<std::string> FATAL;
+  std::vector<std::string> fatal;
   // Where a deck fault stands, for the located message: the file, the
   // 1-based line and column (0 when unknown), the card line as read, a
   // plain description and a suggestion (empty when none). Written by the
   // deck readers with NERR; read by the front ends.
-  std::string ERRFILE;
-  int ERRLINE = 0, ERRCOL = 0;
-  std::string ERRCARD, ERRWHAT, ERRHINT;
+  std::string errFile;
+  int errLine = 0, errCol = 0;
+  std::string errCard, errWhat, errHint;
   // Warnings of the last deck read, each located ("deck.l98:5:73: ..."),
   // for the front end to show. Written by the deck readers.
-  std::vector<std::string> WARNINGS;
+  std::vector<std::string> warnings;
 };
 
 // Continuation deck of the editor. Written by EDIT; read and cleared by the
@@ -387,11 +387,11 @@ struct QwidthmRecord {
 // GRADLAYER); read by the result recorder, which reports a layer's
 // material only while NREAL still holds the index the model gave (a later
 // card may set the index directly).
-struct LaymatRecord {
+struct LayerMaterials {
   std::array<int, 101> MATSYS{};   // model code, per layer; -1 no model
   std::array<double, 101> X{}, Y{};  // composition fractions
   std::array<double, 101> N{};     // the index the model gave
-  LaymatRecord() { MATSYS.fill(-1); }
+  LayerMaterials() { MATSYS.fill(-1); }
 };
 
 struct CaseRecord {
@@ -419,7 +419,7 @@ struct CaseRecord {
   EdflRecord EDFL_MOD;
   InfoRecord INFO_MOD;
   QwidthmRecord QWIDTHM_MOD;
-  LaymatRecord LAYMAT_MOD;
+  LayerMaterials layerMaterials;
   UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by CLOSEF
 
   // Every group at its start-up value (INITIALV); the streams are left as
@@ -434,7 +434,7 @@ void INITIALV(CaseRecord& st);
 
 // The resets at the start of every deck read: per-read counters and flags,
 // the results-table switches, the layer arrays and the sweep tables.
-void RDRESET(CaseRecord& st);
+void deckReset(CaseRecord& st);
 
 // The main report stream when the report is wanted (MODOUT > 0) and open;
 // null otherwise. Every writer of the main report asks this.

@@ -56,7 +56,7 @@ bool gamoutKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  LAYOUT ";
   if (!listed(kGamoutKeys, r.key)) return bad(r, kCard, r.key);
   if (is(r.key, "LAYGAM")) return laygam(r);
-  if (value(r) != VALU_OK) return bad(r, kCard, r.key);
+  if (value(r) != kValuOk) return bad(r, kCard, r.key);
   bool ok = true;
   if (is(r.key, "COMPGAM")) ok = toInt(r.number, st.GAMSEL_MOD.COMPGAM);
   else if (is(r.key, "GAMALL")) ok = toInt(r.number, st.GAMSEL_MOD.GAMCALC);

@@ -78,12 +78,12 @@ bool loopxCard(Reader& r) {
       return bad(r, kCard, cardKey);
     r.xLevel = level;
     r.xEntry = ++X.LCNT[at(level)];
-    if (r.xEntry == 1) spot(r, X.XAT[at(level)], 1);
+    if (r.xEntry == 1) spot(r, X.xAt[at(level)], 1);
   }
   for (;;) {
     if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
-    if (value(r) != VALU_OK) return bad(r, kCard, r.key);
+    if (value(r) != kValuOk) return bad(r, kCard, r.key);
     if (!listed(kLoopxKeys, r.key)) return bad(r, kCard, r.key);
     // Keywords need an entry opened by this or an earlier LOOPX card.
     if (r.xEntry == 0) return bad(r, kCard, r.key);
@@ -91,7 +91,7 @@ bool loopxCard(Reader& r) {
     const auto k = at(r.xEntry);
     if (is(r.key, "FINV")) {
       X.FINV[lv][k] = r.number;
-      if (k == 1) spot(r, X.XAT[lv], VALCOL(r.deck.whole, r.deck.col));
+      if (k == 1) spot(r, X.xAt[lv], valueCol(r.deck.whole, r.deck.col));
     } else if (is(r.key, "XINC")) {
       X.XINC[lv][k] = r.number;
     } else if (is(r.key, "LAYCH")) {
@@ -125,25 +125,25 @@ bool loopzCard(Reader& r) {
       return bad(r, kCard, cardKey);
     st.NLOOP_MOD.NLOOPZ = level;
     r.zEntry = ++loopz.LZCNT[at(level)];
-    if (r.zEntry == 1) spot(r, loopz.ZAT[at(level)], 1);
+    if (r.zEntry == 1) spot(r, loopz.zAt[at(level)], 1);
   }
   for (;;) {
     if (!nextKey(r)) return false;
     if (r.pos > 71) return true;
-    if (value(r) != VALU_OK) return bad(r, kCard, r.key);
+    if (value(r) != kValuOk) return bad(r, kCard, r.key);
     if (!listed(kLoopzKeys, r.key)) return bad(r, kCard, r.key);
     if (r.zEntry == 0) return bad(r, kCard, r.key);
     const auto lv = at(st.NLOOP_MOD.NLOOPZ);
     const auto k = at(r.zEntry);
     if (is(r.key, "FINV")) {
       loopz.ZFINV[lv][k] = r.number;
-      if (k == 1) spot(r, loopz.ZAT[lv], VALCOL(r.deck.whole, r.deck.col));
+      if (k == 1) spot(r, loopz.zAt[lv], valueCol(r.deck.whole, r.deck.col));
     } else if (is(r.key, "ZINC")) {
       loopz.ZINC[lv][k] = r.number;
     } else if (is(r.key, "ILZ")) {
       if (quoted(r) == "ALPERC1")
-        return DECKSTOP(st, r.deck, VALCOL(r.deck.whole, r.deck.col), OUTDATED("ALPERC1"),
-                        "the ALPERC1 sweep of older decks is no longer read: sweep XPERC1");
+        return fatalFault(st, r.deck, valueCol(r.deck.whole, r.deck.col), outdatedCard("ALPERC1"),
+                          "the ALPERC1 sweep of older decks is no longer read: sweep XPERC1");
       int code = 0;
       if (!varCode(r, kZCodes, code)) return bad(r, kCard, r.key);
       loopz.ILZ[lv][k] = code;

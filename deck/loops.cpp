@@ -69,11 +69,11 @@ Var xvar(CaseRecord& st, int code, int j) {
 
 // Points from s to the final value in steps of inc: the nearest whole
 // number of steps plus one. An increment of 0 gives a single point.
-int count(CaseRecord& st, const Var& v, double FINV, double INC) {
+int count(CaseRecord& st, const Var& v, double FINV, double inc) {
   st.ERR_MOD.NERR = 0;
   if (!v.real && !v.integer) return 1;
-  if (INC == 0.0) return 1;
-  const double d = (FINV - v.start) / INC;
+  if (inc == 0.0) return 1;
+  const double d = (FINV - v.start) / inc;
   // Beyond two thousand million points the count no longer fits an integer.
   const double steps = d >= 0.0 ? std::trunc(d + 0.5) : std::trunc(d - 0.5);
   const double n = std::fmin(steps + 1.0, 2147483647.0);
@@ -81,8 +81,9 @@ int count(CaseRecord& st, const Var& v, double FINV, double INC) {
     auto& err = st.ERR_MOD;
     err.NERR = -1;
     err.ERRMES = std::string(v.name) + " LOOP ERROR,  ENDPOINT < STARTPOINT";
-    err.ERRWHAT = "the sweep of " + std::string(v.name) + " from " + NUM(v.start) +
-                  " in steps of " + NUM(INC) + " never reaches its final value FINV=" + NUM(FINV);
+    err.errWhat = "the sweep of " + std::string(v.name) + " from " + numText(v.start) +
+                  " in steps of " + numText(inc) +
+                  " never reaches its final value FINV=" + numText(FINV);
     return 0;
   }
   return static_cast<int>(n);
@@ -90,27 +91,27 @@ int count(CaseRecord& st, const Var& v, double FINV, double INC) {
 
 // Point P of one entry: the start value, or the previous value plus the
 // increment (integers truncated toward zero).
-void step(const Var& v, int P, double INC) {
+void step(const Var& v, int P, double inc) {
   if (v.real) {
-    *v.real = P == 1 ? v.start : *v.real + INC;
+    *v.real = P == 1 ? v.start : *v.real + inc;
   } else if (v.integer) {
-    const double next = P == 1 ? v.start : *v.integer + INC;
+    const double next = P == 1 ? v.start : *v.integer + inc;
     *v.integer = std::fabs(next) < 2147483648.0 ? static_cast<int>(next) : *v.integer;
   }
 }
 
 }  // namespace
 
-void SWEEPPLACE(CaseRecord& st, bool z, int LEVEL) {
-  if (LEVEL < 1 || LEVEL > (z ? 20 : 100)) return;
-  const SweepSpot& s = z ? st.LOOPZ_MOD.ZAT[at(LEVEL)]
-                         : st.LOOP_MOD.XAT[at(LEVEL)];
+void sweepPlace(CaseRecord& st, bool z, int level) {
+  if (level < 1 || level > (z ? 20 : 100)) return;
+  const SweepSpot& s = z ? st.LOOPZ_MOD.zAt[at(level)]
+                         : st.LOOP_MOD.xAt[at(level)];
   if (s.line <= 0) return;
   auto& err = st.ERR_MOD;
-  err.ERRFILE = s.file;
-  err.ERRLINE = s.line;
-  err.ERRCOL = s.col;
-  err.ERRCARD = s.card;
+  err.errFile = s.file;
+  err.errLine = s.line;
+  err.errCol = s.col;
+  err.errCard = s.card;
 }
 
 int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC) {
@@ -121,9 +122,9 @@ int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC) {
   return count(st, xvar(st, ILX, LAYCH), FINV, XINC);
 }
 
-void ZINCR(CaseRecord& st, int P, int LEVEL) {
-  if (LEVEL < 1 || LEVEL > 20) return;
-  const auto lv = at(LEVEL);
+void ZINCR(CaseRecord& st, int P, int level) {
+  if (level < 1 || level > 20) return;
+  const auto lv = at(level);
   auto& loopz = st.LOOPZ_MOD;
   auto& modset = st.MODSET_MOD;
   for (std::size_t k = 1; k <= static_cast<std::size_t>(loopz.LZCNT[lv]) && k <= 20; ++k) {
@@ -134,11 +135,11 @@ void ZINCR(CaseRecord& st, int P, int LEVEL) {
   }
 }
 
-void XINCR(CaseRecord& st, int P, int LEVEL) {
+void XINCR(CaseRecord& st, int P, int level) {
   auto& L = st.LAYCOM_MOD;
   if (L.LN >= 1 && L.LN <= 100) L.TL[at(L.LN)] = 0.0;
-  if (LEVEL < 1 || LEVEL > 100) return;
-  const auto lv = at(LEVEL);
+  if (level < 1 || level > 100) return;
+  const auto lv = at(level);
   auto& X = st.LOOP_MOD;
   for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k)
     step(xvar(st, X.ILX[lv][k], X.LAYCH[lv][k]), P, X.XINC[lv][k]);

@@ -10,15 +10,15 @@
 int NUMZLP(CaseRecord& st, double ZFINV, int ILZ, double ZINC);
 // The same for an X level; LAYCH names the layer of the first entry.
 int NUMLOO(CaseRecord& st, double FINV, int ILX, int LAYCH, double XINC);
-// The place of a pending range fault (NERR -1) of Z level LEVEL (z) or X
-// level LEVEL: the card that gave the level's final value, or that opened
+// The place of a pending range fault (NERR -1) of the Z (z) or X sweep at
+// that level: the card that gave the level's final value, or that opened
 // it; nothing when the deck reader recorded none.
-void SWEEPPLACE(CaseRecord& st, bool z, int LEVEL);
-// Sets every variable of Z level LEVEL (1..20) for point P.
-void ZINCR(CaseRecord& st, int P, int LEVEL);
-// Sets every variable of X level LEVEL for point P; the last layer of the
+void sweepPlace(CaseRecord& st, bool z, int level);
+// Sets every variable of the Z level (1..20) for point P.
+void ZINCR(CaseRecord& st, int P, int level);
+// Sets every variable of the X level for point P; the last layer of the
 // stack is made semi-infinite (TL(LN) := 0) first. Levels beyond the
 // tables hold no entries.
-void XINCR(CaseRecord& st, int P, int LEVEL);
+void XINCR(CaseRecord& st, int P, int level);
 // QZMR and QZM(1) estimated from the layer stack.
 void GUESS(CaseRecord& st);

@@ -4,41 +4,41 @@
 #include <algorithm>
 #include <cstdio>
 
-void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what, std::string hint) {
+void placeFault(CaseRecord& st, const DeckFile& d, int col, std::string what, std::string hint) {
   auto& err = st.ERR_MOD;
-  err.ERRFILE = d.name;
-  err.ERRLINE = d.line;
-  err.ERRCOL = col;
-  err.ERRCARD = d.whole;
-  err.ERRWHAT = std::move(what);
-  err.ERRHINT = std::move(hint);
+  err.errFile = d.name;
+  err.errLine = d.line;
+  err.errCol = col;
+  err.errCard = d.whole;
+  err.errWhat = std::move(what);
+  err.errHint = std::move(hint);
 }
 
-bool DECKSTOP(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> REPORT,
-              std::string what) {
+bool fatalFault(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> report,
+                std::string what) {
   auto& err = st.ERR_MOD;
   err.NERR = -4;
   err.ERRMES = "";
-  for (const std::string& l : REPORT)
+  for (const std::string& l : report)
     if (!l.empty()) {
       err.ERRMES = std::string_view(l).substr(1);
       break;
     }
-  err.FATAL = std::move(REPORT);
-  DECKFAULT(st, d, col, std::move(what));
+  err.fatal = std::move(report);
+  placeFault(st, d, col, std::move(what));
   return false;
 }
 
-void DECKWARN(CaseRecord& st, const DeckFile& d, int col, std::string_view text) {
+void deckWarn(CaseRecord& st, const DeckFile& d, int col, std::string_view text) {
   std::string w = d.name + ":" + std::to_string(d.line) + ":" + std::to_string(col) +
                   ": warning: " + std::string(text);
-  auto& W = st.ERR_MOD.WARNINGS;
+  auto& W = st.ERR_MOD.warnings;
   if (std::find(W.begin(), W.end(), w) == W.end()) W.push_back(std::move(w));
 }
 
-void LATEWARN(CaseRecord& st, const DeckFile& d) {
-  for (const auto& [col, name] : LATEKEYS(d.whole))
-    DECKWARN(st, d, col, name + "= beyond column 72 is ignored");
+void lateWarn(CaseRecord& st, const DeckFile& d) {
+  for (const auto& [col, name] : lateKeys(d.whole))
+    deckWarn(st, d, col, name + "= beyond column 72 is ignored");
 }
 
 namespace {
@@ -60,7 +60,7 @@ std::size_t distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string CLOSEST(std::string_view word, const std::vector<std::string>& names) {
+std::string closest(std::string_view word, const std::vector<std::string>& names) {
   const std::size_t reach = word.size() <= 4 ? 1 : 2;
   std::string best;
   std::size_t bestDistance = reach + 1;
@@ -75,22 +75,23 @@ std::string CLOSEST(std::string_view word, const std::vector<std::string>& names
   return best;
 }
 
-std::string NUM(double v) {
+std::string numText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
   return buf;
 }
 
-void MATFAULT(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::string_view where,
+void matFault(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::string_view where,
               int code, double x, double y, double wvl) {
-  const std::string system = NUM(code / 10.0), w(where);
+  const std::string system = numText(code / 10.0), w(where);
   st.ERR_MOD.NERR = -2;
-  st.ERR_MOD.ERRMES = std::string(MATTEXT(s)) + "  " + w + ": MATSYS=" + system + " X=" + NUM(x) +
-                      " Y=" + NUM(y) + " WVL=" + NUM(wvl);
+  st.ERR_MOD.ERRMES = std::string(MATTEXT(s)) + "  " + w + ": MATSYS=" + system +
+                      " X=" + numText(x) + " Y=" + numText(y) + " WVL=" + numText(wvl);
   std::string what =
       s == MatStatus::NO_SYSTEM
           ? w + ": there is no material system " + system
-          : w + ": material system " + system + " with XPERC=" + NUM(x) + " YPERC=" + NUM(y) +
-                " gives no index at WVL=" + NUM(wvl) + " um (" + MATTEXT(s) + ")";
-  DECKFAULT(st, d, col, std::move(what));
+          : w + ": material system " + system + " with XPERC=" + numText(x) +
+                " YPERC=" + numText(y) + " gives no index at WVL=" + numText(wvl) + " um (" +
+                MATTEXT(s) + ")";
+  placeFault(st, d, col, std::move(what));
 }

@@ -14,34 +14,34 @@
 // Fills the place of a pending fault (NERR and ERRMES stay the caller's):
 // the file and line of d, the column col (0 unknown), the line as written,
 // a plain description and a suggestion (empty for none).
-void DECKFAULT(CaseRecord& st, const DeckFile& d, int col, std::string what,
-               std::string hint = {});
+void placeFault(CaseRecord& st, const DeckFile& d, int col, std::string what,
+                std::string hint = {});
 
-// A fault that ends the program: NERR -4 with REPORT (see report.h) in
-// FATAL, its headline in ERRMES, and the place of d at column col with the
-// description WHAT. Returns false, for `return DECKSTOP(...)`.
-bool DECKSTOP(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> REPORT,
-              std::string what);
+// A fault that ends the program: NERR -4 with report (see report.h) in
+// fatal, its headline in ERRMES, and the place of d at column col with the
+// description what. Returns false, for `return fatalFault(...)`.
+bool fatalFault(CaseRecord& st, const DeckFile& d, int col, std::vector<std::string> report,
+                std::string what);
 
 // Adds the warning "<file>:<line>:<col>: warning: <text>" for the line of d
 // unless it is there already: both deck readers may meet the same line.
-void DECKWARN(CaseRecord& st, const DeckFile& d, int col, std::string_view text);
+void deckWarn(CaseRecord& st, const DeckFile& d, int col, std::string_view text);
 
 // A warning for every keyword of d's line that lies beyond column 72.
-void LATEWARN(CaseRecord& st, const DeckFile& d);
+void lateWarn(CaseRecord& st, const DeckFile& d);
 
 // The name of NAMES nearest to WORD in edit distance (one insertion,
 // deletion, substitution or swap of neighbours counts one), when it is
 // near enough to be a slip: at most 1 edit for a word of up to 4
 // characters, 2 for a longer one. Empty when none is, or WORD is listed.
-std::string CLOSEST(std::string_view word, const std::vector<std::string>& names);
+std::string closest(std::string_view word, const std::vector<std::string>& names);
 
 // A number as the messages write it: at most six significant digits.
-std::string NUM(double v);
+std::string numText(double v);
 
 // The fault of a material model that gave no index (status s) for WHERE
 // ("LAYER 3", "STRUCT BALPERC"): NERR -2, ERRMES with the model's own text
 // and the system (code / 10, as the deck writes it), compositions and
 // wavelength, and the place of d at column col.
-void MATFAULT(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::string_view where,
+void matFault(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::string_view where,
               int code, double x, double y, double wvl);

@@ -33,11 +33,11 @@ namespace {
 // fault is pending.
 bool readCards(Reader& r) {
   CaseRecord& st = r.st;
-  while (RDLINE(r.deck, r.line)) {
-    CLEANL(r.line, true);
-    if (!ISCARD(r.line)) continue;
-    LATEWARN(st, r.deck);
-    r.card = CARDNM(r.line, r.pos);
+  while (readDeckLine(r.deck, r.line)) {
+    cleanLine(r.line, true);
+    if (!isCard(r.line)) continue;
+    lateWarn(st, r.deck);
+    r.card = cardName(r.line, r.pos);
     bool ok = true;
     if (r.card == "CASE") ok = eachKey(r, "INPUT ERROR:  CASE ", caseKey);
     else if (r.card == "END") return true;
@@ -51,9 +51,9 @@ bool readCards(Reader& r) {
     else {
       st.ERR_MOD.NERR = -3;
       st.ERR_MOD.ERRMES = "CARD INPUT ERROR:  " + r.card.trim();
-      DECKFAULT(st, r.deck, 1, "unknown card " + r.card.trim(),
-                CLOSEST(r.card.trim(), {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LOOPX",
-                                        "LOOPZ", "LAYER", "END"}));
+      placeFault(st, r.deck, 1, "unknown card " + r.card.trim(),
+                 closest(r.card.trim(), {"CASE", "MODCON", "OUTPUT", "STRUCT", "GAMOUT", "LOOPX",
+                                         "LOOPZ", "LAYER", "END"}));
       return false;
     }
     if (!ok) return false;
@@ -63,13 +63,13 @@ bool readCards(Reader& r) {
 
 }  // namespace
 
-void RDNPT(CaseRecord& st, const Text72& DECK) {
-  RDRESET(st);
+void RDNPT(CaseRecord& st, const Text72& deck) {
+  deckReset(st);
   Reader r(st);
-  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
-  r.deck = DeckFile{f, DECK.trim()};
+  std::FILE* f = std::fopen(deck.trim().c_str(), "r");
+  r.deck = DeckFile{f, deck.trim()};
   if (!f) {
-    DECKSTOP(st, r.deck, 0, DECKOPEN(DECK), "cannot open the deck");
+    fatalFault(st, r.deck, 0, deckOpen(deck), "cannot open the deck");
     return;
   }
   bool ok = readCards(r);
@@ -83,7 +83,7 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
     std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
     r.deck = DeckFile{c, scratch.trim()};
     if (!c) {
-      DECKSTOP(st, r.deck, 0, DECKOPEN(scratch), "cannot open the editor's continuation deck");
+      fatalFault(st, r.deck, 0, deckOpen(scratch), "cannot open the editor's continuation deck");
       return;
     }
     ok = readCards(r);
@@ -95,7 +95,7 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
   int n = 0;
   bool stacked = false;
   if (r.layerCards) {
-    STRUCT(st, st.GRIN_MOD.LSTART, 1, DECK);
+    STRUCT(st, st.GRIN_MOD.LSTART, 1, deck);
     n = st.GRIN_MOD.LSTART;
     L.LN = n;
     stacked = true;
@@ -116,12 +116,12 @@ void RDNPT(CaseRecord& st, const Text72& DECK) {
   }
 }
 
-std::vector<std::string> RDKEYS(const char* card) {
+std::vector<std::string> cardKeys(const char* card) {
   std::vector<std::string> keys;
   const std::string_view c(card);
   if (cards::caseCardKeys(c, keys) || cards::structCardKeys(c, keys) ||
       cards::gamoutCardKeys(c, keys) || cards::loopCardKeys(c, keys))
     return keys;
-  if (c == "LAYER") keys = LAYKEYS();
+  if (c == "LAYER") keys = layerKeys();
   return keys;
 }

@@ -17,11 +17,11 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to float");
 
 namespace {
 
-constexpr int LASTCOL = 72;  // last column of a deck line
-constexpr int ENDCARD = 99;  // FNAME's position for "no further keyword"
-constexpr int MAXKEY = 10;   // longest keyword
-constexpr int MAXTXT = 10;   // longest quoted text
-constexpr int MAXDIG = 15;   // most mantissa digits
+constexpr int kLastCol = 72;    // last column of a deck line
+constexpr int kEndCard = 99;    // FNAME's position for "no further keyword"
+constexpr int kMaxKey = 10;     // longest keyword
+constexpr int kMaxText = 10;    // longest quoted text
+constexpr int kMaxDigits = 15;  // most mantissa digits
 
 bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -50,12 +50,12 @@ float P(int n) {
 
 }  // namespace
 
-bool RDLINE(std::FILE* f, Text72& line) {
+bool readDeckLine(std::FILE* f, Text72& line) {
   return readLine(f, line, true);
 }
 
-bool READDECK(const Text72& DECK, DeckText& text) {
-  std::FILE* f = std::fopen(DECK.trim().c_str(), "r");
+bool readDeck(const Text72& deck, DeckText& text) {
+  std::FILE* f = std::fopen(deck.trim().c_str(), "r");
   if (!f) return false;
   text.clear();
   for (std::string s; readLine(f, s);) text.push_back(s);
@@ -63,7 +63,7 @@ bool READDECK(const Text72& DECK, DeckText& text) {
   return true;
 }
 
-bool RDLINE(DeckFile& d, Text72& line) {
+bool readDeckLine(DeckFile& d, Text72& line) {
   // In memory the next line is the one after the d.line lines read.
   const auto next = static_cast<std::size_t>(d.line);
   const bool more = d.text ? next < d.text->size() : readLine(d.f, d.whole);
@@ -79,7 +79,7 @@ bool RDLINE(DeckFile& d, Text72& line) {
   return true;
 }
 
-std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole) {
+std::vector<std::pair<int, std::string>> lateKeys(const std::string& whole) {
   std::vector<std::pair<int, std::string>> late;
   const std::string s = whole.substr(0, whole.find('!'));
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -95,7 +95,7 @@ std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole) {
     std::size_t eq = j;
     while (eq < s.size() && s[eq] == ' ') ++eq;
     if (eq >= s.size() || s[eq] != '=') continue;
-    if (eq + 1 > LASTCOL) {
+    if (eq + 1 > kLastCol) {
       std::string name;
       for (std::size_t k = i; k < j; ++k) name += upper(s[k]);
       late.emplace_back(static_cast<int>(i) + 1, name);
@@ -105,13 +105,13 @@ std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole) {
   return late;
 }
 
-int KEYCOL(const Text72& line, int pos, const Text<10>& key) {
+int keyCol(const Text72& line, int pos, const Text<10>& key) {
   int last = pos;
   while (last > 1 && line.at(last) == ' ') --last;
   return last - static_cast<int>(key.trim().size()) + 1;
 }
 
-int VALCOL(const std::string& whole, int col) {
+int valueCol(const std::string& whole, int col) {
   std::size_t i = whole.find('=', col > 0 ? static_cast<std::size_t>(col - 1) : 0);
   if (i == std::string::npos) return col;
   ++i;
@@ -119,9 +119,9 @@ int VALCOL(const std::string& whole, int col) {
   return static_cast<int>(i) + 1;
 }
 
-void CLEANL(Text72& line, bool blankComment) {
+void cleanLine(Text72& line, bool blankComment) {
   bool comment = false;
-  for (int i = 1; i <= LASTCOL; ++i) {
+  for (int i = 1; i <= kLastCol; ++i) {
     char& c = line.at(i);
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == '\t') c = ' ';
@@ -130,11 +130,11 @@ void CLEANL(Text72& line, bool blankComment) {
   }
 }
 
-bool ISCARD(const Text72& line) { return isLetter(line.at(1)); }
+bool isCard(const Text72& line) { return isLetter(line.at(1)); }
 
-Text72 CARDNM(const Text72& line, int& pos) {
+Text72 cardName(const Text72& line, int& pos) {
   int n = 0;
-  while (n < LASTCOL && isLetter(line.at(n + 1))) ++n;
+  while (n < kLastCol && isLetter(line.at(n + 1))) ++n;
   pos = n + 1;
   Text72 name;
   for (int k = 1; k <= n; ++k) name.at(k) = line.at(k);
@@ -145,30 +145,30 @@ bool FNAME(const Text72& line, int& pos, Text<10>& key) {
   key = "";
   int i = pos < 1 ? 1 : pos;
   // Rest of the current token (the card name's tail or the last value).
-  while (i <= LASTCOL && !isSep(line.at(i))) {
-    if (line.at(i) == '!') i = LASTCOL;
+  while (i <= kLastCol && !isSep(line.at(i))) {
+    if (line.at(i) == '!') i = kLastCol;
     ++i;
   }
   // First letter of the keyword.
-  while (i <= LASTCOL && !isLetter(line.at(i))) {
-    if (line.at(i) == '!') i = LASTCOL;
+  while (i <= kLastCol && !isLetter(line.at(i))) {
+    if (line.at(i) == '!') i = kLastCol;
     ++i;
   }
   const int first = i;
   // Its '='; a word without one is no keyword.
-  while (i <= LASTCOL && line.at(i) != '=') {
-    if (line.at(i) == '!') i = LASTCOL;
+  while (i <= kLastCol && line.at(i) != '=') {
+    if (line.at(i) == '!') i = kLastCol;
     ++i;
   }
-  if (i > LASTCOL) {
-    pos = ENDCARD;
+  if (i > kLastCol) {
+    pos = kEndCard;
     return true;
   }
   // Blanks before '=' belong to no keyword: "KPOL = 2" names KPOL.
   int last = i - 1;
   while (last > first && line.at(last) == ' ') --last;
-  if (last - first + 1 > MAXKEY) {
-    key = line.sub(first, first + MAXKEY - 1);
+  if (last - first + 1 > kMaxKey) {
+    key = line.sub(first, first + kMaxKey - 1);
     pos = first;
     return false;
   }
@@ -180,34 +180,34 @@ bool FNAME(const Text72& line, int& pos, Text<10>& key) {
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact) {
   text = "";
   int i = pos < 1 ? 1 : pos;
-  while (i <= LASTCOL && line.at(i) != '=') ++i;
-  if (i > LASTCOL) {
-    pos = ENDCARD;
-    return VALU_BAD;
+  while (i <= kLastCol && line.at(i) != '=') ++i;
+  if (i > kLastCol) {
+    pos = kEndCard;
+    return kValuBad;
   }
   ++i;
-  while (i <= LASTCOL && isSep(line.at(i))) ++i;
-  if (i <= LASTCOL && line.at(i) == '^') {
+  while (i <= kLastCol && isSep(line.at(i))) ++i;
+  if (i <= kLastCol && line.at(i) == '^') {
     text = "^";
     ++i;
   }
 
-  if (i <= LASTCOL && isQuote(line.at(i))) {
+  if (i <= kLastCol && isQuote(line.at(i))) {
     int j = i + 1;
-    while (j <= LASTCOL && !isQuote(line.at(j))) ++j;
-    if (j > LASTCOL) {
-      pos = ENDCARD;
-      return VALU_BAD;
+    while (j <= kLastCol && !isQuote(line.at(j))) ++j;
+    if (j > kLastCol) {
+      pos = kEndCard;
+      return kValuBad;
     }
     pos = j;
-    if (j - i - 1 > MAXTXT) return VALU_BAD;
+    if (j - i - 1 > kMaxText) return kValuBad;
     text = line.view().substr(static_cast<std::size_t>(i),
                               static_cast<std::size_t>(j - i - 1));
-    return VALU_OK;
+    return kValuOk;
   }
 
   bool negative = false;
-  if (i <= LASTCOL && line.at(i) == '-') {
+  if (i <= kLastCol && line.at(i) == '-') {
     negative = true;
     ++i;
   }
@@ -215,8 +215,8 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
   // Mantissa: the run up to a blank, comma or 'E'. Its end must be seen
   // within the line.
   int end = i;
-  while (end <= LASTCOL && !isSep(line.at(end)) && line.at(end) != 'E') ++end;
-  if (end > LASTCOL) return VALU_LONG;
+  while (end <= kLastCol && !isSep(line.at(end)) && line.at(end) != 'E') ++end;
+  if (end > kLastCol) return kValuLong;
   const int mantissaEnd = end;
   std::int64_t D = 0;  // at most 15 digits: exact
   int digits = 0, points = 0, f = 0;
@@ -224,7 +224,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
   for (int k = i; k < end; ++k) {
     const char c = line.at(k);
     if (isDigit(c)) {
-      if (++digits <= MAXDIG) D = 10 * D + (c - '0');
+      if (++digits <= kMaxDigits) D = 10 * D + (c - '0');
       if (points > 0) ++f;
     } else if (c == '.') {
       ++points;
@@ -232,18 +232,18 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
       bad = true;
     }
   }
-  if (digits == 0 || digits > MAXDIG || points > 1) bad = true;
+  if (digits == 0 || digits > kMaxDigits || points > 1) bad = true;
 
   // Exponent: [-] then one digit and a blank (or comma), or two digits.
   int e = 0;
   if (line.at(end) == 'E') {
     int k = end + 1;
     bool eneg = false;
-    if (k <= LASTCOL && line.at(k) == '-') {
+    if (k <= kLastCol && line.at(k) == '-') {
       eneg = true;
       ++k;
     }
-    if (k + 1 > LASTCOL) return VALU_LONG;
+    if (k + 1 > kLastCol) return kValuLong;
     if (!isDigit(line.at(k))) {
       bad = true;
       end = k;
@@ -251,7 +251,7 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
       e = line.at(k) - '0';
       end = k + 1;
     } else if (isDigit(line.at(k + 1))) {
-      if (k + 2 > LASTCOL) return VALU_LONG;
+      if (k + 2 > kLastCol) return kValuLong;
       e = 10 * (line.at(k) - '0') + (line.at(k + 1) - '0');
       end = k + 2;
       if (!isSep(line.at(end))) bad = true;
@@ -263,14 +263,14 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
   }
 
   // Leave pos at the first separator after the value, even when it is bad.
-  while (end <= LASTCOL && !isSep(line.at(end))) ++end;
+  while (end <= kLastCol && !isSep(line.at(end))) ++end;
   pos = end;
-  if (bad) return VALU_BAD;
+  if (bad) return kValuBad;
 
   double magnitude = static_cast<double>(D);
   if (points == 1) magnitude = (10.0 * magnitude) * static_cast<double>(P(-(f + 1)));
   const double value = (negative ? -magnitude : magnitude) * static_cast<double>(P(e));
-  if (!std::isfinite(value)) return VALU_BAD;
+  if (!std::isfinite(value)) return kValuBad;
   number = value;
   if (exact) {
     // The same decimal, accepted as above, as from_chars reads it: the
@@ -281,5 +281,5 @@ int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exac
     std::from_chars(decimal.data(), decimal.data() + decimal.size(), nearest);
     number = negative ? -nearest : nearest;
   }
-  return VALU_OK;
+  return kValuOk;
 }

@@ -5,11 +5,11 @@
 // whose column 1 holds a letter A-Z; every other line is a comment. The
 // readers walk a card with one scan position:
 //
-//   Text72 name = CARDNM(line, pos);          // pos: column after the name
+//   Text72 name = cardName(line, pos);        // pos: column after the name
 //   for (;;) {
 //     FNAME(line, pos, key);                  // pos: column before '='
 //     if (pos > 71) break;                    // no further keyword
-//     if (VALU(line, pos, number, text) != VALU_OK) { reject key; }
+//     if (VALU(line, pos, number, text) != kValuOk) { reject key; }
 //     ...act on key...                        // pos: blank/comma after value
 //   }
 //
@@ -29,16 +29,16 @@
 // blanks, columns beyond 72 are skipped up to the line end, and a CR just
 // before the line end is dropped. Returns false at end of file (no
 // character left).
-bool RDLINE(std::FILE* f, Text72& line);
+bool readDeckLine(std::FILE* f, Text72& line);
 
-// The lines of a deck file as RDLINE reads them, each without its line
-// end, kept in memory (READDECK) so that a sweep re-applies the layer cards
+// The lines of a deck file as readDeckLine reads them, each without its line
+// end, kept in memory (readDeck) so that a sweep re-applies the layer cards
 // at every Z point without reading the file again.
 using DeckText = std::vector<std::string>;
 
-// Reads every line of the file DECK into text; false when the file cannot
+// Reads every line of the file deck into text; false when the file cannot
 // be opened.
-bool READDECK(const Text72& DECK, DeckText& text);
+bool readDeck(const Text72& deck, DeckText& text);
 
 // A deck file as the card readers walk it, with the place of the line
 // last read, for the located faults and warnings: its physical line
@@ -56,36 +56,36 @@ struct DeckFile {
   int col = 0;       // column of the keyword being acted on, 0 none
 };
 
-// RDLINE on a deck file, keeping the line's place.
-bool RDLINE(DeckFile& d, Text72& line);
+// readDeckLine on a deck file, keeping the line's place.
+bool readDeckLine(DeckFile& d, Text72& line);
 
 // The keywords of a whole deck line that the card readers never see: each
 // "NAME=" that starts beyond column 72, or whose "=" stands beyond it, as
 // (column of its first letter, NAME in capitals); none after a '!'.
-std::vector<std::pair<int, std::string>> LATEKEYS(const std::string& whole);
+std::vector<std::pair<int, std::string>> lateKeys(const std::string& whole);
 
 // The column where the keyword that FNAME just found starts (pos and key
 // as FNAME left them).
-int KEYCOL(const Text72& line, int pos, const Text<10>& key);
+int keyCol(const Text72& line, int pos, const Text<10>& key);
 
 // The column where the value after the "=" that follows column col starts
 // (the first character after the "=" and its blanks); col when the line
 // holds no "=" after it.
-int VALCOL(const std::string& whole, int col);
+int valueCol(const std::string& whole, int col);
 
-// Cleans a line read by RDLINE: letters a-z become capitals (the whole
+// Cleans a line read by readDeckLine: letters a-z become capitals (the whole
 // line, quoted text included) and TAB becomes a blank. With blankComment
 // (the control-card reader) the first '!' and every column after it are
 // blanked too; the layer readers keep them, and there FNAME stops at '!'.
-void CLEANL(Text72& line, bool blankComment);
+void cleanLine(Text72& line, bool blankComment);
 
-// True when column 1 holds a letter A-Z (after CLEANL).
-bool ISCARD(const Text72& line);
+// True when column 1 holds a letter A-Z (after cleanLine).
+bool isCard(const Text72& line);
 
 // The card name: the run of letters A-Z from column 1. pos is set to the
 // first column after it, where keyword scanning starts (73 when the whole
 // line is letters).
-Text72 CARDNM(const Text72& line, int& pos);
+Text72 cardName(const Text72& line, int& pos);
 
 // The next keyword from column pos on. On return key holds it (blank
 // padded; embedded blanks kept, as in "K POL") and pos is the column just
@@ -93,13 +93,13 @@ Text72 CARDNM(const Text72& line, int& pos);
 // '!' or column 72 comes first; a word without '=' is skipped). Returns
 // false for a keyword longer than 10 characters, not counting blanks
 // before the '=': key then holds its first 10 and pos its first column,
-// and the caller reports it (KEYLONG), a fault that ends the program.
+// and the caller reports it (keyLong), a fault that ends the program.
 bool FNAME(const Text72& line, int& pos, Text<10>& key);
 
 // Results of VALU.
-inline constexpr int VALU_OK = 0;   // a number or a quoted text was read
-inline constexpr int VALU_BAD = 1;  // the value is outside the grammar
-inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line was cut at 72
+inline constexpr int kValuOk = 0;   // a number or a quoted text was read
+inline constexpr int kValuBad = 1;  // the value is outside the grammar
+inline constexpr int kValuLong = 2;  // a number runs past column 71: the line was cut at 72
 
 // The value after the next '=' from column pos on. text is always reset to
 // blanks first. Forms:
@@ -116,13 +116,13 @@ inline constexpr int VALU_LONG = 2;  // a number runs past column 71: the line w
 // are exact). With exact the same numbers are accepted, each read instead
 // as the double nearest to its decimal (0.83 as the literal 0.83), so that
 // 3.6, 3.60000 and 36E-1 give the same double.
-// Returns VALU_BAD, with the number unchanged, for anything else: a '+',
+// Returns kValuBad, with the number unchanged, for anything else: a '+',
 // a second point, a letter or other character in the number, no digit,
 // more than 15 digits, a malformed exponent, a number beyond the range of
 // the powers (infinite or undefined), no '=' left on the card, more than
 // 10 characters of text or a quote not closed on the card. The caller then
 // rejects the keyword as unrecognised.
-// Returns VALU_LONG for a number that does not end by column 71 (its last
+// Returns kValuLong for a number that does not end by column 71 (its last
 // character in column 72, or no value at all before column 73): the caller
-// reports the line as too long (LINELONG), a fault that ends the program.
+// reports the line as too long (lineLong), a fault that ends the program.
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact = false);

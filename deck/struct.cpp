@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int MAXL = 100;    // layers the stack holds
-constexpr int LASTPOS = 71;  // FNAME leaves a larger position at the card's end
+constexpr int kMaxLayers = 100;  // layers the stack holds
+constexpr int kLastPos = 71;     // FNAME leaves a larger position at the card's end
 
 double& NR(CaseRecord& st, long long i) { return st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(i)]; }
 double& NL(CaseRecord& st, long long i) { return st.QEFFIR_MOD.NLOSS[static_cast<std::size_t>(i)]; }
@@ -52,11 +52,12 @@ bool reject(CaseRecord& st, const DeckFile& d, const Text<10>& key) {
   st.ERR_MOD.NERR = -2;
   st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key.str();
   const std::string name = key.trim();
-  const std::vector<std::string> keys = LAYKEYS();
+  const std::vector<std::string> keys = layerKeys();
   if (std::find(keys.begin(), keys.end(), name) == keys.end())
-    DECKFAULT(st, d, d.col, "unknown keyword " + name + " on LAYER card", CLOSEST(name, keys));
+    placeFault(st, d, d.col, "unknown keyword " + name + " on LAYER card", closest(name, keys));
   else
-    DECKFAULT(st, d, VALCOL(d.whole, d.col), "value of " + name + " on LAYER card cannot be used");
+    placeFault(st, d, valueCol(d.whole, d.col),
+               "value of " + name + " on LAYER card cannot be used");
   return false;
 }
 
@@ -67,14 +68,14 @@ bool setIndex(CaseRecord& st, const DeckFile& d, long long i, int code, double x
   const auto L = static_cast<std::size_t>(i);
   const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[L]);
   if (s == MatStatus::OK) {
-    auto& laymat = st.LAYMAT_MOD;
+    auto& laymat = st.layerMaterials;
     laymat.MATSYS[L] = code;
     laymat.X[L] = x;
     laymat.Y[L] = y;
     laymat.N[L] = st.QEFFIR_MOD.NREAL[L];
     return true;
   }
-  MATFAULT(st, d, d.col, s, "LAYER " + std::to_string(i), code, x, y, wvl);
+  matFault(st, d, d.col, s, "LAYER " + std::to_string(i), code, x, y, wvl);
   return false;
 }
 
@@ -84,19 +85,19 @@ void thickness(CaseRecord& st, const DeckFile& d, bool first, long long i, const
                double v) {
   st.LAYCOM_MOD.TL[static_cast<std::size_t>(i)] = v;
   if (first && v < 0.0)
-    DECKWARN(st, d, VALCOL(d.whole, d.col),
+    deckWarn(st, d, valueCol(d.whole, d.col),
              "layer " + std::to_string(i) + " has the negative thickness " + key.trim() + "=" +
-                 NUM(v) + "; its magnitude is used");
+                 numText(v) + "; its magnitude is used");
 }
 
 // The value of keyword key on d's line; a number cut at column 72 is a
 // fault that ends the program (NERR -4, which reject() keeps).
 int value(CaseRecord& st, const DeckFile& d, const Text<10>& key, const Text72& line, int& pos,
           double& v, Text<10>& text) {
-  const int r = VALU(line, pos, v, text, st.KASETS_MOD.EXACT == 1);
-  if (r == VALU_LONG)
-    DECKSTOP(st, d, VALCOL(d.whole, d.col), LINELONG(st.FILESM_MOD.TFILE),
-             "the value of " + key.trim() + " runs into column 72: the line was cut there");
+  const int r = VALU(line, pos, v, text, st.KASETS_MOD.exact == 1);
+  if (r == kValuLong)
+    fatalFault(st, d, valueCol(d.whole, d.col), lineLong(st.FILESM_MOD.TFILE),
+               "the value of " + key.trim() + " runs into column 72: the line was cut there");
   return r;
 }
 
@@ -104,16 +105,16 @@ int value(CaseRecord& st, const DeckFile& d, const Text<10>& key, const Text72& 
 // that ends the program, for a keyword longer than ten characters.
 bool nextKey(CaseRecord& st, DeckFile& d, const Text72& line, int& pos, Text<10>& key) {
   if (!FNAME(line, pos, key))
-    return DECKSTOP(st, d, pos, KEYLONG(key.view()),
-                    "keyword " + key.str() + "... is longer than 10 characters");
-  d.col = pos > LASTPOS ? 0 : KEYCOL(line, pos, key);
+    return fatalFault(st, d, pos, keyLong(key.view()),
+                      "keyword " + key.str() + "... is longer than 10 characters");
+  d.col = pos > kLastPos ? 0 : keyCol(line, pos, key);
   return true;
 }
 
 // The card of an older deck: a fault that ends the program.
 bool outdated(CaseRecord& st, const DeckFile& d) {
-  return DECKSTOP(
-      st, d, d.col, OUTDATED("ALPERC"),
+  return fatalFault(
+      st, d, d.col, outdatedCard("ALPERC"),
       "ALPERC of older decks is no longer read: give the composition with MATSYS and XPERC");
 }
 
@@ -172,18 +173,18 @@ bool isMaterialKey(const Text<10>& key) {
 bool endCard(CaseRecord& st, DeckFile& deck, int e, double s, bool first) {
   Text72 line;
   do {
-    if (!RDLINE(deck, line)) return false;
-    CLEANL(line, false);
-  } while (!ISCARD(line));
-  if (first) LATEWARN(st, deck);
+    if (!readDeckLine(deck, line)) return false;
+    cleanLine(line, false);
+  } while (!isCard(line));
+  if (first) lateWarn(st, deck);
   Material m;  // its own, complete on this card or not at all
   int pos = 6;  // the card is written as a LAYER card, whatever its name
   Text<10> key, text;
   double v = 0.0;
   for (;;) {
     if (!nextKey(st, deck, line, pos, key)) return false;
-    if (pos > LASTPOS) return true;
-    if (value(st, deck, key, line, pos, v, text) != VALU_OK) return reject(st, deck, key);
+    if (pos > kLastPos) return true;
+    if (value(st, deck, key, line, pos, v, text) != kValuOk) return reject(st, deck, key);
     const bool ref = text == "^";
     if (key == "NREAL") {
       NR(st, e) = v;
@@ -215,7 +216,7 @@ bool wellGroup(Pass& p, const Text<10>& key, double v) {
   if (!toInt(v, n)) return reject(st, *p.d, key);
   const long long f = p.c, last = f + 2 * n - 2;
   // A group of no wells moves the counter back instead.
-  if (n >= 1 ? last + 1 > MAXL : last < 1) return reject(st, *p.d, key);
+  if (n >= 1 ? last + 1 > kMaxLayers : last < 1) return reject(st, *p.d, key);
   G.NUMQW = static_cast<int>(n);
   for (long long i = f; i <= last; i += 2) {
     NR(st, i) = G.NQW;
@@ -244,7 +245,7 @@ bool wellStructure(Pass& p, const Text<10>& key) {
   const long long e1 = c0 + 1 + n1;  // last layer of the first region
   const long long after = e1 + 2 * nq;  // layer after the last well
   const long long outer = after + n2 + 1;
-  if (n1 < 1 || n2 < 1 || std::min(c0, after) < 1 || std::max(e1, outer) > MAXL)
+  if (n1 < 1 || n2 < 1 || std::min(c0, after) < 1 || std::max(e1, outer) > kMaxLayers)
     return reject(st, *p.d, key);
 
   G.SYMFLAG = 1;  // the regions below read no end card
@@ -362,23 +363,23 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
 bool layerCard(Pass& p, const Text72& line) {
   CaseRecord& st = p.st;
   int pos = 0;
-  CARDNM(line, pos);
+  cardName(line, pos);
   Text<10> key, text;
   for (;;) {
     if (!nextKey(st, *p.d, line, pos, key)) return false;
-    if (pos > LASTPOS) return true;
-    if (value(st, *p.d, key, line, pos, p.number, text) != VALU_OK) return reject(st, *p.d, key);
+    if (pos > kLastPos) return true;
+    if (value(st, *p.d, key, line, pos, p.number, text) != kValuOk) return reject(st, *p.d, key);
     if (!layerKey(p, key, p.number, text == "^")) return false;
   }
 }
 
 // The next LAYER card of the file, cleaned; false at the end of the file.
 bool nextLayerCard(DeckFile& f, Text72& line) {
-  while (RDLINE(f, line)) {
-    CLEANL(line, false);
-    if (!ISCARD(line)) continue;
+  while (readDeckLine(f, line)) {
+    cleanLine(line, false);
+    if (!isCard(line)) continue;
     int pos = 0;
-    if (CARDNM(line, pos) == "LAYER") return true;
+    if (cardName(line, pos) == "LAYER") return true;
   }
   return false;
 }
@@ -395,27 +396,27 @@ int levelOf(const Text72& line) {
 
 }  // namespace
 
-void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK, const DeckText* TEXT) {
+void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckText* text) {
   auto& G = st.GRIN_MOD;
   G.LBQW = 1;
-  std::FILE* f = TEXT ? nullptr : std::fopen(DECK.trim().c_str(), "r");
-  DeckFile d{f, DECK.trim()};
-  d.text = TEXT;
-  if (f == nullptr && TEXT == nullptr) {
-    DECKSTOP(st, d, 0, DECKOPEN(DECK), "cannot open the deck");
+  std::FILE* f = text ? nullptr : std::fopen(deck.trim().c_str(), "r");
+  DeckFile d{f, deck.trim()};
+  d.text = text;
+  if (f == nullptr && text == nullptr) {
+    fatalFault(st, d, 0, deckOpen(deck), "cannot open the deck");
     return;
   }
   Pass p(st);
   p.c = LC;
   p.width = G.GRW[1];
-  p.first = FIRST;
+  p.first = first;
   p.d = &d;
   bool found = false;  // a LAYER card met in this pass
   bool numbered = false;  // the current card is a numbered card after the first
   int resume = 0;  // the counter before that numbered card
   Text72 line;
   while (nextLayerCard(d, line)) {
-    if (FIRST == 1) LATEWARN(st, d);
+    if (first == 1) lateWarn(st, d);
     const int level = levelOf(line);
     if (level >= 0) {
       if (found) {
@@ -429,11 +430,11 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK, const DeckTe
       if (st.GAMSEL_MOD.AUTOQW > 0) QWCALC(st);
     }
     // A card outside the stack is named by the layer it would describe.
-    if (p.c < 1 || p.c > MAXL) {
+    if (p.c < 1 || p.c > kMaxLayers) {
       st.ERR_MOD.NERR = -2;
       st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
-      DECKFAULT(st, d, level >= 0 ? 6 : 1,
-                "layer " + std::to_string(p.c) + " is outside the stack of layers 1 to 100");
+      placeFault(st, d, level >= 0 ? 6 : 1,
+                 "layer " + std::to_string(p.c) + " is outside the stack of layers 1 to 100");
       if (f) std::fclose(f);
       LC = p.c;
       return;
@@ -454,17 +455,17 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK, const DeckTe
   LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
 }
 
-void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, DeckFile& deck) {
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int first, DeckFile& deck) {
   auto& G = st.GRIN_MOD;
   const long long c = LC, e = c + NSLC - 1;
   // The region needs a slice, the layer before it and room up to e.
-  if (NSLC < 1 || c < 2 || e > MAXL) {
+  if (NSLC < 1 || c < 2 || e > kMaxLayers) {
     reject(st, deck, Text<10>("NSLC"));
     return;
   }
   const double s = W / NSLC;
-  if (FIRST == 1 && G.LGRAD == 0) G.LGRAD = LC - 1;
-  if (G.SYMFLAG != 1 && !endCard(st, deck, static_cast<int>(e), s, FIRST == 1)) return;
+  if (first == 1 && G.LGRAD == 0) G.LGRAD = LC - 1;
+  if (G.SYMFLAG != 1 && !endCard(st, deck, static_cast<int>(e), s, first == 1)) return;
   T(st, c - 1) = s / 2.0;
   const double d = (NR(st, e) - NR(st, c - 1)) / NSLC;
   for (long long i = c; i <= e - 1; ++i) {
@@ -490,6 +491,6 @@ void QWCALC(CaseRecord& st) {
   st.GRIN_MOD.QW = qk - (qk - q0) * (wk - wvl) / (wk - w0);
 }
 
-std::vector<std::string> LAYKEYS() {
+std::vector<std::string> layerKeys() {
   return std::vector<std::string>(std::begin(kLayerKeys), std::end(kLayerKeys));
 }

@@ -32,19 +32,19 @@
 #include "deck/caserec.h"
 #include "deck/scan.h"
 
-// One pass over the deck file DECK (opened and closed here): every LAYER
+// One pass over the deck file deck (opened and closed here): every LAYER
 // card, wherever it stands, END included, is applied to the layer arrays.
 // LC is the number of the layer the first unnumbered card describes; on
 // return it is the number of the last layer described, or LN when the file
-// holds no LAYER card. FIRST is 1 on the read of a deck and 0 on the
+// holds no LAYER card. first is 1 on the read of a deck and 0 on the
 // re-reads of the Z sweep (only the first may set LGRAD). LBQW starts each
-// pass at 1. TEXT, when given, holds the deck's lines (READDECK) and is
+// pass at 1. text, when given, holds the deck's lines (readDeck) and is
 // read in place of the file. Faults: NERR -2 with ERRMES
 // "INPUT ERROR:  LAYER " + keyword, the pass ending there; the ALPERC
 // keyword and an unopenable file are reported on the console and end the
 // program.
-void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK,
-            const DeckText* TEXT = nullptr);
+void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck,
+            const DeckText* text = nullptr);
 
 // A linearly graded region of NSLC slices over the width W, whose last
 // layer e = LC + NSLC - 1 takes its values from the end card, the next card
@@ -52,7 +52,7 @@ void STRUCT(CaseRecord& st, int& LC, int FIRST, const Text72& DECK,
 // Layers LC - 1 to e become: two half slices at the ends and NSLC - 1 full
 // slices, the index rising in equal steps from NREAL(LC - 1) to NREAL(e).
 // LC returns as e; it is unchanged when the file ends before the end card.
-void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int FIRST, DeckFile& deck);
+void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int first, DeckFile& deck);
 
 // QW by linear interpolation in the table of well widths by wavelength
 // (QWIDTHM_MOD) at WVL; unchanged when WVL lies beyond the table's 19th
@@ -61,4 +61,4 @@ void QWCALC(CaseRecord& st);
 
 // The keywords a LAYER card accepts, from the table the reader checks them
 // against.
-std::vector<std::string> LAYKEYS();
+std::vector<std::string> layerKeys();

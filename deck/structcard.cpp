@@ -22,7 +22,7 @@ bool material(Reader& r, double x, double& n) {
   const double wvl = r.st.LAYCOM_MOD.WVL;
   const MatStatus s = NEFFSUB(0, x, 0.0, wvl, n);
   if (s == MatStatus::OK) return true;
-  MATFAULT(r.st, r.deck, r.deck.col, s, "STRUCT " + r.key.trim(), 0, x, 0.0, wvl);
+  matFault(r.st, r.deck, r.deck.col, s, "STRUCT " + r.key.trim(), 0, x, 0.0, wvl);
   return false;
 }
 
@@ -30,8 +30,8 @@ bool material(Reader& r, double x, double& n) {
 // barrier layer, where its magnitude is used: the user is told.
 void negativeWidth(Reader& r, const char* what) {
   if (r.number < 0.0)
-    DECKWARN(r.st, r.deck, VALCOL(r.deck.whole, r.deck.col),
-             std::string("the ") + what + " width " + r.key.trim() + "=" + NUM(r.number) +
+    deckWarn(r.st, r.deck, valueCol(r.deck.whole, r.deck.col),
+             std::string("the ") + what + " width " + r.key.trim() + "=" + numText(r.number) +
                  " is negative; its magnitude is used");
 }
 
@@ -115,10 +115,10 @@ bool structKey(Reader& r) {
   } else if (is(r.key, "QWALPERC")) {
     if (!material(r, v, G.NQW)) return false;
   } else if ((i = suffix14(r.key, "ALPERC")) > 0) {
-    return DECKSTOP(st, r.deck, r.deck.col, OUTDATED(r.key.trim()),
-                    r.key.trim() +
-                        " of older decks is no longer read: give the composition with MATSYS "
-                        "and XPERC");
+    return fatalFault(st, r.deck, r.deck.col, outdatedCard(r.key.trim()),
+                      r.key.trim() +
+                          " of older decks is no longer read: give the composition with MATSYS "
+                          "and XPERC");
   } else {
     return bad(r, kCard, r.key);
   }

@@ -363,7 +363,7 @@ void PFAIL(State& st, int FAIL) {
 // integral adds its coefficients to W. The steps and their sums are those
 // INT4PT forms and tests for zero, in the same order.
 int INT4PTW(std::span<const double> X, int N, std::span<double> W) {
-  if (N < 4) return INT_FEWPTS;
+  if (N < 4) return kIntFewPoints;
   using Form = std::array<double, 5>;
   auto x = [&](int i) { return X[at(i)]; };
   // (F(b+hi) - F(b+lo))/h, and the difference (a - c)/h of two forms.
@@ -394,7 +394,7 @@ int INT4PTW(std::span<const double> X, int N, std::span<double> W) {
   double H2 = x(2) - x(1), H3 = x(3) - x(2), H4 = x(4) - x(3);
   if (H2 == 0.0 || H3 == 0.0 || H4 == 0.0 || H2 + H3 == 0.0 || H3 + H4 == 0.0 ||
       H2 + H3 + H4 == 0.0)
-    return INT_NOTDISTINCT;
+    return kIntNotDistinct;
   const Form D3 = step(2, 1, H2);
   Form D1 = step(3, 2, H3);
   double H1 = H2 + H3;
@@ -421,7 +421,7 @@ int INT4PTW(std::span<const double> X, int N, std::span<double> W) {
       shift(D2);
       H4 = x(i + 1) - x(i);
       const double s2 = H4 + H3, s3 = s2 + H2, s4 = s3 + H1;
-      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return INT_NOTDISTINCT;
+      if (H4 == 0.0 || s2 == 0.0 || s3 == 0.0 || s4 == 0.0) return kIntNotDistinct;
       R1 = step(4, 3, H4);
       R2 = diff(R1, D1, s2);
       R3 = diff(R2, D2, s3);

@@ -24,7 +24,7 @@ namespace {
 // value. The 1+u < 0 side arises when a gap fit goes negative (AlInAsSb
 // near X = 0); the test on n^2 is written so that a NaN (a negative E0/ES
 // under the 1.5 power) fails it too.
-MatStatus BANDEDGE(double E, double E0, double ES, double A0, double B0,
+MatStatus bandEdge(double E, double E0, double ES, double A0, double B0,
                    bool realPower, double& N) {
   const double CHI = E / E0;
   const double CHIS = E / ES;
@@ -44,13 +44,13 @@ MatStatus BANDEDGE(double E, double E0, double ES, double A0, double B0,
 
 // Bilinear interpolation between the four binaries of a quaternary:
 // P00 at (x,y) = (0,0), P01 at (0,1), P10 at (1,0), P11 at (1,1).
-double BILIN(double x, double y, float P00, float P01, float P10, float P11) {
+double bilinear(double x, double y, float P00, float P01, float P10, float P11) {
   return (1.0 - x) * (1.0 - y) * sp(P00) + (1.0 - x) * y * sp(P01) +
          x * (1.0 - y) * sp(P10) + x * y * sp(P11);
 }
 
 // Photon energy in eV of a wavelength in micrometres (hc = 1.24 eV um).
-double PHOTON(double WVL) { return sp(1.24f) / WVL; }
+double photonEnergy(double WVL) { return sp(1.24f) / WVL; }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ MatStatus SALGAAS1(double WVL, double X, double& N) {
   const double HC = sp(4.14E-15f) * sp(3.0E14f);
   const double E0 = sp(1.425f) + sp(1.155f) * X + sp(0.37f) * X * X;
   const double ES = sp(1.765f) + sp(1.115f) * X + sp(0.37f) * X * X;
-  return BANDEDGE(HC / WVL, E0, ES, sp(6.3f) + sp(19.0f) * X,
+  return bandEdge(HC / WVL, E0, ES, sp(6.3f) + sp(19.0f) * X,
                   sp(9.4f) - sp(10.2f) * X, false, N);
 }
 
@@ -117,14 +117,14 @@ MatStatus SALGAAS3(double WVL, double X, double& N) {
   double E0 = sp(1.424f) + sp(1.247f) * X;
   if (X > sp(0.45f)) E0 += sp(1.147f) * (X - sp(0.45f)) * (X - sp(0.45f));
   const double ES = E0 + (sp(0.34f) - sp(0.5f) * X);
-  return BANDEDGE(PHOTON(WVL), E0, ES, sp(6.64f) + sp(16.92f) * X,
+  return bandEdge(photonEnergy(WVL), E0, ES, sp(6.64f) + sp(16.92f) * X,
                   sp(9.2f) - sp(9.22f) * X, false, N);
 }
 
 MatStatus SINGAASP(double WVL, double Y, double& N) {
   const double E0 = sp(1.35f) - sp(0.72f) * Y + sp(0.12f) * Y * Y;
   const double ES = sp(1.466f) - sp(0.557f) * Y + sp(0.129f) * Y * Y;
-  return BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) - sp(3.4f) * Y,
+  return bandEdge(photonEnergy(WVL), E0, ES, sp(8.4f) - sp(3.4f) * Y,
                   sp(6.6f) + sp(3.4f) * Y, false, N);
 }
 
@@ -134,42 +134,42 @@ MatStatus SALGAINAS(double WVL, double X, double Y, double& N) {
   const double Z = 1.0 - X - Y;  // indium share
   const double E0 = sp(0.75f) + 1.548 * X;
   const double ES = E0 + (sp(0.28f) * X + sp(0.34f) * Y + sp(0.38f) * Z);
-  return BANDEDGE(1.24 / WVL, E0, ES, sp(25.3f) * X + sp(6.3f) * Y + sp(5.14f) * Z,
+  return bandEdge(1.24 / WVL, E0, ES, sp(25.3f) * X + sp(6.3f) * Y + sp(5.14f) * Z,
                   sp(-0.8f) * X + sp(9.4f) * Y + sp(10.15f) * Z, true, N);
 }
 
 MatStatus SALGAPSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(0.885f) + sp(2.33f) * X - sp(1.231f) * X * X;
-  const double ES = E0 + BILIN(X, Y, 0.82f, 0.08f, 0.65f, 0.07f);
-  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 22.25f, 59.68f, 24.1f),
-                  BILIN(X, Y, 12.66f, 0.9f, -9.53f, -2.0f), false, N);
+  const double ES = E0 + bilinear(X, Y, 0.82f, 0.08f, 0.65f, 0.07f);
+  return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 4.05f, 22.25f, 59.68f, 24.1f),
+                  bilinear(X, Y, 12.66f, 0.9f, -9.53f, -2.0f), false, N);
 }
 
 MatStatus SALGAASSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(0.829f) + sp(1.822f) * X - sp(0.22f) * X * X;
-  const double ES = E0 + BILIN(X, Y, 0.82f, 0.34f, 0.65f, 0.28f);
-  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 4.05f, 6.3f, 59.68f, 25.3f),
-                  BILIN(X, Y, 12.66f, 9.4f, -9.53f, -0.8f), false, N);
+  const double ES = E0 + bilinear(X, Y, 0.82f, 0.34f, 0.65f, 0.28f);
+  return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 4.05f, 6.3f, 59.68f, 25.3f),
+                  bilinear(X, Y, 12.66f, 9.4f, -9.53f, -0.8f), false, N);
 }
 
 MatStatus SALINASSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(-0.173f) + sp(4.014f) * X - sp(1.418f) * X * X;
-  const double ES = E0 + BILIN(X, Y, 0.81f, 0.38f, 0.65f, 0.28f);
-  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 5.14f, 59.68f, 25.3f),
-                  BILIN(X, Y, 13.07f, 10.15f, -9.53f, -0.8f), false, N);
+  const double ES = E0 + bilinear(X, Y, 0.81f, 0.38f, 0.65f, 0.28f);
+  return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 7.91f, 5.14f, 59.68f, 25.3f),
+                  bilinear(X, Y, 13.07f, 10.15f, -9.53f, -0.8f), false, N);
 }
 
 MatStatus SGAINPSB(double WVL, double X, double Y, double& N) {
   const double E0 = sp(1.326f) - sp(0.018f) * X - sp(0.34f) * X * X;
-  const double ES = E0 + BILIN(X, Y, 0.81f, 0.11f, 0.82f, 0.08f);
-  return BANDEDGE(PHOTON(WVL), E0, ES, BILIN(X, Y, 7.91f, 8.4f, 4.05f, 22.25f),
-                  BILIN(X, Y, 13.07f, 6.6f, 12.66f, 0.9f), false, N);
+  const double ES = E0 + bilinear(X, Y, 0.81f, 0.11f, 0.82f, 0.08f);
+  return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 7.91f, 8.4f, 4.05f, 22.25f),
+                  bilinear(X, Y, 13.07f, 6.6f, 12.66f, 0.9f), false, N);
 }
 
 MatStatus SALASSB(double WVL, double X, double& N) {
   const double E0 = sp(1.7f) + sp(0.53f) * X;
   const double ES = E0 + (sp(0.65f) * (1.0 - X) + sp(0.28f) * X);
-  return BANDEDGE(PHOTON(WVL), E0, ES, sp(59.68f) * (1.0 - X) + sp(25.3f) * X,
+  return bandEdge(photonEnergy(WVL), E0, ES, sp(59.68f) * (1.0 - X) + sp(25.3f) * X,
                   sp(-9.53f) * (1.0 - X) - sp(0.8f) * X, false, N);
 }
 
@@ -177,7 +177,7 @@ MatStatus SALASSB(double WVL, double X, double& N) {
 // oscillator energy Em and dispersion energy Ed (eV). Past the resonance
 // n^2 can fall to zero or below: EPSI_RANGE and N unchanged.
 MatStatus SALGAINP(double WVL, double X, double& N) {
-  const double E = PHOTON(WVL);
+  const double E = photonEnergy(WVL);
   const double EM = sp(3.39f) + sp(0.62f) * X;
   const double ED = sp(28.07f) + sp(1.72f) * X;
   const double EPSI = 1.0 + EM * ED / (EM * EM - E * E);
@@ -188,24 +188,24 @@ MatStatus SALGAINP(double WVL, double X, double& N) {
 
 // InGaAs, the two gap fits share the other parameters.
 namespace {
-MatStatus INGAAS(double WVL, double X, double E0, double& N) {
+MatStatus inGaAs(double WVL, double X, double E0, double& N) {
   const double ES = E0 + (sp(0.38f) * (1.0 - X) + sp(0.34f) * X);
-  return BANDEDGE(PHOTON(WVL), E0, ES, sp(5.14f) * (1.0 - X) + sp(6.3f) * X,
+  return bandEdge(photonEnergy(WVL), E0, ES, sp(5.14f) * (1.0 - X) + sp(6.3f) * X,
                   sp(10.15f) * (1.0 - X) + sp(9.4f) * X, false, N);
 }
 }  // namespace
 
 MatStatus SINGAAS1(double WVL, double X, double& N) {
-  return INGAAS(WVL, X, sp(0.324f) + sp(0.7f) * X + sp(0.4f) * X * X, N);
+  return inGaAs(WVL, X, sp(0.324f) + sp(0.7f) * X + sp(0.4f) * X * X, N);
 }
 
 MatStatus SINGAAS2(double WVL, double X, double& N) {
-  return INGAAS(WVL, X, sp(0.36f) + sp(0.509f) * X + sp(0.555f) * X * X, N);
+  return inGaAs(WVL, X, sp(0.36f) + sp(0.509f) * X + sp(0.555f) * X * X, N);
 }
 
 MatStatus SGAINP(double WVL, double X, double& N) {
   const double E0 = sp(1.35f) * (1.0 - X) + sp(2.74f) * X;
   const double ES = E0 + (sp(0.11f) * (1.0 - X) + sp(0.08f) * X);
-  return BANDEDGE(PHOTON(WVL), E0, ES, sp(8.4f) * (1.0 - X) + sp(22.25f) * X,
+  return bandEdge(photonEnergy(WVL), E0, ES, sp(8.4f) * (1.0 - X) + sp(22.25f) * X,
                   sp(6.6f) * (1.0 - X) + sp(0.9f) * X, false, N);
 }

@@ -32,7 +32,7 @@ using Cx = std::complex<double>;
 namespace {
 
 // One fitted parameter, quadratic in p = X - 0.5.
-double QFIT(double p, float c0, float c1, float c2) {
+double quadFit(double p, float c0, float c1, float c2) {
   return sp(c0) + sp(c1) * p + sp(c2) * p * p;
 }
 
@@ -42,22 +42,22 @@ MatStatus SALGAAS2(double WVL, double X, double& N) {
   constexpr double HC = 1.2398520663751917;  // eV um
 
   const double p = X - 0.5;
-  const double A = QFIT(p, 4.264374f, 4.402701f, 9.160232f);
-  const double B1 = QFIT(p, 8.256268f, -0.58535f, -1.90185f);
-  const double B2 = QFIT(p, 0.462866f, 0.012206f, 1.047697f);
-  const double B11 = QFIT(p, 19.788258f, -3.706511f, 2.990894f);
-  const double B21 = QFIT(p, 0.539077f, -0.172307f, 1.031416f);
-  const double C = QFIT(p, 3.078636f, -1.598544f, -0.742071f);
-  const double D = QFIT(p, 29.803617f, -22.124037f, -57.863106f);
-  const double E1 = QFIT(p, 3.212414f, 0.804397f, 0.228317f);
-  const double E2 = QFIT(p, 4.724383f, 0.024499f, 0.030653f);
-  const double EC = QFIT(p, 3.160138f, 0.138046f, 1.066214f);
-  const double EPSINF = QFIT(p, -0.494941f, -0.030802f, 0.486201f);
-  const double EP = QFIT(p, 6.413109f, 0.571119f, -0.73561f);
-  const double GAM = QFIT(p, 0.263476f, 0.090532f, -0.254099f);
-  const double GAMMA2 = QFIT(p, 0.147517f, -0.068764f, 0.047345f);
-  const double ALPHA = QFIT(p, 1.628226f, -1.682422f, -2.081273f);
-  const double ALPHA2 = QFIT(p, 0.507707f, -0.070165f, -0.122169f);
+  const double A = quadFit(p, 4.264374f, 4.402701f, 9.160232f);
+  const double B1 = quadFit(p, 8.256268f, -0.58535f, -1.90185f);
+  const double B2 = quadFit(p, 0.462866f, 0.012206f, 1.047697f);
+  const double B11 = quadFit(p, 19.788258f, -3.706511f, 2.990894f);
+  const double B21 = quadFit(p, 0.539077f, -0.172307f, 1.031416f);
+  const double C = quadFit(p, 3.078636f, -1.598544f, -0.742071f);
+  const double D = quadFit(p, 29.803617f, -22.124037f, -57.863106f);
+  const double E1 = quadFit(p, 3.212414f, 0.804397f, 0.228317f);
+  const double E2 = quadFit(p, 4.724383f, 0.024499f, 0.030653f);
+  const double EC = quadFit(p, 3.160138f, 0.138046f, 1.066214f);
+  const double EPSINF = quadFit(p, -0.494941f, -0.030802f, 0.486201f);
+  const double EP = quadFit(p, 6.413109f, 0.571119f, -0.73561f);
+  const double GAM = quadFit(p, 0.263476f, 0.090532f, -0.254099f);
+  const double GAMMA2 = quadFit(p, 0.147517f, -0.068764f, 0.047345f);
+  const double ALPHA = quadFit(p, 1.628226f, -1.682422f, -2.081273f);
+  const double ALPHA2 = quadFit(p, 0.507707f, -0.070165f, -0.122169f);
 
   const double E0 = sp(1.425f) + sp(1.155f) * X + sp(0.37f) * X * X;
   const double EID = sp(1.734f) + sp(0.574f) * X + sp(0.055f) * X * X;
@@ -103,9 +103,9 @@ MatStatus SALGAAS2(double WVL, double X, double& N) {
   // E2 oscillator.
   const double CHI2SQ = ESQ / (E2 * E2);
   const double GE2 = GAMMA2 / E2;
-  const double DEN = (1.0 - CHI2SQ) * (1.0 - CHI2SQ) + GE2 * GE2 * ESQ;
-  const double EPS12 = C * (1.0 - CHI2SQ) / DEN;
-  double EPS22 = C * (E * GAMMA2 / E2) / DEN;
+  const double den = (1.0 - CHI2SQ) * (1.0 - CHI2SQ) + GE2 * GE2 * ESQ;
+  const double EPS12 = C * (1.0 - CHI2SQ) / den;
+  double EPS22 = C * (E * GAMMA2 / E2) / den;
 
   // Indirect absorption, rolled off above EC; no threshold at EID itself.
   double EPS2ID = std::min(1.0, std::exp(-ALPHA2 * (E - EC))) * D *
@@ -121,11 +121,11 @@ MatStatus SALGAAS2(double WVL, double X, double& N) {
 
   const double EPS1 = EPSINF + EPS10 + EPS10S + EPS11 + EPS12;
   const double EPS2 = EPS20 + EPS21 + EPS22 + EPS2ID;
-  const double RESULT = std::real(std::sqrt(Cx(EPS1, EPS2)));
+  const double result = std::real(std::sqrt(Cx(EPS1, EPS2)));
 
   // Far outside 0 <= X <= 1 the broadening can vanish and a logarithm meet a
   // zero argument; a non-finite index is not stored.
-  if (!std::isfinite(RESULT)) return MatStatus::EPSI_RANGE;
-  N = RESULT;
+  if (!std::isfinite(result)) return MatStatus::EPSI_RANGE;
+  N = result;
   return MatStatus::OK;
 }

@@ -46,7 +46,7 @@ LayerResult layerOf(const State& st, int L) {
   r.n = st.QEFFIR_MOD.NREAL[at(L)];
   r.loss = st.QEFFIR_MOD.NLOSS[at(L)];
   r.thickness = st.LAYCOM_MOD.TL[at(L)];
-  const auto& laymat = st.LAYMAT_MOD;
+  const auto& laymat = st.layerMaterials;
   if (laymat.MATSYS[at(L)] >= 0 && laymat.N[at(L)] == r.n) {
     r.matsys = laymat.MATSYS[at(L)] / 10.0;
     r.material = MATNAME(laymat.MATSYS[at(L)]);

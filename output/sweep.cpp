@@ -159,7 +159,7 @@ Outcome LOOPX(State& st, PointBody body, int ZP, int& LX) {
                                  X.XINC[at(LX)][1])
                         : 1;
   if (st.ERR_MOD.NERR != 0) {
-    SWEEPPLACE(st, false, LX);
+    sweepPlace(st, false, LX);
     return Outcome::GO;
   }
   for (int p = 1; p <= n; ++p) {
@@ -186,7 +186,7 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
   const auto& loopz = st.LOOPZ_MOD;
   const int n = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
   if (st.ERR_MOD.NERR != 0) {
-    SWEEPPLACE(st, true, 1);
+    sweepPlace(st, true, 1);
   } else {
     for (int p = 1; p <= n; ++p) {
       ZPOINT(st, p, deck);
@@ -414,7 +414,7 @@ Outcome SWEEP(State& st, const SweepHooks& hooks) {
   // A deck that cannot be read now is left to the layer reader, which
   // reports it at the first point as it always did.
   DeckText deck;
-  const DeckText* text = READDECK(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
+  const DeckText* text = readDeck(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
   if (hooks.threads > 1 && PARALLELOK(st, hooks)) return parallel(st, hooks, text, hooks.threads);
   auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
   return LOOPZSUB(st, body, text);
@@ -461,7 +461,7 @@ Outcome UNATTENDED(State& st) {
 
 void TRUSTWIDTHS(State& st) {
   KasetsRecord& K = st.KASETS_MOD;
-  if (K.INFXGIVEN == 0 && K.DXINGIVEN == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = 0.005;
+  if (K.infxGiven == 0 && K.dxinGiven == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = 0.005;
 }
 
 void ZPOINT(State& st, int ZP, const DeckText* deck) {

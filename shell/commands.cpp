@@ -40,14 +40,14 @@ namespace {
 // loses its beginning. Empty for a fault without a place.
 std::string placeLine(const ErrRecord& e) {
   constexpr std::size_t kWidth = 72;
-  if (e.ERRLINE <= 0) return "";
-  std::string at = ", line " + std::to_string(e.ERRLINE);
-  if (e.ERRCOL > 0) at += ", column " + std::to_string(e.ERRCOL);
-  std::string file = e.ERRFILE;
+  if (e.errLine <= 0) return "";
+  std::string at = ", line " + std::to_string(e.errLine);
+  if (e.errCol > 0) at += ", column " + std::to_string(e.errCol);
+  std::string file = e.errFile;
   const std::size_t fixed = std::string(" > in ").size() + at.size();
   if (fixed + file.size() > kWidth) file = "..." + file.substr(file.size() + fixed + 3 - kWidth);
   std::string line = " > in " + file + at;
-  std::string card = e.ERRCARD;
+  std::string card = e.errCard;
   for (char& c : card)
     if (c == '\t') c = ' ';
   card.erase(card.find_last_not_of(' ') + 1);
@@ -62,7 +62,7 @@ std::string placeLine(const ErrRecord& e) {
 // places it after the report's text, back to manual mode when automatic,
 // and the fatal stop.
 [[noreturn]] void deckStop(Session& st) {
-  const auto& report = st.ERR_MOD.FATAL;
+  const auto& report = st.ERR_MOD.fatal;
   std::size_t text = report.size();
   while (text > 0 && report[text - 1].empty()) --text;
   for (std::size_t i = 0; i < report.size(); ++i) {
@@ -76,17 +76,17 @@ std::string placeLine(const ErrRecord& e) {
 
 }  // namespace
 
-void readFresh(Session& st, const Text72& DECK) {
+void readFresh(Session& st, const Text72& deck) {
   const Text72 tfile = st.FILESM_MOD.TFILE, ifile = st.FILESM_MOD.IFILE;
-  const int cricket = st.OUTFLAG_MOD.CRICKET, exact = st.KASETS_MOD.EXACT;
+  const int cricket = st.OUTFLAG_MOD.CRICKET, exact = st.KASETS_MOD.exact;
   const int continuation = st.EDFL_MOD.MYEDITFILE;
   st.State::reset();
   st.FILESM_MOD.TFILE = tfile;
   st.FILESM_MOD.IFILE = ifile;
   st.OUTFLAG_MOD.CRICKET = cricket;
-  st.KASETS_MOD.EXACT = exact;
+  st.KASETS_MOD.exact = exact;
   st.EDFL_MOD.MYEDITFILE = continuation;
-  RDNPT(st, DECK);
+  RDNPT(st, deck);
   if (st.ERR_MOD.NERR == -4) deckStop(st);
 }
 
@@ -102,7 +102,7 @@ bool fileExists(const char* name) {
 void readDeckOrStop(Session& st) {
   readFresh(st, st.FILESM_MOD.TFILE);
   if (st.ERR_MOD.NERR == 0) {
-    for (const std::string& w : st.ERR_MOD.WARNINGS) con::put(" > " + w);
+    for (const std::string& w : st.ERR_MOD.warnings) con::put(" > " + w);
     st.SHELL_MOD.EDITED = 1;
     return;
   }

@@ -4,7 +4,7 @@
 
 #include "shell/session.h"
 
-// Reads DECK from the defaults, whatever the session read or evaluated
+// Reads deck from the defaults, whatever the session read or evaluated
 // before: the case and solver records are reset first, keeping only the
 // session's settings (active files, CRICKET, EXACT) and a continuation
 // deck the editor left. Faults come back as RDNPT leaves them, but for
@@ -12,7 +12,7 @@
 // characters, an outdated card, a deck that cannot be opened): its report
 // and place are shown, automatic mode is set back to manual, and the
 // program ends.
-void readFresh(Session& st, const Text72& DECK);
+void readFresh(Session& st, const Text72& deck);
 // Reads the active deck and shows its warnings; a deck fault is reported,
 // with its place, and ends the program (in automatic mode the
 // configuration is set back to manual first).

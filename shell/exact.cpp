@@ -10,7 +10,7 @@ void exactCommand(Session& st) {
   std::string arg = st.SHELL_MOD.CMD2.trim();
   for (char& c : arg)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  int& exact = st.KASETS_MOD.EXACT;
+  int& exact = st.KASETS_MOD.exact;
   if (arg == "ON")
     exact = 1;
   else if (arg == "OFF")

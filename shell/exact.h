@@ -5,7 +5,7 @@
 
 #include "shell/session.h"
 
-// "EXACT ON" and "EXACT OFF" set KASETS_MOD.EXACT for the rest of the run
+// "EXACT ON" and "EXACT OFF" set KASETS_MOD.exact for the rest of the run
 // (no deck resets it); "EXACT" alone, or any other word, shows the
 // setting. Each form ends with the setting on the console.
 void exactCommand(Session& st);

@@ -223,7 +223,7 @@ void summary(SolverRecord& st, std::FILE* f) {
   ed::put(f, ed::Line().A(" NOMINAL WAVELENGTH WVL=").F(c.WVL, 10, 5)
                  .A(" XU,  AND FREE-SPACE KO= 2PI"));
   ed::put(f, ed::Line().A("WVL=").F(c.KO, 10, 5).A(" RAD/XU."));
-  if (st.KASETS_MOD.EXACT == 1)
+  if (st.KASETS_MOD.exact == 1)
     ed::put(f, " FULL DOUBLE PRECISION (EXACT): DECK NUMBERS READ AS THE NEAREST DOUBLE OF THEIR"
                " DECIMALS, LAYER PHASES KO*TL KEPT IN DOUBLE.");
   ed::put(f, ed::Line().A(" COMPLEX FREQUENCY FACTOR KC= (").F(kc.real(), 10, 5).A(",")
@@ -377,7 +377,7 @@ Outcome PUTSIN(SolverRecord& st) {
   m.NK = k.MK;
 
   const int LM = s.LM, LL = s.LL, LK = s.LK;
-  const bool exact = k.EXACT == 1;
+  const bool exact = k.exact == 1;
   auto phase = [&](int L) {
     const double tr = c.KO * c.TL[L];
     s.TR[L] = Complex(exact ? tr : double(static_cast<float>(tr)), 0.0);

@@ -1,5 +1,5 @@
 // The opening line of a routine's section in the main report, preceded by
-// an empty line: " ****SUBROUTINE <NAME>.  KASE NO.=" KASE "." KSUB
+// an empty line: " ****SUBROUTINE <name>.  KASE NO.=" KASE "." KSUB
 // ",  <DO>=" value ",  <OU>=" value ".", with the case and sub-case numbers
 // of the current point.
 #pragma once
@@ -9,11 +9,11 @@
 #include "common/fmt.h"
 #include "deck/caserec.h"
 
-inline ed::Line SUBHEAD(const CaseRecord& st, const std::string& NAME, const std::string& DON,
+inline ed::Line SUBHEAD(const CaseRecord& st, const std::string& name, const std::string& DON,
                         int DO, const std::string& OUN, int OU) {
   ed::Line l;
   l.slash()
-      .A(" ****SUBROUTINE " + NAME + ".  KASE NO.=")
+      .A(" ****SUBROUTINE " + name + ".  KASE NO.=")
       .I(st.KASETS_MOD.KASE, 6)
       .A(".")
       .I(st.KASETS_MOD.KSUB, 2)

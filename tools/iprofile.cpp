@@ -102,7 +102,7 @@ void IPROFILE(const Text72& INFILE, const Text72& OUTFILE) {
   double loss = 0.0, nreal = 0.0;  // kept from line to line
   Text72 line;
   bool bad = false;
-  while (RDLINE(in, line)) {
+  while (readDeckLine(in, line)) {
     if (line.at(1) != 'L') continue;
     int count = 0;  // numbers read on this line
     double tl = 0.0;

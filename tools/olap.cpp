@@ -138,7 +138,7 @@ int RDNF(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<doub
 std::string tooMany() { return " ** NUMBER OF DATA POINTS > " + std::to_string(OLAP_MAXPT); }
 
 const char* INTREASON(int FAIL) {
-  return FAIL == INT_FEWPTS ? " ** LESS THAN 4 POINTS SUPPLIED" : " ** POINTS NOT ALL DISTINCT";
+  return FAIL == kIntFewPoints ? " ** LESS THAN 4 POINTS SUPPLIED" : " ** POINTS NOT ALL DISTINCT";
 }
 
 const char* SPLREASON(int IER) {

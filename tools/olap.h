@@ -11,7 +11,7 @@
 #include <array>
 #include <span>
 
-#include "common/quad.h"  // INT_FEWPTS, INT_NOTDISTINCT: FAIL of INT4PTV2
+#include "common/quad.h"  // kIntFewPoints, kIntNotDistinct: FAIL of INT4PTV2
 #include "common/text.h"
 
 // Data points per file: the largest near field the program writes. FIELDS
@@ -44,7 +44,7 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
 // Integral of F(1..N) over [X(1), X(N)] by the four-point method of Gill
 // and Miller (int4pt of common/quad.h, where a zero sum of two neighbouring
 // steps among the first four points is no failure). On failure FAIL is set
-// (INT_FEWPTS, INT_NOTDISTINCT) and the result is 0; on success FAIL is
+// (kIntFewPoints, kIntNotDistinct) and the result is 0; on success FAIL is
 // left as it was.
 double INT4PTV2(std::span<const double> X, std::span<const double> F, int N, int& FAIL);
 

@@ -255,7 +255,7 @@ TEST(Library, DeckNumbersReadBack) {
     int pos = 1;
     double got = 0.0;
     Text<10> text;
-    ASSERT_EQ(VALU(line, pos, got, text, true), VALU_OK) << s;
+    ASSERT_EQ(VALU(line, pos, got, text, true), kValuOk) << s;
     EXPECT_NEAR(got, v, std::abs(v) * kDeckDigits) << s;
   }
   for (double v : {std::nan(""), HUGE_VAL, 1e200, 1e-200})

@@ -35,12 +35,12 @@ TEST(DeckFault, LocatedLikeACompilerMessage) {
   for (const Case& c : cases) {
     ErrRecord e;
     e.NERR = -2;
-    e.ERRFILE = c.line > 0 ? "deck.l98" : "";
-    e.ERRLINE = c.line;
-    e.ERRCOL = c.col;
-    e.ERRCARD = c.card;
-    e.ERRWHAT = c.what;
-    e.ERRHINT = c.hint;
+    e.errFile = c.line > 0 ? "deck.l98" : "";
+    e.errLine = c.line;
+    e.errCol = c.col;
+    e.errCard = c.card;
+    e.errWhat = c.what;
+    e.errHint = c.hint;
     e.ERRMES = c.errmes;
     EXPECT_EQ(DECKFAULT(e, "given.l98"), c.expected) << c.name;
   }
@@ -49,7 +49,7 @@ TEST(DeckFault, LocatedLikeACompilerMessage) {
 TEST(DeckFault, WarningsOneLineEach) {
   ErrRecord e;
   EXPECT_EQ(DECKWARNINGS(e), "");
-  e.WARNINGS = {"d.l98:3:73: text beyond column 72 ignored", "d.l98:9:1: second"};
+  e.warnings = {"d.l98:3:73: text beyond column 72 ignored", "d.l98:9:1: second"};
   EXPECT_EQ(DECKWARNINGS(e), "d.l98:3:73: text beyond column 72 ignored\nd.l98:9:1: second\n");
 }
 

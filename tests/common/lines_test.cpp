@@ -35,7 +35,7 @@ const std::string k90(90, 'y');
 
 TEST(ReadLine, EachCallersRules) {
   const LineRules whole{};             // console, near-field files
-  const LineRules deck{72, true};      // RDLINE, configuration values
+  const LineRules deck{72, true};      // readDeckLine, configuration values
   const LineRules keepCR{72, false};   // automatic overlap list, editor scratch
   const LineRules help{90, true};      // HELP (VIEW reads as deck lines)
   const std::string cr("\r"), nul(1, '\0');

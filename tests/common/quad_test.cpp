@@ -97,7 +97,7 @@ TEST(Int4pt, PairSumsFailOnlyTheStrictForm) {
   };
   for (const auto& g : grids) {
     Table t(g, [](double x) { return x * x; });
-    EXPECT_EQ(int4pt(t.x, t.f, t.n(), true).fail, INT_NOTDISTINCT);
+    EXPECT_EQ(int4pt(t.x, t.f, t.n(), true).fail, kIntNotDistinct);
     const Int4pt lenient = int4pt(t.x, t.f, t.n(), false);
     EXPECT_EQ(lenient.fail, 0);
     EXPECT_FALSE(std::isfinite(lenient.ans));

@@ -183,7 +183,7 @@ TEST_F(CaseRecordTest, RdresetClearsPerReadStateOnly) {
   st.LOOPZ_MOD.ZINC[1][1] = 0.01;
   st.LOOPZ_MOD.ZFINV[20][20] = 0.87;
 
-  RDRESET(st);
+  deckReset(st);
 
   const std::vector<Default> reset = {
       {"NUMQW", st.GRIN_MOD.NUMQW, 1},

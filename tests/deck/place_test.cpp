@@ -86,12 +86,12 @@ TEST_F(Located, EveryFaultNamesItsFileLineAndColumn) {
     readDeck(c.deck, c.continuation);
     const ErrRecord& e = st.ERR_MOD;
     EXPECT_NE(e.NERR, 0);
-    EXPECT_EQ(e.ERRFILE, c.file);
-    EXPECT_EQ(e.ERRLINE, c.line);
-    EXPECT_EQ(e.ERRCOL, c.col);
-    EXPECT_EQ(e.ERRCARD, c.card);
-    EXPECT_EQ(e.ERRWHAT, c.what);
-    EXPECT_EQ(e.ERRHINT, c.hint);
+    EXPECT_EQ(e.errFile, c.file);
+    EXPECT_EQ(e.errLine, c.line);
+    EXPECT_EQ(e.errCol, c.col);
+    EXPECT_EQ(e.errCard, c.card);
+    EXPECT_EQ(e.errWhat, c.what);
+    EXPECT_EQ(e.errHint, c.hint);
   }
 }
 
@@ -129,9 +129,9 @@ TEST_F(Located, AMaterialWithoutAnIndexIsAFault) {
     readDeck(c.deck);
     EXPECT_EQ(st.ERR_MOD.NERR, -2);
     EXPECT_EQ(st.ERR_MOD.ERRMES.trim(), c.errmes);
-    EXPECT_EQ(st.ERR_MOD.ERRLINE, c.line);
-    EXPECT_EQ(st.ERR_MOD.ERRCOL, c.col);
-    EXPECT_EQ(st.ERR_MOD.ERRWHAT, c.what);
+    EXPECT_EQ(st.ERR_MOD.errLine, c.line);
+    EXPECT_EQ(st.ERR_MOD.errCol, c.col);
+    EXPECT_EQ(st.ERR_MOD.errWhat, c.what);
     // The index the model did not give is not stored.
     if (c.layer > 0) EXPECT_EQ(st.QEFFIR_MOD.NREAL[static_cast<std::size_t>(c.layer)], 0.0);
     else EXPECT_EQ(st.GRIN_MOD.NBAR, double(3.42f));
@@ -175,7 +175,7 @@ TEST_F(Located, LateKeywordsAndNegativeThicknessesAreWarned) {
     SCOPED_TRACE(c.deck);
     readDeck(c.deck);
     EXPECT_EQ(st.ERR_MOD.NERR, 0) << st.ERR_MOD.ERRMES.trim();
-    EXPECT_EQ(st.ERR_MOD.WARNINGS, c.warnings);
+    EXPECT_EQ(st.ERR_MOD.warnings, c.warnings);
   }
   // The warned keyword had no effect, and the layer keeps its sign.
   readDeck("! head\n" + output72 + "KMO=1\nLAYER NREAL=3.5 TL=-0.1\n");
@@ -185,10 +185,10 @@ TEST_F(Located, LateKeywordsAndNegativeThicknessesAreWarned) {
   // A re-read of the Z sweep adds none; the next deck read starts afresh.
   int lc = 1;
   STRUCT(st, lc, 0, st.FILESM_MOD.TFILE);
-  EXPECT_EQ(st.ERR_MOD.WARNINGS.size(), 2u);
+  EXPECT_EQ(st.ERR_MOD.warnings.size(), 2u);
   write("d.l98", "LAYER NREAL=3.5 TL=0.1\n");
   RDNPT(st, st.FILESM_MOD.TFILE);
-  EXPECT_TRUE(st.ERR_MOD.WARNINGS.empty());
+  EXPECT_TRUE(st.ERR_MOD.warnings.empty());
 }
 
 TEST(Closest, ASlipFindsTheNameAFarWordNone) {
@@ -210,7 +210,7 @@ TEST(Closest, ASlipFindsTheNameAFarWordNone) {
       {"ABC", ""},
       {"NRE", ""},  // two edits are too many for a short word
   };
-  for (const Case& c : cases) EXPECT_EQ(CLOSEST(c.word, names), c.closest) << c.word;
+  for (const Case& c : cases) EXPECT_EQ(closest(c.word, names), c.closest) << c.word;
 }
 
 }  // namespace

@@ -257,10 +257,10 @@ TEST_F(Rdnpt, FaultsThatEndTheProgramAreLocatedAndLeftToTheFrontEnd) {
     else readDeck(c.deck + "END\n");
     const ErrRecord& e = st.ERR_MOD;
     EXPECT_EQ(e.NERR, -4);
-    EXPECT_EQ(e.FATAL, c.report);
-    EXPECT_EQ(e.ERRLINE, c.line);
-    EXPECT_EQ(e.ERRCOL, c.col);
-    EXPECT_FALSE(e.ERRWHAT.empty());
+    EXPECT_EQ(e.fatal, c.report);
+    EXPECT_EQ(e.errLine, c.line);
+    EXPECT_EQ(e.errCol, c.col);
+    EXPECT_FALSE(e.errWhat.empty());
     EXPECT_EQ(output(), before);
   }
 }
@@ -293,7 +293,7 @@ TEST_F(Rdnpt, RandomBytesEndInADefinedState) {
     readDeck(text);
     if (st.ERR_MOD.NERR == -4) {
       ++stopped;
-      EXPECT_FALSE(st.ERR_MOD.FATAL.empty());
+      EXPECT_FALSE(st.ERR_MOD.fatal.empty());
     } else if (st.ERR_MOD.NERR != 0) {
       ++faults;
       EXPECT_GE(st.ERR_MOD.NERR, -3);

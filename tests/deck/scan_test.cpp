@@ -16,7 +16,7 @@ namespace {
 
 Text72 cleaned(const std::string& raw, bool control) {
   Text72 line(raw);
-  CLEANL(line, control);
+  cleanLine(line, control);
   return line;
 }
 
@@ -57,7 +57,7 @@ TEST(ScanNumber, ReadsExactValuesAndStopsAtTheFollowingColumn) {
     int pos = 6;  // the column before '=', as FNAME leaves it
     double number = -999.0;
     Text<10> text("junk");
-    EXPECT_EQ(VALU(line, pos, number, text), VALU_OK);
+    EXPECT_EQ(VALU(line, pos, number, text), kValuOk);
     EXPECT_EQ(number, c.expected);
     EXPECT_TRUE(text.blank());
     EXPECT_EQ(pos, static_cast<int>(raw.size()) + 1);
@@ -82,7 +82,7 @@ TEST(ScanNumber, ExactReadingGivesTheNearestDoubleOfEverySpelling) {
     int pos = 6;
     double number = -999.0;
     Text<10> text;
-    EXPECT_EQ(VALU(line, pos, number, text, true), VALU_OK);
+    EXPECT_EQ(VALU(line, pos, number, text, true), kValuOk);
     EXPECT_EQ(number, c.expected);
     EXPECT_EQ(pos, static_cast<int>(raw.size()) + 1);
   }
@@ -92,7 +92,7 @@ TEST(ScanNumber, ExactReadingGivesTheNearestDoubleOfEverySpelling) {
     int pos = 7;
     double number = 42.0;
     Text<10> text;
-    EXPECT_EQ(VALU(line, pos, number, text, true), VALU_BAD);
+    EXPECT_EQ(VALU(line, pos, number, text, true), kValuBad);
     EXPECT_EQ(number, 42.0);
   }
 }
@@ -145,9 +145,9 @@ TEST(ScanCard, FindsNameAndKeywordValuePairs) {
   for (const CardCase& c : kCards) {
     SCOPED_TRACE(c.raw);
     const Text72 line = cleaned(c.raw, c.control);
-    ASSERT_TRUE(ISCARD(line));
+    ASSERT_TRUE(isCard(line));
     int pos = 0;
-    EXPECT_EQ(CARDNM(line, pos), std::string_view(c.name));
+    EXPECT_EQ(cardName(line, pos), std::string_view(c.name));
     double number = 0.0;
     std::vector<Pair> got;
     for (int guard = 0; guard < 40; ++guard) {
@@ -155,7 +155,7 @@ TEST(ScanCard, FindsNameAndKeywordValuePairs) {
       FNAME(line, pos, key);
       if (pos > 71) break;
       ASSERT_EQ(line.at(pos + 1), '=');
-      ASSERT_EQ(VALU(line, pos, number, text), VALU_OK);
+      ASSERT_EQ(VALU(line, pos, number, text), kValuOk);
       got.push_back({key.trim(), number, text.trim()});
     }
     EXPECT_EQ(pos, 99);
@@ -179,7 +179,7 @@ TEST(ScanCard, OnlyALetterInColumnOneMakesACard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    EXPECT_EQ(ISCARD(cleaned(c.raw, true)), c.card);
+    EXPECT_EQ(isCard(cleaned(c.raw, true)), c.card);
   }
 }
 
@@ -202,10 +202,10 @@ TEST(ScanLine, ReadsRecordsOf72Columns) {
                                              "",          "mid\rcr", "last"};
   Text72 line;
   for (const std::string& e : expected) {
-    ASSERT_TRUE(RDLINE(f, line)) << e;
+    ASSERT_TRUE(readDeckLine(f, line)) << e;
     EXPECT_EQ(line.view(), Text72(e).view());
   }
-  EXPECT_FALSE(RDLINE(f, line));
+  EXPECT_FALSE(readDeckLine(f, line));
   EXPECT_TRUE(line.blank());
   std::fclose(f);
 }
@@ -225,7 +225,7 @@ TEST(ScanNumber, ValuesOutsideTheGrammarAreFlaggedAndLeaveTheNumber) {
     int pos = 7;
     double number = 42.0;
     Text<10> text;
-    EXPECT_EQ(VALU(line, pos, number, text), VALU_BAD);
+    EXPECT_EQ(VALU(line, pos, number, text), kValuBad);
     EXPECT_EQ(number, 42.0);
   }
 }
@@ -235,7 +235,7 @@ TEST(ScanNumber, NoEqualsLeftIsABadValue) {
   int pos = 5;
   double number = 42.0;
   Text<10> text;
-  EXPECT_EQ(VALU(line, pos, number, text), VALU_BAD);
+  EXPECT_EQ(VALU(line, pos, number, text), kValuBad);
   EXPECT_EQ(number, 42.0);
   EXPECT_GT(pos, 71);
 }
@@ -244,12 +244,12 @@ TEST(ScanNumber, NoEqualsLeftIsABadValue) {
 
 // Scans every pair of the card as the deck readers do; true when the
 // scanner met a fault that ends the program: a number cut at column 72
-// (VALU_LONG) or a keyword over ten characters (FNAME false, key holding
+// (kValuLong) or a keyword over ten characters (FNAME false, key holding
 // its first ten).
 bool scanMeetsEnd(const std::string& raw, std::string* shown = nullptr) {
   const Text72 line = cleaned(raw, true);
   int pos = 0;
-  CARDNM(line, pos);
+  cardName(line, pos);
   double number = 0.0;
   for (int guard = 0; guard < 40; ++guard) {
     Text<10> key, text;
@@ -258,7 +258,7 @@ bool scanMeetsEnd(const std::string& raw, std::string* shown = nullptr) {
       return true;
     }
     if (pos > 71) return false;
-    if (VALU(line, pos, number, text) == VALU_LONG) return true;
+    if (VALU(line, pos, number, text) == kValuLong) return true;
   }
   return false;
 }

@@ -44,7 +44,7 @@ class StructTest : public t98::InProcessWith<CaseRecord> {
   void SetUp() override {
     t98::InProcess::SetUp();
     INITIALV(st);
-    RDRESET(st);
+    deckReset(st);
   }
   // Writes the deck and runs one pass with the counter starting at lc.
   int pass(const std::string& deck, int lc = 1, int first = 1) {
@@ -73,7 +73,7 @@ const AirCase kAir[] = {
 TEST_F(StructTest, AirAboveAMaterialLayerMakesItOneUnitThick) {
   for (const AirCase& c : kAir) {
     SCOPED_TRACE(c.deck);
-    RDRESET(st);
+    deckReset(st);
     st.LAYCOM_MOD.WVL = 1.55;
     const double inp = index(st, 10, 0.3, 0.0);
     ASSERT_GT(inp, 3.0);
@@ -136,7 +136,7 @@ TEST_F(StructTest, WellGroupWritesWellsAndBarriers) {
   const auto& G = st.GRIN_MOD;
   for (const char* key : {"NUMQW", "NUMQWS", "QWS"}) {
     SCOPED_TRACE(key);
-    RDRESET(st);
+    deckReset(st);
     const std::string deck = cards(3) + "LAYER " + key + "=3\nLAYER NREAL=3.1\n";
     EXPECT_EQ(pass(deck), 9);
     for (int i : {4, 6, 8}) {
@@ -217,7 +217,7 @@ const GradedCase kGraded[] = {
 TEST_F(StructTest, GradedRegionTakesWidthAndSlicesInForce) {
   for (const GradedCase& c : kGraded) {
     SCOPED_TRACE(c.card);
-    RDRESET(st);
+    deckReset(st);
     st.GRIN_MOD.LGRAD = 0;
     st.GRIN_MOD.GRW = {0.0, 0.2, 0.5, 0.3, 0.0};
     st.GRIN_MOD.NSLC1 = 3;
@@ -293,7 +293,7 @@ const std::vector<SequenceCase> kSequence = {
 TEST_F(StructTest, CounterFollowsUnnumberedAndNumberedCards) {
   for (const SequenceCase& c : kSequence) {
     SCOPED_TRACE(c.deck);
-    RDRESET(st);
+    deckReset(st);
     st.LAYCOM_MOD.LN = 7;
     EXPECT_EQ(pass(c.deck, c.lc), c.counter);
     EXPECT_EQ(st.ERR_MOD.NERR, 0);
@@ -319,7 +319,7 @@ TEST_F(StructTest, WellStructureGradesToTheWellsAndBack) {
   auto& G = st.GRIN_MOD;
   for (const WellStructureCase& c : kWellStructures) {
     SCOPED_TRACE(c.card);
-    RDRESET(st);
+    deckReset(st);
     G.LGRAD = 0;
     G.MATSYS = {0, 2, 2, 0, 0};  // the first half uses code 2, the second code 0
     G.XPERC = {0.0, 0.4, 0.2, 0.0, 0.0};
@@ -440,7 +440,7 @@ const RejectCase kRejects[] = {
 TEST_F(StructTest, UnknownKeywordEndsThePass) {
   for (const RejectCase& c : kRejects) {
     SCOPED_TRACE(c.deck);
-    RDRESET(st);
+    deckReset(st);
     st.ERR_MOD = ErrRecord{};
     pass(c.deck);
     EXPECT_EQ(st.ERR_MOD.NERR, -2);
@@ -485,9 +485,9 @@ TEST_F(StructTest, OutdatedKeywordOverlongKeywordAndMissingFileEndTheRun) {
     if (c.deck) write("deck.l98", c.deck);
     STRUCT(st, lc, 1, Text72(c.deck ? "deck.l98" : "nodeck.l98"));
     EXPECT_EQ(st.ERR_MOD.NERR, -4);
-    EXPECT_EQ(st.ERR_MOD.FATAL, c.report);
-    EXPECT_EQ(st.ERR_MOD.ERRLINE, c.line);
-    EXPECT_EQ(st.ERR_MOD.ERRCOL, c.col);
+    EXPECT_EQ(st.ERR_MOD.fatal, c.report);
+    EXPECT_EQ(st.ERR_MOD.errLine, c.line);
+    EXPECT_EQ(st.ERR_MOD.errCol, c.col);
     EXPECT_EQ(outputLines().size(), before);
   }
 }
@@ -510,7 +510,7 @@ TEST_F(StructTest, HundredLayersFit) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RDRESET(st);
+    deckReset(st);
     st.ERR_MOD = ErrRecord{};
     st.GRIN_MOD.NSLC1 = 2;
     st.GRIN_MOD.NSLC2 = 2;
@@ -559,7 +559,7 @@ TEST_F(StructTest, LayersOutsideOneToHundredAreRejected) {
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RDRESET(st);
+    deckReset(st);
     st.ERR_MOD = ErrRecord{};
     st.GRIN_MOD.NSLC1 = 2;
     st.GRIN_MOD.NSLC2 = c.nslc2;

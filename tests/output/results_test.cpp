@@ -31,7 +31,7 @@ class Results : public t98::InProcessWith<State> {
   void SetUp() override {
     t98::InProcess::SetUp();
     INITIALV(st);
-    RDRESET(st);  // every column switch off, no sweep
+    deckReset(st);  // every column switch off, no sweep
   }
   // The lines LABELS and `rows` WRITEs put into a fresh file, TABs shown as '|'.
   Lines table(int SPLTFL, int rows = 1) {
@@ -155,7 +155,7 @@ TEST_F(Results, SweptColumnsBySplit) {
     SCOPED_TRACE(testing::Message() << "SPLTFL " << c.spltfl << (c.xLoops ? " with" : " without")
                                     << " X loops");
     INITIALV(st);
-    RDRESET(st);
+    deckReset(st);
     zEntry(st, 1, 1);
     zEntry(st, 2, 5);
     if (c.xLoops) {

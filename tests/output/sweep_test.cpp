@@ -140,14 +140,14 @@ TEST_F(Sweep, AFaultAtALaterPointIsPlacedOnTheDeckLine) {
     ASSERT_EQ(st.ERR_MOD.NERR, 0);
     LOOPSHAPE(st);
     DeckText text;
-    ASSERT_TRUE(READDECK(st.FILESM_MOD.TFILE, text));
+    ASSERT_TRUE(readDeck(st.FILESM_MOD.TFILE, text));
     ASSERT_EQ(text.size(), 9u);
     ZPOINT(st, 1, memory ? &text : nullptr);
     EXPECT_EQ(st.ERR_MOD.NERR, 0);
     ZPOINT(st, 2, memory ? &text : nullptr);
     EXPECT_LT(st.ERR_MOD.NERR, 0) << "memory " << memory;
-    EXPECT_EQ(st.ERR_MOD.ERRLINE, 7) << "memory " << memory;
-    EXPECT_EQ(st.ERR_MOD.ERRCARD, card) << "memory " << memory;
+    EXPECT_EQ(st.ERR_MOD.errLine, 7) << "memory " << memory;
+    EXPECT_EQ(st.ERR_MOD.errCard, card) << "memory " << memory;
   }
 }
 

@@ -282,7 +282,7 @@ TEST(Docs, HelpNamesEveryKeywordAndSweepNameTheReaderAccepts) {
   for (const char* card :
        {"CASE", "MODCON", "STRUCT", "LAYER", "GAMOUT", "OUTPUT", "LOOPX", "LOOPZ"}) {
     SCOPED_TRACE(card);
-    const auto keys = RDKEYS(card);
+    const auto keys = cardKeys(card);
     ASSERT_FALSE(keys.empty());
     const auto body = helpSection(help, std::string("CARD ") + card);
     ASSERT_FALSE(body.empty()) << "no CARD " << card << " section";
@@ -298,7 +298,7 @@ TEST(Docs, HelpNamesEveryKeywordAndSweepNameTheReaderAccepts) {
        std::vector<std::pair<std::string, std::string>>{
            {"ILX", "SWEEP VARIABLES (LOOPX"}, {"ILZ", "SWEEP VARIABLES (LOOPZ"}}) {
     SCOPED_TRACE(code);
-    const auto names = RDKEYS(code.c_str());
+    const auto names = cardKeys(code.c_str());
     ASSERT_FALSE(names.empty());
     const auto body = helpSection(help, heading);
     ASSERT_FALSE(body.empty()) << "no section " << heading;
@@ -310,7 +310,7 @@ TEST(Docs, HelpNamesEveryKeywordAndSweepNameTheReaderAccepts) {
       EXPECT_TRUE(covered) << name << " is a " << code << " name but not in the help";
     }
   }
-  EXPECT_TRUE(RDKEYS("NOCARD").empty());
+  EXPECT_TRUE(cardKeys("NOCARD").empty());
 }
 
 // The lists are the reader's own: every name listed is taken without a
@@ -323,7 +323,7 @@ TEST_F(ReaderLists, EveryListedKeywordIsAccepted) {
       {"GAMOUT", "GAMOUT "}, {"OUTPUT", "OUTPUT "}, {"LOOPX", "LOOPX1 "},
       {"LOOPZ", "LOOPZ1 "},  {"LAYER", "LAYER "}};
   for (const auto& [card, lead] : cardLine)
-    for (const auto& key : RDKEYS(card.c_str())) {
+    for (const auto& key : cardKeys(card.c_str())) {
       if (key.rfind("ALPERC", 0) == 0) continue;
       SCOPED_TRACE(card + " " + key);
       // Imaginary boundary parts need their real part first; a graded

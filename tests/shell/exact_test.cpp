@@ -1,4 +1,4 @@
-// Full double precision (KASETS_MOD.EXACT, the shell's EXACT command):
+// Full double precision (KASETS_MOD.exact, the shell's EXACT command):
 // the effective index of symmetric slabs, whatever the spelling of their
 // numbers, against the closed-form dispersion relation solved here in long
 // double; the default reading left as it was; the report line and the
@@ -81,7 +81,7 @@ class Exact : public t98::InProcess {
     write("slab.l98", deck);
     auto st = std::make_unique<State>();
     st->reset();
-    st->KASETS_MOD.EXACT = exact;
+    st->KASETS_MOD.exact = exact;
     st->FILESM_MOD.TFILE = "slab.l98";
     st->FILESM_MOD.IFILE = "slab";
     RDNPT(*st, st->FILESM_MOD.TFILE);

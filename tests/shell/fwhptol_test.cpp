@@ -102,7 +102,7 @@ std::string farfieldDeck(const std::string& extra) {
 
 struct Widths {
   double FWHPN = 0, FWHPF = 0;
-  int INFXGIVEN = 0, DXINGIVEN = 0;
+  int infxGiven = 0, dxinGiven = 0;
   std::vector<std::string> report;
 };
 
@@ -117,8 +117,8 @@ class Fwhptol : public t98::InProcess {
     RDNPT(*st, st->FILESM_MOD.TFILE);
     EXPECT_EQ(st->ERR_MOD.NERR, 0);
     Widths r;
-    r.INFXGIVEN = st->KASETS_MOD.INFXGIVEN;
-    r.DXINGIVEN = st->KASETS_MOD.DXINGIVEN;
+    r.infxGiven = st->KASETS_MOD.infxGiven;
+    r.dxinGiven = st->KASETS_MOD.dxinGiven;
     EVALUATE(*st);
     EXPECT_EQ(st->ERR_MOD.NERR, 0);
     r.FWHPN = st->FIELD_MOD.FWHPN;
@@ -241,8 +241,8 @@ TEST_F(Fwhptol, ReaderFlagsTheDecksOwnSampling) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cards);
     const Widths r = evaluate(farfieldDeck(c.cards));
-    EXPECT_EQ(r.INFXGIVEN, c.infx);
-    EXPECT_EQ(r.DXINGIVEN, c.dxin);
+    EXPECT_EQ(r.infxGiven, c.infx);
+    EXPECT_EQ(r.dxinGiven, c.dxin);
   }
 }
 
