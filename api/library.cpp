@@ -139,7 +139,7 @@ Mode modeOf(const PointResult& p, const ModeResult& r) {
   m.order = r.order;
   m.km = r.km;
   m.status = r.status;
-  m.label = MODELABEL(p, r);
+  m.label = modeLabel(p, r);
   m.converged = r.converged;
   m.qz = r.qz;
   m.neff = r.neff;
@@ -177,7 +177,7 @@ Point pointOf(const PointResult& r) {
 // fault at a later point) and EvaluationError.
 std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
   Recorder rec;
-  auto setcase = [](State& s) { return UNATTENDED(s); };
+  auto setcase = [](State& s) { return unattended(s); };
   SweepHooks hooks;
   hooks.setcase = setcase;
   hooks.record = &rec;
@@ -325,7 +325,7 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
                             int threads) {
   std::vector<Point> out(stacks.size());
   std::vector<std::exception_ptr> faults(stacks.size());
-  threads = SWEEPTHREADS(threads);
+  threads = sweepThreads(threads);
   const std::size_t n = std::min(stacks.size(), static_cast<std::size_t>(threads));
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -353,9 +353,9 @@ Evaluation evaluate(const std::string& path, bool exact, int threads) {
   const auto st = readDeck(d.file, path, exact);
   Evaluation ev;
   ev.warnings = st->ERR_MOD.warnings;
-  TRUSTWIDTHS(*st);
+  trustWidths(*st);
   noFiles(*st);
-  ev.points = sweep(*st, path, SWEEPTHREADS(threads));
+  ev.points = sweep(*st, path, sweepThreads(threads));
   return ev;
 }
 

@@ -96,7 +96,7 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   app.add_flag("--svg", p.opt.svg, "Each figure of the report also as PREFIX.<figure>.svg");
   app.add_flag("-q,--quiet", p.opt.quiet, "No console output but faults");
   app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
-  p.opt.jobs = SWEEPTHREADS(0);
+  p.opt.jobs = sweepThreads(0);
   app.add_option("-j,--jobs", p.opt.jobs,
                  "Threads for the points of a sweep (KGSS=4, 5); default: every core")
       ->check(CLI::Range(1, 256))

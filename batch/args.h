@@ -31,7 +31,7 @@ struct Options {
   bool exact = false;
   // -j: the threads a sweep computes its points on (every core unless
   // given); sweeps that carry values from point to point run on one
-  // (PARALLELOK).
+  // (parallelOk).
   int jobs = 1;
 };
 

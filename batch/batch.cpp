@@ -214,7 +214,7 @@ class Run {
     }
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
     if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
-    TRUSTWIDTHS(*st);
+    trustWidths(*st);
 
     // The files take each point as it comes, the page what it reads of it.
     RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
@@ -227,7 +227,7 @@ class Run {
       files.add(p);
       if (o_.html) page.add(std::move(p));
     });
-    auto setcase = [](State& s) { return UNATTENDED(s); };
+    auto setcase = [](State& s) { return unattended(s); };
     SweepHooks hooks;
     hooks.setcase = setcase;
     hooks.record = &rec;

@@ -103,12 +103,12 @@ void modesRows(std::ostream& out, const PointResult& p, const Columns& c) {
     for (const auto& s : c.swept) r.push_back(sweptValue(p, s));
     auto value = [&](double v) { return m.converged ? num(v) : ""; };
     r.insert(r.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
-                       p.polarisation, MODELABEL(p, m), m.status, std::to_string(m.km),
+                       p.polarisation, modeLabel(p, m), m.status, std::to_string(m.km),
                        value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
                        value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
                        value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
                        value(m.phm.imag())});
-    for (int L : c.layers) r.push_back(opt(GAMMAOF(p, m, L)));
+    for (int L : c.layers) r.push_back(opt(gammaOf(p, m, L)));
     r.push_back(opt(m.fwhpNear));
     r.push_back(opt(m.fwhpFar));
     row(out, r);
@@ -163,7 +163,7 @@ void fieldsHead(std::ostream& out) {
 void fieldsRows(std::ostream& out, const PointResult& p) {
   for (const auto& m : p.modes) {
     const std::string pt = std::to_string(p.index), slot = std::to_string(m.slot);
-    const std::string label = MODELABEL(p, m);
+    const std::string label = modeLabel(p, m);
     for (std::size_t i = 0; i < m.nearX.size(); ++i) {
       const Complex e = m.nearE[i];
       row(out, {pt, slot, label, "near", num(m.nearX[i]), "", num(std::norm(e)), num(e.real()),
@@ -211,7 +211,7 @@ json jsonPoint(const PointResult& p) {
   json ms = json::array();
   for (const auto& m : p.modes) {
     json jm{{"slot", m.slot}, {"mode_order", m.order}, {"polarisation", p.polarisation},
-            {"label", MODELABEL(p, m)}, {"status", m.status}, {"km", m.km}};
+            {"label", modeLabel(p, m)}, {"status", m.status}, {"km", m.km}};
     if (m.converged) {
       jm["neff"] = complexJson(m.neff);
       jm["qz"] = complexJson(m.qz);

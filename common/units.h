@@ -18,12 +18,12 @@ struct UnitsRecord {
   // Existing files of the set that are not wanted: emptied and held open
   // (never written) until the set is closed, in the order OT, DB, LY, NF,
   // FF. Written by FILES, closed by CLOSEF.
-  std::array<std::FILE*, 5> STALE{};
-  // When the sweep last flushed the streams (see FLUSHF). Written by the
+  std::array<std::FILE*, 5> stale{};
+  // When the sweep last flushed the streams (see flushFiles). Written by the
   // sweep.
-  std::chrono::steady_clock::time_point FLUSHED{};
+  std::chrono::steady_clock::time_point flushed{};
   // When set (a worker of the parallel sweep), FILES opens each wanted file
   // of a set as a stream into its text here (in the order OT, DB, LY, NF,
   // FF) and touches no file. Written by the sweep; read by FILES.
-  std::array<std::string, 5>* MEMORY = nullptr;
+  std::array<std::string, 5>* memory = nullptr;
 };

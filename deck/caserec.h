@@ -31,7 +31,7 @@ constexpr std::array<T, N> filled1(T v) {
 // Optical constants and layer geometry. Written by the deck reader RDNPT
 // (STRUCT and CASE cards; LN from the STRUCT keyword and from the layer
 // count the layer reader STRUCT returns, which also writes TL), the sweeps
-// (WVL by ZINCR, TL/PER/PEI by XINCR, LN by ZPOINT from STRUCT's count) and
+// (WVL by ZINCR, TL/PER/PEI by XINCR, LN by zPoint from STRUCT's count) and
 // PUTSIN (KO, PER, PEI, TL, XL, LN, KXTL); read by NEFFSUB callers, GUESS,
 // OUTLAY, XINCR, PUTSIN, SYSMAT's callers, FIELDS, FTFELD, FLDINT, FILES,
 // WRITE.

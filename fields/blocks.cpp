@@ -39,7 +39,7 @@ void header(std::FILE* f, int CRICKET, std::initializer_list<const char*> labels
 
 }  // namespace
 
-void NFBLOCK(std::FILE* f, int CRICKET, int N, std::span<const double> XXFT,
+void nfBlock(std::FILE* f, int CRICKET, int N, std::span<const double> XXFT,
              std::span<const Complex> FYXFT) {
   if (!f) return;
   header(f, CRICKET, {"XXFT", "NFINT", "PHASE", "NFREAL", "NFIMAG"});
@@ -53,7 +53,7 @@ void NFBLOCK(std::FILE* f, int CRICKET, int N, std::span<const double> XXFT,
   }
 }
 
-void FFBLOCK(std::FILE* f, int CRICKET, int NTOTAL, std::span<const double> THETAA,
+void ffBlock(std::FILE* f, int CRICKET, int NTOTAL, std::span<const double> THETAA,
              std::span<const double> FFIELD, std::span<const double> FFPHAS) {
   if (!f) return;
   header(f, CRICKET, {"THETA", "FFIELD", "FFPHASE"});
@@ -63,7 +63,7 @@ void FFBLOCK(std::FILE* f, int CRICKET, int NTOTAL, std::span<const double> THET
   }
 }
 
-void FFANGLE(int NTOTAL, double THETAX, double DTHETA, std::span<double> THETAA) {
+void ffAngle(int NTOTAL, double THETAX, double DTHETA, std::span<double> THETAA) {
   double THETA = -THETAX;
   for (int I = 1; I <= NTOTAL; ++I) {
     if (std::fabs(THETA) < DTHETA * 0.0001) THETA = 0.0;

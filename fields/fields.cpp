@@ -33,7 +33,7 @@ void FIELDS(State& st, ModeWatch onMode) {
   for (auto& ra : F.RA) ra.fill(0.0);
 
   if (shown && REPORT(st))
-    REPORTPUT(st, SUBHEAD(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
+    REPORTPUT(st, subhead(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
     if (shown) REPORTPUT(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
@@ -114,7 +114,7 @@ void FIELDS(State& st, ModeWatch onMode) {
 void POWERS(State& st) {
   if (!REPORT(st)) return;
   const auto& K = st.KASETS_MOD;
-  REPORTPUT(st, SUBHEAD(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
+  REPORTPUT(st, subhead(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)
     REPORTPUT(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
   else

@@ -120,7 +120,7 @@ double FYYIM(const State& st, double X) {
 // is exactly 0. The 14-halving cap bounds the work at 2**14 + 1 integrand
 // values whatever GAMEPS is (0 or negative never stops earlier) and ends
 // an integrand that never settles (NaN values).
-void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HALVINGS) {
+void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* halvings) {
   std::array<double, kHalvings + 2> T{};  // T(1..15), [0] unused
   const double H0 = B - A;
   T[1] = (F(A) + F(B)) * H0 / 2.0;
@@ -136,7 +136,7 @@ void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HAL
     if (ERR == 99.0 || ERR < GAMEPS || N == kHalvings) break;
   }
   VAL = T[at(N) + 1];
-  if (HALVINGS) *HALVINGS = N;
+  if (halvings) *halvings = N;
 }
 
 void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GAMEPS) {

@@ -52,7 +52,7 @@ using Integrand = FunctionRef<double(double X)>;
 // VAL := integral of F from A to B by the trapezoidal rule with interval
 // halving, stopped when two successive halvings agree within GAMEPS
 // (relative) or when the first halving gives exactly 0; at most 14
-// halvings. HALVINGS (optional) receives the number of halvings made.
-void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* HALVINGS = nullptr);
+// halvings; the optional halvings receives the number made.
+void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* halvings = nullptr);
 // The same on integrand FUNC: 1 AFY2, 2 FYYRL, 3 FYYIM (any other: VAL = 0).
 void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GAMEPS);

@@ -12,7 +12,7 @@
 //
 // The quadrature is linear in the integrand, so off the axis each integral
 // is the sum of the samples times weights W(I) taken once per call
-// (INT4PTW), A1 = sum W Fr c and so on. Along an evenly spaced run of
+// (int4ptWeights), A1 = sum W Fr c and so on. Along an evenly spaced run of
 // positions, step h, the phase factors follow by the recurrence
 //   c(I+1) + i s(I+1) = (c(I) + i s(I)) (cos(q h) + i sin(q h)),  q = KO sin(theta),
 // from a factor evaluated directly at most kRun points before: each step
@@ -69,13 +69,13 @@ void integrate(State& st, int N, double& ANS) {
 
 // The evenly spaced runs of XFT(1..N): from each point evaluated directly
 // (the first, and any after a run), up to kRun following points whose
-// positions lie, within a few roundings of the positions (SCALE is their
-// magnitude), on a line of step DXRUN. A run of fewer than 2 points is not
+// positions lie, within a few roundings of the positions (scale is their
+// magnitude), on a line of step dxRun. A run of fewer than 2 points is not
 // worth its step factor. The beam centre (XFT 0) always starts a run, so
 // its factor is exactly 1 and a field there alone has phase 0 at every
 // angle.
-void evenRuns(FtfeldRecord& r, int N, double SCALE) {
-  const double tol = 16 * std::numeric_limits<double>::epsilon() * SCALE;
+void evenRuns(FtfeldRecord& r, int N, double scale) {
+  const double tol = 16 * std::numeric_limits<double>::epsilon() * scale;
   int I = 1;
   while (I <= N) {
     int m = std::min(kRun, N - I);
@@ -89,8 +89,8 @@ void evenRuns(FtfeldRecord& r, int N, double SCALE) {
       if (j == m) break;
     }
     if (m < 2) m = 0;
-    r.RUN[at(I)] = m;
-    r.DXRUN[at(I)] = m > 0 ? h : 0.0;
+    r.run[at(I)] = m;
+    r.dxRun[at(I)] = m > 0 ? h : 0.0;
     I += m + 1;
   }
 }
@@ -104,9 +104,9 @@ void phaseFactors(FtfeldRecord& r, int N, double q) {
     double c = std::cos(K0XSTH), s = std::sin(K0XSTH);
     r.COSKXS[at(I)] = c;
     r.SINKXS[at(I)] = s;
-    const int m = r.RUN[at(I)];
+    const int m = r.run[at(I)];
     if (m > 0) {
-      const double qh = q * r.DXRUN[at(I)];
+      const double qh = q * r.dxRun[at(I)];
       const double ch = std::cos(qh), sh = std::sin(qh);
       for (int j = I + 1; j <= I + m; ++j) {
         const double cj = c * ch - s * sh;
@@ -162,11 +162,11 @@ void farField(State& st) {
   // Both half-planes, one angle step at a time. Positions the quadrature
   // refuses fail every integral: each failure is reported and leaves the
   // integral as it was, as INT4PT does.
-  const int FAIL = INT4PTW(ftfeld.XFT, N, ftfeld.W);
+  const int FAIL = int4ptWeights(ftfeld.XFT, N, ftfeld.W);
   if (FAIL == 0) {
-    double SCALE = std::fabs(ftfeld.PZERO);
-    for (int I = 1; I <= N; ++I) SCALE = std::max(SCALE, std::fabs(f.XXFT[at(I)]));
-    evenRuns(ftfeld, N, SCALE);
+    double scale = std::fabs(ftfeld.PZERO);
+    for (int I = 1; I <= N; ++I) scale = std::max(scale, std::fabs(f.XXFT[at(I)]));
+    evenRuns(ftfeld, N, scale);
   }
   const double DTHETR = ft.DTHETA / k98::RTODEG;
   double THETA = 0.0;
@@ -210,10 +210,10 @@ void farField(State& st) {
   // Normalised to 1 at the maximum. An all-zero field has no maximum to
   // divide by: its intensities stay 0.
   ftfeld.NTOTAL = 2 * NT + 1;
-  FFANGLE(ftfeld.NTOTAL, ft.THETAX, ft.DTHETA, ftfeld.THETAA);
+  ffAngle(ftfeld.NTOTAL, ft.THETAX, ft.DTHETA, ftfeld.THETAA);
   if (ftfeld.FFMAX != 0.0)
     for (int I = 1; I <= ftfeld.NTOTAL; ++I) ftfeld.FFIELD[at(I)] /= ftfeld.FFMAX;
-  FFBLOCK(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET,
+  ffBlock(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET,
           ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, ftfeld.FFPHAS);
 
   WIDTH(ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, st.FIELD_MOD.FWHPF);
@@ -296,7 +296,7 @@ void FTFELD(State& st) {
   if (REPORT(st))
     REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
-  NFBLOCK(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
+  nfBlock(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
           f.FYXFT);
 
   if (st.PLOT_MOD.IFFPLT != 0) farField(st);
@@ -362,7 +362,7 @@ void PFAIL(State& st, int FAIL) {
 // window (slot k for F(b+k), b = i-3), and every term the rule adds to the
 // integral adds its coefficients to W. The steps and their sums are those
 // INT4PT forms and tests for zero, in the same order.
-int INT4PTW(std::span<const double> X, int N, std::span<double> W) {
+int int4ptWeights(std::span<const double> X, int N, std::span<double> W) {
   if (N < 4) return kIntFewPoints;
   using Form = std::array<double, 5>;
   auto x = [&](int i) { return X[at(i)]; };

@@ -2,7 +2,7 @@
 // field of FIELD_MOD, their full widths at half power, the ".nf" and ".ff"
 // blocks and the optional far-field table of the main report; with its
 // helpers NRMLZF (power normalisation), WIDTH (full width at half maximum),
-// PFAIL (report of an integration failure) and INT4PTW (the weights of the
+// PFAIL (report of an integration failure) and int4ptWeights (the weights of the
 // quadrature). Integrals are taken with INT4PT (common/quad.h), off the
 // axis through its weights.
 #pragma once
@@ -22,12 +22,12 @@ struct FtfeldRecord {
   std::array<double, 1301> XFT{};     // sample positions relative to PZERO, um
   std::array<double, 1301> SINKXS{};  // sin(KO sin(theta) XFT(I)) at the current angle
   std::array<double, 1301> COSKXS{};  // cos(KO sin(theta) XFT(I)) at the current angle
-  std::array<double, 1301> W{};       // weights of INT4PT over XFT(1..N) (INT4PTW)
+  std::array<double, 1301> W{};       // weights of INT4PT over XFT(1..N) (int4ptWeights)
   // Evenly spaced runs of XFT: from a point I whose phase factors are
-  // evaluated directly, the next RUN(I) points (0 for none) are reached by
-  // steps of DXRUN(I).
-  std::array<int, 1301> RUN{};
-  std::array<double, 1301> DXRUN{};
+  // evaluated directly, the next run(I) points (0 for none) are reached by
+  // steps of dxRun(I).
+  std::array<int, 1301> run{};
+  std::array<double, 1301> dxRun{};
   std::array<double, 364> FFIELD{};   // far-field intensity, 1 at the maximum; 1..NTOTAL
   std::array<double, 364> FFPHAS{};   // far-field phase, deg
   std::array<double, 364> THETAA{};   // far-field angle, deg
@@ -73,7 +73,7 @@ void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double&
 // the positions only. Sets W(1..N) and returns 0, or returns INT4PT's
 // failure code for these positions (1 for N < 4, 3 for a zero step or sum
 // of steps), leaving W unspecified.
-int INT4PTW(std::span<const double> X, int N, std::span<double> W);
+int int4ptWeights(std::span<const double> X, int N, std::span<double> W);
 
 // Reports INT4PT failure code 1, 2 or 3 in the main report and leaves the
 // same text in st.NOTES for the console; other codes write nothing.

@@ -86,7 +86,7 @@ double autoStep(State& st, double k, double TX) {
 }
 
 // How a layer takes part in the sampling.
-enum class Span { SAMPLE, SKIP, END };
+enum class Span { Sample, Skip, End };
 
 // The part X1..X2 of layer L that is sampled, and the field (FYX, FZX) at
 // X1: a finite layer from the interface above it; the open upper layer
@@ -113,15 +113,15 @@ Span layerSpan(State& st, int L, double k, double& X1, double& X2, Complex& FYX,
     FYX = C * F.FY[at(L1)] - Au * F.FZ[at(L1)];
     FZX = -Bl * F.FY[at(L1)] + C * F.FZ[at(L1)];
   } else {
-    return Span::SKIP;
+    return Span::Skip;
   }
   if (L == L3) {
-    if (B.KBC2 > 1) return Span::END;
+    if (B.KBC2 > 1) return Span::End;
     X2 = XL[at(L2)] + INFX / (k + kDelw);
   } else {
     X2 = XL[at(L)];
   }
-  return Span::SAMPLE;
+  return Span::Sample;
 }
 
 // A full sample table keeps its odd-numbered samples (positions and field
@@ -191,8 +191,8 @@ Sampled sample(State& st, int M) {
     double X1 = 0.0, X2 = 0.0;
     Complex FYX, FZX;
     const Span span = layerSpan(st, L, k, X1, X2, FYX, FZX);
-    if (span == Span::SKIP) continue;
-    if (span == Span::END) break;
+    if (span == Span::Skip) continue;
+    if (span == Span::End) break;
 
     // A step that is not a positive finite number, or a layer without a
     // finite extent, would never end the loop below or would overflow its

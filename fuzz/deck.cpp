@@ -25,12 +25,12 @@ constexpr std::string_view kSplit = "#--- TEMP_LUNII\n";
 constexpr int kPoints = 6;  // points of each sweep level that are set
 
 void sweepDeckWork(Session& st) {
-  LOOPSHAPE(st);
+  loopShape(st);
   std::FILE* out = std::fopen("/dev/null", "w");
   const auto& loopz = st.LOOPZ_MOD;
   const int nz = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
   for (int p = 1; st.ERR_MOD.NERR == 0 && p <= std::min(nz, kPoints); ++p) {
-    ZPOINT(st, p);
+    zPoint(st, p);
     if (st.ERR_MOD.NERR < 0) break;
     for (int lx = 1; lx <= std::min(st.NLOOP_MOD.LOOPN, 100); ++lx) {
       const auto& X = st.LOOP_MOD;

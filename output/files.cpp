@@ -25,14 +25,14 @@ constexpr int kXLevels = 100;  // levels and entries of the X tables
 constexpr int kLayers = 100;   // layers of the stack
 
 // The five kinds of file, in the order the set is opened.
-enum Kind { OT, DB, LY, NF, FF, KINDS };
+enum Kind { OT, DB, LY, NF, FF, kKinds };
 
 struct KindInfo {
   const char* ext;
   Text72 FilesmRecord::*name;
   std::FILE* UnitsRecord::*unit;
 };
-constexpr std::array<KindInfo, KINDS> kKind{{
+constexpr std::array<KindInfo, kKinds> kKind{{
     {".ot", &FilesmRecord::OFILE, &UnitsRecord::OT},
     {".db", &FilesmRecord::DFILE, &UnitsRecord::DB},
     {".ly", &FilesmRecord::LFILE, &UnitsRecord::LY},
@@ -149,7 +149,7 @@ std::FILE* openMemory(std::string& text) {
 // A wanted file: created (or overwritten) and announced.
 void createWanted(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
-  std::array<std::string, 5>* memory = st.UNITS_MOD.MEMORY;
+  std::array<std::string, 5>* memory = st.UNITS_MOD.memory;
   std::FILE* f = memory ? openMemory((*memory)[at(k)])
                         : std::fopen(name.c_str(), "w");
   if (!f) openFault(k, true, name);
@@ -159,13 +159,13 @@ void createWanted(CaseRecord& st, int k) {
 
 // A file that is not wanted: emptied when it exists, never created.
 void emptyStale(CaseRecord& st, int k) {
-  if (st.UNITS_MOD.MEMORY) return;
+  if (st.UNITS_MOD.memory) return;
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
   std::FILE* f = std::fopen(name.c_str(), "w");
   if (!f) openFault(k, false, name);
-  st.UNITS_MOD.STALE[at(k)] = f;
+  st.UNITS_MOD.stale[at(k)] = f;
 }
 
 void openKind(CaseRecord& st, int k, bool wanted) {
@@ -217,14 +217,14 @@ void FILES(CaseRecord& st) {
   if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
 }
 
-void WRITESET(CaseRecord& st, const std::array<std::string, 5>& texts) {
-  for (std::size_t k = 0; k < KINDS; ++k) {
+void writeSet(CaseRecord& st, const std::array<std::string, 5>& texts) {
+  for (std::size_t k = 0; k < kKinds; ++k) {
     std::FILE* f = st.UNITS_MOD.*kKind[k].unit;
     if (f && !texts[k].empty()) std::fwrite(texts[k].data(), 1, texts[k].size(), f);
   }
 }
 
-void FLUSHF(CaseRecord& st) {
+void flushFiles(CaseRecord& st) {
   UnitsRecord& U = st.UNITS_MOD;
   for (std::FILE* f : {U.OT, U.LY, U.NF, U.FF, U.DB})
     if (f) std::fflush(f);
@@ -236,7 +236,7 @@ void CLOSEF(CaseRecord& st) {
     if (*f) std::fclose(*f);
     *f = nullptr;
   }
-  for (std::FILE*& f : U.STALE) {
+  for (std::FILE*& f : U.stale) {
     if (f) std::fclose(f);
     f = nullptr;
   }

@@ -15,7 +15,7 @@
 
 // Builds the five names from IFILE (with the split suffix of the current
 // loop point when SPLTFL > 0), closes the streams of an earlier set, creates
-// the wanted files (or, with UNITS_MOD.MEMORY set, streams into its texts,
+// the wanted files (or, with UNITS_MOD.memory set, streams into its texts,
 // leaving every file alone), empties existing files that are not wanted, announces
 // every created file on the console and sets OPENF. Clears FWHPNO/FWHPFO
 // when the near-/far-field file is not produced, and SPLTFL when a single
@@ -23,11 +23,11 @@
 // ends the program through the file-open report and HITKEY.
 void FILES(CaseRecord& st);
 
-// Appends each text of a memory file set (as UNITS_MOD.MEMORY holds them,
+// Appends each text of a memory file set (as UNITS_MOD.memory holds them,
 // by kind) to the stream of its kind in the set open; a kind the set does
 // not write takes nothing. How the parallel sweep's writer puts a worker's
 // point into the files.
-void WRITESET(CaseRecord& st, const std::array<std::string, 5>& texts);
+void writeSet(CaseRecord& st, const std::array<std::string, 5>& texts);
 
 // Closes every stream of the current set and nulls UNITS_MOD; closing a set
 // that is not open does nothing.
@@ -41,4 +41,4 @@ void CLOSEF(CaseRecord& st);
 // when the program ends (exit flushes every C stream), and here, which the
 // sweep calls at the end of a point once a second has passed since it last
 // did, so that a sweep stopped from outside loses at most its last second.
-void FLUSHF(CaseRecord& st);
+void flushFiles(CaseRecord& st);

@@ -58,13 +58,13 @@ LayerResult layerOf(const State& st, int L) {
 
 }  // namespace
 
-std::optional<double> GAMMAOF(const PointResult& p, const ModeResult& m, int L) {
+std::optional<double> gammaOf(const PointResult& p, const ModeResult& m, int L) {
   for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
     if (p.gammaLayers[i] == L) return m.gamma[i];
   return std::nullopt;
 }
 
-std::vector<int> GAMMALAYERS(const std::vector<PointResult>& points) {
+std::vector<int> allGammaLayers(const std::vector<PointResult>& points) {
   std::vector<int> v;
   for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
   std::sort(v.begin(), v.end());
@@ -72,7 +72,7 @@ std::vector<int> GAMMALAYERS(const std::vector<PointResult>& points) {
   return v;
 }
 
-std::string MODELABEL(const PointResult& p, const ModeResult& m) {
+std::string modeLabel(const PointResult& p, const ModeResult& m) {
   return p.polarisation + std::to_string(m.order);
 }
 
@@ -112,7 +112,7 @@ void Recorder::point(const State& st) { add(finish(st)); }
 
 PointResult Recorder::finish(const State& st) {
   PointResult p;
-  p.swept = SWEPT(st);
+  p.swept = sweptValues(st);
   p.wvl = st.LAYCOM_MOD.WVL;
   p.polarisation = st.BDYCON_MOD.KPOL == 2 ? "TM" : "TE";
   p.gammaLayers = gammaLayers(st);

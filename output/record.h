@@ -81,12 +81,12 @@ class Recorder {
 
 // The confinement factor of layer L for mode m of point p, when FLDINT
 // gave one.
-std::optional<double> GAMMAOF(const PointResult& p, const ModeResult& m, int L);
+std::optional<double> gammaOf(const PointResult& p, const ModeResult& m, int L);
 // Every layer with a confinement factor at some point, in increasing order.
-std::vector<int> GAMMALAYERS(const std::vector<PointResult>& points);
+std::vector<int> allGammaLayers(const std::vector<PointResult>& points);
 
 // The mode's label: polarisation and order ("TE0", "TM1").
-std::string MODELABEL(const PointResult& p, const ModeResult& m);
+std::string modeLabel(const PointResult& p, const ModeResult& m);
 
 // alpha = 2 k0 Im(n_eff), the modal power loss in 1/cm (negative for gain),
 // with k0 = 2 pi / WVL and WVL in um.

@@ -203,7 +203,7 @@ void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
 
 }  // namespace
 
-std::vector<Swept> SWEPT(const State& st) {
+std::vector<Swept> sweptValues(const State& st) {
   std::vector<Swept> v;
   eachZ(st, 0, [&](int code) {
     ed::Line l;

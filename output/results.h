@@ -31,4 +31,4 @@ struct Swept {
 
 // Every swept value of the current point in table order, all levels
 // (whatever SPLTFL puts into the file names).
-std::vector<Swept> SWEPT(const State& st);
+std::vector<Swept> sweptValues(const State& st);

@@ -134,9 +134,9 @@ Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
 
 void flushNow(State& st) {
   const auto now = std::chrono::steady_clock::now();
-  if (now - st.UNITS_MOD.FLUSHED >= kFlushEvery) {
-    FLUSHF(st);
-    st.UNITS_MOD.FLUSHED = now;
+  if (now - st.UNITS_MOD.flushed >= kFlushEvery) {
+    flushFiles(st);
+    st.UNITS_MOD.flushed = now;
   }
 }
 
@@ -189,7 +189,7 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
     sweepPlace(st, true, 1);
   } else {
     for (int p = 1; p <= n; ++p) {
-      ZPOINT(st, p, deck);
+      zPoint(st, p, deck);
       if (st.ERR_MOD.NERR < 0) break;
       int lx = 1;
       if (LOOPX(st, body, p, lx) == Outcome::STOP) return Outcome::STOP;
@@ -208,7 +208,7 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
 // only the same walk gives the same values) and the file sets with their
 // effect on the state, its files kept in memory. It computes only the
 // points of the chunks it claims (at the others it steps the case number,
-// CASECOUNT, as PUTSIN would): a worker at the first point of a chunk
+// caseCount, as PUTSIN would): a worker at the first point of a chunk
 // claims it when every earlier chunk is claimed, so each chunk goes to the
 // first worker that reaches it. The calling thread walks the sweep too, as
 // the committer: it opens the real file sets and writes each point's
@@ -218,7 +218,7 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
 
 // What a worker leaves for the committer at one point.
 struct Done {
-  std::array<std::string, 5> files;  // OT, DB, LY, NF, FF, as UnitsRecord::MEMORY
+  std::array<std::string, 5> files;  // OT, DB, LY, NF, FF, as UnitsRecord::memory
   std::string console;
   PointResult result;
   Outcome end = Outcome::GO;
@@ -309,7 +309,7 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
   auto st = std::make_unique<State>(proto);
   std::array<std::string, 5> files;
   st->UNITS_MOD = UnitsRecord{};
-  st->UNITS_MOD.MEMORY = &files;
+  st->UNITS_MOD.memory = &files;
   std::string console;
   con::capture = &console;
   Recorder rec;
@@ -326,16 +326,16 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
     newSet(s, ZP, P);
     mine = lanes.claim(k, mine);
     if (!mine) {
-      CASECOUNT(s);
+      caseCount(s);
       return Outcome::GO;
     }
     if (k % chunk == 0 && !lanes.wait(k / chunk)) return Outcome::STOP;
-    FLUSHF(s);
+    flushFiles(s);
     for (std::string& f : files) f.clear();
     console.clear();
     Done& d = done.emplace_back();
     d.end = compute(s, h, &rec);
-    FLUSHF(s);
+    flushFiles(s);
     if (d.end == Outcome::STOP) d.notes = std::move(s.NOTES.lines);
     else d.result = rec.finish(s);
     for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
@@ -392,7 +392,7 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
       throw std::logic_error("point " + std::to_string(k + 1) +
                              " of the parallel sweep was not computed");
     Done& d = chunk[i];
-    WRITESET(s, d.files);
+    writeSet(s, d.files);
     if (!d.console.empty()) con::prompt(d.console);
     if (d.error) std::rethrow_exception(d.error);
     if (d.end == Outcome::STOP) {
@@ -409,27 +409,27 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
 }  // namespace
 
 Outcome SWEEP(State& st, const SweepHooks& hooks) {
-  LOOPSHAPE(st);
+  loopShape(st);
   st.FILEFLAG_MOD.OPENF = 0;
   // A deck that cannot be read now is left to the layer reader, which
   // reports it at the first point as it always did.
   DeckText deck;
   const DeckText* text = readDeck(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
-  if (hooks.threads > 1 && PARALLELOK(st, hooks)) return parallel(st, hooks, text, hooks.threads);
+  if (hooks.threads > 1 && parallelOk(st, hooks)) return parallel(st, hooks, text, hooks.threads);
   auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
   return LOOPZSUB(st, body, text);
 }
 
-int SWEEPTHREADS(int threads) {
+int sweepThreads(int threads) {
   return threads > 0 ? threads : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
-bool PARALLELOK(const State& st, const SweepHooks& hooks) {
+bool parallelOk(const State& st, const SweepHooks& hooks) {
   const int KGSS = st.KASETS_MOD.KGSS;
   return (KGSS == 4 || KGSS == 5) && st.QEFFIR_MOD.LXYOPT == 0 && !hooks.point && !hooks.mode;
 }
 
-void LOOPSHAPE(State& st) {
+void loopShape(State& st) {
   auto& N = st.NLOOP_MOD;
   N.LOOPN = 0;
   st.LASTM_MOD.XLASTLOOP = 0;
@@ -448,7 +448,7 @@ void LOOPSHAPE(State& st) {
       }
 }
 
-Outcome UNATTENDED(State& st) {
+Outcome unattended(State& st) {
   const Outcome o = PUTSIN(st);
   if (o == Outcome::GO) {
     con::show(st.NOTES);
@@ -459,12 +459,12 @@ Outcome UNATTENDED(State& st) {
   return Outcome::STOP;
 }
 
-void TRUSTWIDTHS(State& st) {
+void trustWidths(State& st) {
   KasetsRecord& K = st.KASETS_MOD;
   if (K.infxGiven == 0 && K.dxinGiven == 0 && K.FWHPTOL == 0.0) K.FWHPTOL = 0.005;
 }
 
-void ZPOINT(State& st, int ZP, const DeckText* deck) {
+void zPoint(State& st, int ZP, const DeckText* deck) {
   ZINCR(st, ZP, 1);
   int c = 1;
   STRUCT(st, c, 0, st.FILESM_MOD.TFILE, deck);

@@ -29,7 +29,7 @@ struct SweepHooks {
   // (before the observers above). Optional.
   Recorder* record = nullptr;
   // Threads the sweep may compute on. With more than one, a sweep whose
-  // points carry nothing from one to the next (PARALLELOK) computes its
+  // points carry nothing from one to the next (parallelOk) computes its
   // points on that many threads besides the caller's and writes files,
   // console text and recorded results in point order, the same bytes as a
   // serial sweep; setcase is then called on those threads.
@@ -39,13 +39,13 @@ struct SweepHooks {
 // The case set-up of a front end that cannot ask (the batch run, the
 // library): PUTSIN, its notes shown when it goes on; a far field that needs
 // a new DTHETA stops the run with a note saying what to give.
-Outcome UNATTENDED(State& st);
+Outcome unattended(State& st);
 
 // Widths a user can trust without asking: a deck that sets no field
 // sampling of its own (neither INFX nor DXIN nor FWHPTOL) has it refined
 // until both widths change by less than 0.5%. The batch run and the
 // library call it after the deck read.
-void TRUSTWIDTHS(State& st);
+void trustWidths(State& st);
 
 // Whether the sweep may run in parallel: the complete searches (KGSS 4 by
 // mode order, 5 in a window) search every point afresh, while KGSS 2 and 3
@@ -54,10 +54,10 @@ void TRUSTWIDTHS(State& st);
 // problem (LXYOPT 0: the passes of the effective-index technique clamp the
 // mode count at every case and leave the case number alone); and no
 // per-point or per-mode observer that expects the caller's thread.
-bool PARALLELOK(const State& st, const SweepHooks& hooks);
+bool parallelOk(const State& st, const SweepHooks& hooks);
 
 // The threads asked for: `threads`, or every core when it is 0 or less.
-int SWEEPTHREADS(int threads);
+int sweepThreads(int threads);
 
 // Runs every point of the sweep and closes the file set. GO when the sweep
 // ran to its end or a range fault ended it (NERR/ERRMES); STOP when a
@@ -70,6 +70,6 @@ Outcome SWEEP(State& st, const SweepHooks& hooks);
 // again to the stack (from the deck's lines in memory when given, else
 // from the deck file), and the initial guess; a layer fault comes back in
 // NERR.
-void ZPOINT(State& st, int ZP, const DeckText* deck = nullptr);
+void zPoint(State& st, int ZP, const DeckText* deck = nullptr);
 // The sweep shape after a deck read: LOOPN, XLASTLOOP and NLOOPZ.
-void LOOPSHAPE(State& st);
+void loopShape(State& st);

@@ -177,7 +177,7 @@ svg::Figure profileFigure(const PointResult& p) {
   int style = 1;
   for (const auto& m : p.modes) {
     if (!m.converged || m.nearX.empty()) continue;
-    svg::Series s{MODELABEL(p, m), m.nearX, intensity(m), style, true, true, false};
+    svg::Series s{modeLabel(p, m), m.nearX, intensity(m), style, true, true, false};
     std::vector<std::size_t> peaks;
     for (std::size_t i = 1; i + 1 < s.y.size(); ++i)
       if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1] && s.y[i] > 0.3) peaks.push_back(i);
@@ -240,7 +240,7 @@ svg::Figure farFigure(const PointResult& p) {
   int style = 1;
   for (const auto& m : p.modes) {
     if (!m.converged || m.farTheta.empty()) continue;
-    std::string label = MODELABEL(p, m);
+    std::string label = modeLabel(p, m);
     double xl = 0, xu = 0;
     if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
@@ -293,7 +293,7 @@ svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
           double v = kNaN;
           if (slot < p.modes.size()) {
             const ModeResult& m = p.modes[slot];
-            if (mode.empty()) mode = MODELABEL(p, m);
+            if (mode.empty()) mode = modeLabel(p, m);
             if (m.converged) v = value(p, m, item);
           }
           any = any || std::isfinite(v);
@@ -356,7 +356,7 @@ std::string modesTable(const std::vector<PointResult>& points, const SweepTally&
     for (const ModeResult& m : p.modes) {
       o += std::string("<tr") + (m.converged ? "" : " class=\"failed\"") + ">";
       if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
-      o += "<td>" + esc(MODELABEL(p, m)) + "</td>";
+      o += "<td>" + esc(modeLabel(p, m)) + "</td>";
       if (m.converged) {
         // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
         // reads as 0.000, not as a loss.
@@ -366,7 +366,7 @@ std::string modesTable(const std::vector<PointResult>& points, const SweepTally&
         o += "<td></td><td></td>";
       }
       for (int L : layers) {
-        const auto g = m.converged ? GAMMAOF(p, m, L) : std::nullopt;
+        const auto g = m.converged ? gammaOf(p, m, L) : std::nullopt;
         o += "<td>" + (g ? svg::fixed(*g, 4) : std::string()) + "</td>";
       }
       o += "<td>" + (m.converged && m.fwhpNear ? svg::fixed(*m.fwhpNear, 4) : std::string()) +
@@ -463,7 +463,7 @@ std::vector<svg::Figure> figures(const View& w) {
   if (!layers.empty())
     add(sweepFigure(points, sh, "gamma", "Confinement factors", "\u0393", names,
                     [&](const PointResult& p, const ModeResult& m, std::size_t k) {
-                      return orNaN(GAMMAOF(p, m, layers[k]));
+                      return orNaN(gammaOf(p, m, layers[k]));
                     }));
   add(sweepFigure(points, sh, "fwhp-near", "Near-field width", "FWHP near (\u00b5m)", {},
                   [](const PointResult&, const ModeResult& m, std::size_t) {
@@ -560,7 +560,7 @@ void plotted(const PointResult& p, std::size_t slots, const std::vector<int>& la
     out.push_back(m ? LOSS_PER_CM(m->neff, p.wvl) : kNaN);
     out.push_back(m ? orNaN(m->fwhpNear) : kNaN);
     out.push_back(m ? orNaN(m->fwhpFar) : kNaN);
-    for (int L : layers) out.push_back(m ? orNaN(GAMMAOF(p, *m, L)) : kNaN);
+    for (int L : layers) out.push_back(m ? orNaN(gammaOf(p, *m, L)) : kNaN);
   }
 }
 
@@ -592,7 +592,7 @@ void SweepTally::add(const PointResult& p) {
   for (int L : p.gammaLayers) {
     double& g = gammaPeak.try_emplace(L, 0.0).first->second;
     for (const auto& m : p.modes)
-      if (const auto v = m.converged ? GAMMAOF(p, m, L) : std::nullopt) g = std::max(g, *v);
+      if (const auto v = m.converged ? gammaOf(p, m, L) : std::nullopt) g = std::max(g, *v);
   }
   for (const auto& m : p.modes) {
     ++modes;

@@ -65,7 +65,7 @@ void SETCASE(State& st) {
     double v = 0.0;
     while (!readReal(con::get(), v)) con::put(" ENTER NEW VALUE FOR DTHETA ...");
     st.FOURTR_MOD.DTHETA = v;
-    o = FFLIMIT(st);
+    o = ffLimit(st);
   }
   settle(st, o);
 }

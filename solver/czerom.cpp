@@ -36,10 +36,10 @@ struct Run {
   // text is left for the console and the last value is used again.
   Complex value(Complex z, int N, const char* fault) {
     if (F)
-      R.FLAST = F(z, N);
+      R.lastValue = F(z, N);
     else
       notes.put(fault);
-    return R.FLAST;
+    return R.lastValue;
   }
 
   bool tracing(int level) const { return trace != nullptr && R.KTUO >= level; }

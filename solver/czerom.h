@@ -50,7 +50,7 @@ struct CzecomRecord {
   double FQR = 0.0;              // |FZ|**2; -0 when not formed
   Complex DZ;                    // last step (or offset of the last starting point)
   Complex CG{-0.6, 0.8};         // direction of the first starting point of the next root
-  Complex FLAST;                 // last function value, reused when no function is given
+  Complex lastValue;             // last function value, reused when no function is given
 };
 
 // The function whose zeros are sought: value at QZ for root number NR

@@ -297,14 +297,14 @@ int thetaCount(double THETAX, double DTHETA) {
 
 }  // namespace
 
-void CASECOUNT(SolverRecord& st) {
+void caseCount(SolverRecord& st) {
   KasetsRecord& k = st.KASETS_MOD;
   StructRecord& s = st.STRUCT_MOD;
   if (st.QEFFIR_MOD.LXYOPT < 0) return;
-  if (!s.KHAVE || k.KASE != s.KLAST) {
+  if (!s.caseSet || k.KASE != s.lastKase) {
     k.KSUB = 0;
-    s.KLAST = k.KASE;
-    s.KHAVE = true;
+    s.lastKase = k.KASE;
+    s.caseSet = true;
   }
   ++k.KSUB;
 }
@@ -329,7 +329,7 @@ Outcome PUTSIN(SolverRecord& st) {
   b.L2 = c.LN - 1;
 
   if (q.LXYOPT >= 0) {
-    CASECOUNT(st);
+    caseCount(st);
     if (ot) {
       ed::put(ot, "");
       ed::put(ot, ed::Line().A(" ").X(18).A("CASE NO. ").I(k.KASE, 8).A(".").I(k.KSUB, 2));
@@ -444,7 +444,7 @@ Outcome PUTSIN(SolverRecord& st) {
     }
     if (st.PLOT_MOD.IFFPLT != 0) {
       st.FOURTR_MOD.NTHETA = 1000;
-      return FFLIMIT(st);
+      return ffLimit(st);
     }
   }
   return Outcome::GO;
@@ -454,7 +454,7 @@ Outcome PUTSIN(SolverRecord& st) {
 // 0 <= NTHETA <= 180. A negative count (THETAX and DTHETA of opposite
 // signs) would index the far-field tables below their start, so it is
 // refused as well. A zero DTHETA leaves the count as it stood.
-Outcome FFLIMIT(SolverRecord& st) {
+Outcome ffLimit(SolverRecord& st) {
   FourtrRecord& r = st.FOURTR_MOD;
   if (r.DTHETA != 0.0) r.NTHETA = thetaCount(r.THETAX, r.DTHETA);
   if (r.NTHETA >= 0 && r.NTHETA <= kMaxTheta) return Outcome::GO;

@@ -16,15 +16,15 @@ struct SolverRecord;
 // a zero admittance denominator leaves its messages in st.NOTES and gives
 // STOP. With the far field wanted, a number of far-field angles outside
 // 0..180 leaves its message there and gives ASK: the caller asks the user
-// for a new DTHETA and calls FFLIMIT until it gives GO.
+// for a new DTHETA and calls ffLimit until it gives GO.
 Outcome PUTSIN(SolverRecord& st);
 
 // The case number's second part, KSUB: counts the cases since KASE last
 // changed (PUTSIN steps it at every case). The one value PUTSIN carries
 // from one point of a sweep to the next; a worker of the parallel sweep
 // steps it at the points it leaves to others.
-void CASECOUNT(SolverRecord& st);
+void caseCount(SolverRecord& st);
 
 // NTHETA, the far-field angles on each side of the axis, from THETAX and
 // DTHETA: GO when within 0..180, otherwise ASK with the message in st.NOTES.
-Outcome FFLIMIT(SolverRecord& st);
+Outcome ffLimit(SolverRecord& st);

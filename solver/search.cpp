@@ -455,7 +455,7 @@ Outcome SEARCH(SolverRecord& st) {
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
 
   if (LXYOPT < 1 && shown(st))
-    REPORTPUT(st, SUBHEAD(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
+    REPORTPUT(st, subhead(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
     REPORTPUT(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
@@ -488,7 +488,7 @@ Outcome SEARCH(SolverRecord& st) {
   modset.NL = K.ML;
   if (K.KGSS == 4 || K.KGSS == 5) {
     if (K.KGSS == 4) ALLMODES(st);
-    else WINDOW(st);
+    else searchWindow(st);
     results(st);
     return Outcome::GO;
   }

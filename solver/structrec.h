@@ -1,7 +1,7 @@
 // The normalised structure record of the deck's run: the Structure that
 // PUTSIN builds from the case record once per case, with the tables sized
 // for the deck's 100 layers. Read by SYSMAT, EIGEQF, SEARCH, ALLMODES,
-// WINDOW, FIELDS, FTFELD, FLDINT.
+// searchWindow, FIELDS, FTFELD, FLDINT.
 #pragma once
 
 #include "common/complex.h"
@@ -13,6 +13,6 @@ struct StructRecord : Structure {
   ComplexF KPLS;                   // (KPOL, 0)
   // Case number of the previous case set up: the sub-case count KSUB
   // restarts whenever KASE changes. Kept for the whole run.
-  bool KHAVE = false;              // a case has been set up
-  int KLAST = 0;                   // its KASE
+  bool caseSet = false;            // a case has been set up
+  int lastKase = 0;                // its KASE
 };

@@ -1,4 +1,4 @@
-// WINDOW (see window.h): the checks of the rectangle against the branch
+// searchWindow (see window.h): the checks of the rectangle against the branch
 // points and cuts of the open bounding layers, the count of the zeros
 // inside a cell by the winding of the eigen-condition along its edge, the
 // splitting of the window into cells of one zero each, their refinement
@@ -419,7 +419,7 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
 // The change of arg F is summed over steps short enough that arg F turns
 // by less than a quarter turn in each; the sum of the zeros by the
 // midpoint rule on the same steps.
-Outcome WINDOW(SolverRecord& st) {
+Outcome searchWindow(SolverRecord& st) {
   const KasetsRecord& K = st.KASETS_MOD;
   CzecomRecord& Z = st.CZECOM_MOD;
   const int MN = std::clamp(K.MN, 1, kModes);

@@ -1,4 +1,4 @@
-// WINDOW, the mode search of KGSS 5: every zero of the eigen-condition
+// searchWindow, the mode search of KGSS 5: every zero of the eigen-condition
 // inside a rectangle of the complex QZ plane, counted by the argument
 // principle, separated into cells of one zero each and refined by CZEROM.
 // Meant for leaky and strongly lossy modes, which no phase-integral guess
@@ -34,4 +34,4 @@ struct SolverRecord;
 //
 // Report lines go to the main report of st when it is open; nothing is
 // traced to the console. CZEROM's trace follows KOUZ as in SEARCH.
-Outcome WINDOW(SolverRecord& st);
+Outcome searchWindow(SolverRecord& st);

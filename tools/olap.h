@@ -17,7 +17,7 @@
 // Data points per file: the largest near field the program writes. FIELDS
 // stores at most 1280 samples (MAXPTS of fields/fieldrec.h; interface
 // positions are written to the main report only), FTFELD merges
-// coincident ones, and NFBLOCK writes one row per remaining sample.
+// coincident ones, and nfBlock writes one row per remaining sample.
 inline constexpr int OLAP_MAXPT = 1280;
 // Least number of steps of the common grid of the overlap integral; a
 // file with more points gets a grid of as many steps as it has points.

@@ -378,9 +378,9 @@ TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
     const int kgss = st.KASETS_MOD.KGSS;
     RDNPT(st, st.FILESM_MOD.TFILE);
     ASSERT_EQ(st.ERR_MOD.NERR, 0);
-    TRUSTWIDTHS(st);
+    trustWidths(st);
     Recorder rec;
-    auto setcase = [](State& s) { return UNATTENDED(s); };
+    auto setcase = [](State& s) { return unattended(s); };
     SweepHooks hooks;
     hooks.setcase = setcase;
     hooks.record = &rec;

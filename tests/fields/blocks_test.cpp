@@ -48,17 +48,17 @@ TEST(Blocks, NearFieldBlockLayout) {
   for (const Marker& m : kMarkers) {
     SCOPED_TRACE(m.CRICKET);
     auto twoModes = [&](std::FILE* f) {
-      NFBLOCK(f, m.CRICKET, 4, X, F);
-      NFBLOCK(f, m.CRICKET, 4, X, F);
+      nfBlock(f, m.CRICKET, 4, X, F);
+      nfBlock(f, m.CRICKET, 4, X, F);
     };
     EXPECT_EQ(written(twoModes), m.line + block + m.line + block);
   }
-  NFBLOCK(nullptr, 1, 4, X, F);  // a file that is not open is skipped
+  nfBlock(nullptr, 1, 4, X, F);  // a file that is not open is skipped
 }
 
 TEST(Blocks, FarFieldBlockLayoutAndAngles) {
   std::array<double, 8> theta{};
-  FFANGLE(7, 0.3, 0.1, theta);
+  ffAngle(7, 0.3, 0.1, theta);
   EXPECT_EQ(theta[4], 0.0);  // 2.8E-17 by addition, snapped to the axis
   const std::array<double, 8> field{0.0, 0.01, 0.25, 0.81, 1.0, 0.81, 0.25, 0.01};
   const std::array<double, 8> phase{0.0, -90.0, -45.0, 0.0, 0.0, 0.0, 45.0, 90.0};
@@ -73,14 +73,14 @@ TEST(Blocks, FarFieldBlockLayoutAndAngles) {
       "  3.0000E-01\t  1.0000E-02\t  9.0000E+01\n";
   for (const Marker& m : kMarkers) {
     SCOPED_TRACE(m.CRICKET);
-    auto write = [&](std::FILE* f) { FFBLOCK(f, m.CRICKET, 7, theta, field, phase); };
+    auto write = [&](std::FILE* f) { ffBlock(f, m.CRICKET, 7, theta, field, phase); };
     EXPECT_EQ(written(write), m.line + block);
   }
-  FFBLOCK(nullptr, 1, 7, theta, field, phase);
+  ffBlock(nullptr, 1, 7, theta, field, phase);
 
   // A grid offset from the axis keeps its half steps.
   std::array<double, 6> offset{};
-  FFANGLE(5, 2.5, 1.0, offset);
+  ffAngle(5, 2.5, 1.0, offset);
   EXPECT_EQ(offset, (std::array<double, 6>{0.0, -2.5, -1.5, -0.5, 0.5, 1.5}));
 }
 

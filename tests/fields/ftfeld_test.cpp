@@ -1,5 +1,5 @@
 // FTFELD and its helpers: WIDTH on curves whose half-power points are
-// known, PFAIL's texts, INT4PTW's weights against INT4PT and the closed
+// known, PFAIL's texts, int4ptWeights's weights against INT4PT and the closed
 // integral of a cubic, the near and far field of a symmetric three-layer
 // slab against its analytic TE field, the far field of a layered sampling
 // against the integrals taken one by one, and the exact lines of the
@@ -66,7 +66,7 @@ TEST(Width, HalfMaximumCrossingsOrZero) {
   }
 }
 
-// --------------------------------------------------------------- INT4PTW
+// --------------------------------------------------------------- int4ptWeights
 
 // Positions 1-based, as the field routines hold them.
 std::vector<double> oneBased(std::vector<double> x) {
@@ -106,7 +106,7 @@ TEST(Int4ptw, WeightsGiveTheRulesIntegral) {
     const std::vector<double> X = oneBased(pos);
     const int N = int(pos.size());
     std::vector<double> W(X.size(), -1.0);
-    ASSERT_EQ(INT4PTW(X, N, W), 0) << name;
+    ASSERT_EQ(int4ptWeights(X, N, W), 0) << name;
     std::vector<double> F(X.size());
     for (const auto& [what, f] : integrands) {
       double sum = 0.0, mag = 0.0;
@@ -127,7 +127,7 @@ TEST(Int4ptw, WeightsGiveTheRulesIntegral) {
   }
 }
 
-// INT4PTW refuses what INT4PT refuses, with its code.
+// int4ptWeights refuses what INT4PT refuses, with its code.
 TEST(Int4ptw, RefusesThePositionsTheRuleRefuses) {
   const std::vector<std::pair<const char*, std::vector<double>>> cases = {
       {"three points", {0.0, 1.0, 2.0}},
@@ -143,7 +143,7 @@ TEST(Int4ptw, RefusesThePositionsTheRuleRefuses) {
     int FAIL = 0;
     INT4PT(X, F, N, ANS, ER, FAIL);
     EXPECT_NE(FAIL, 0) << name;
-    EXPECT_EQ(INT4PTW(X, N, W), FAIL) << name;
+    EXPECT_EQ(int4ptWeights(X, N, W), FAIL) << name;
   }
 }
 
@@ -342,7 +342,7 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
   ASSERT_EQ(N, int(pts.size()) - 2);
   ASSERT_EQ(ftfeld.NTOTAL, 2 * NT + 1);
   int carried = 0;  // points whose factors came by recurrence
-  for (int I = 1; I <= N; ++I) carried += ftfeld.RUN[at(I)];
+  for (int I = 1; I <= N; ++I) carried += ftfeld.run[at(I)];
   EXPECT_GT(carried, N * 3 / 4);
 
   // The reference: the integrals of the products, one INT4PT each.

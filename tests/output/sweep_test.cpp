@@ -138,13 +138,13 @@ TEST_F(Sweep, AFaultAtALaterPointIsPlacedOnTheDeckLine) {
     st.FILESM_MOD.IFILE = "f";
     RDNPT(st, st.FILESM_MOD.TFILE);
     ASSERT_EQ(st.ERR_MOD.NERR, 0);
-    LOOPSHAPE(st);
+    loopShape(st);
     DeckText text;
     ASSERT_TRUE(readDeck(st.FILESM_MOD.TFILE, text));
     ASSERT_EQ(text.size(), 9u);
-    ZPOINT(st, 1, memory ? &text : nullptr);
+    zPoint(st, 1, memory ? &text : nullptr);
     EXPECT_EQ(st.ERR_MOD.NERR, 0);
-    ZPOINT(st, 2, memory ? &text : nullptr);
+    zPoint(st, 2, memory ? &text : nullptr);
     EXPECT_LT(st.ERR_MOD.NERR, 0) << "memory " << memory;
     EXPECT_EQ(st.ERR_MOD.errLine, 7) << "memory " << memory;
     EXPECT_EQ(st.ERR_MOD.errCard, card) << "memory " << memory;
@@ -178,7 +178,7 @@ TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
     auto setcase = [&](State& s) {
       std::lock_guard lock(m);
       r.threads.insert(std::this_thread::get_id());
-      return UNATTENDED(s);
+      return unattended(s);
     };
     SweepHooks h;
     h.setcase = setcase;

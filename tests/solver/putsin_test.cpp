@@ -1,5 +1,5 @@
 // PUTSIN: the structure record, the clamps, the report of the structure,
-// the dimension faults and the far-field angle count (FFLIMIT), with the
+// the dimension faults and the far-field angle count (ffLimit), with the
 // console lines they leave in the notes. Cases are set by hand on a fresh
 // case record; expected numbers are worked out by hand from the layer data
 // and formatted by hand from their edit descriptors.
@@ -588,7 +588,7 @@ TEST_F(PutsinTest, FarFieldAngleCount) {
   EXPECT_EQ(output(), "");
 }
 
-// FFLIMIT checks the count again for every new DTHETA the user gives: 0
+// ffLimit checks the count again for every new DTHETA the user gives: 0
 // and 180 are the limits; a zero DTHETA leaves the count as it stood; a
 // count too large for the message shows as asterisks.
 TEST_F(PutsinTest, FarFieldLimitOfANewStep) {
@@ -614,7 +614,7 @@ TEST_F(PutsinTest, FarFieldLimitOfANewStep) {
     st.NOTES = Notes{};
     st.FOURTR_MOD.DTHETA = c.dtheta;
     st.FOURTR_MOD.NTHETA = c.before;
-    EXPECT_EQ(FFLIMIT(st), c.outcome);
+    EXPECT_EQ(ffLimit(st), c.outcome);
     EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
     EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.dtheta);
     EXPECT_EQ(st.NOTES.lines, c.notes);

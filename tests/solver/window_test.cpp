@@ -1,4 +1,4 @@
-// WINDOW, the mode search of KGSS 5 (every zero of the eigen-condition in a
+// searchWindow, the mode search of KGSS 5 (every zero of the eigen-condition in a
 // rectangle of the QZ plane), checked against physics and independent
 // references: the published leaky TE modes of a five-layer guide, the
 // closed-form dispersion relation of three-layer slabs (its roots found
@@ -166,12 +166,12 @@ class Window : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.QZIMIN = i0;
     st.KASETS_MOD.QZIMAX = i1;
   }
-  // PUTSIN, then WINDOW directly.
+  // PUTSIN, then searchWindow directly.
   void run(int MN) {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.KGSS = 5;
     ASSERT_EQ(PUTSIN(st), Outcome::GO);
-    EXPECT_EQ(WINDOW(st), Outcome::GO);
+    EXPECT_EQ(searchWindow(st), Outcome::GO);
   }
   Complex z0(int M) const { return st.CZECOM_MOD.Z0[static_cast<std::size_t>(M)]; }
   int kr(int M) const { return st.CZECOM_MOD.KR[static_cast<std::size_t>(M)]; }
@@ -420,7 +420,7 @@ TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
   }
 }
 
-// Through SEARCH: with KGSS = 5 the search takes its roots from WINDOW and
+// Through SEARCH: with KGSS = 5 the search takes its roots from searchWindow and
 // its results step reports them as the modes of the case; the slots
 // without a root stay empty.
 TEST_F(Window, SearchWithKgss5ReportsTheLeakyModesOfTheWindow) {

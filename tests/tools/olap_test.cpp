@@ -1,6 +1,6 @@
 // The overlap tool OLAP, run in-process (support/inproc.h) in a fresh
 // temporary directory with the console captured, on near-field files
-// written by NFBLOCK or by hand: result blocks of fields whose overlaps are
+// written by nfBlock or by hand: result blocks of fields whose overlaps are
 // known in closed form or by hand, the free-format reading of the data
 // lines, every skipped comparison and failed reference, and the helpers
 // INT4PTV2, SPLINE, SPLINT and NEWX on their own. Every OLAP call must leave
@@ -108,7 +108,7 @@ class Olap : public t98::InProcess {
     EXPECT_EQ(openFds(), before) << "a file was left open";
   }
 
-  // A near-field file written by NFBLOCK: points x(1..n), field E(x).
+  // A near-field file written by nfBlock: points x(1..n), field E(x).
   void nearField(const std::string& name, int n, const std::function<double(int)>& x,
                  const Field& E, int cricket = 0) {
     std::vector<double> X(static_cast<std::size_t>(n + 1));
@@ -119,7 +119,7 @@ class Olap : public t98::InProcess {
     }
     std::FILE* f = std::fopen(name.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    NFBLOCK(f, cricket, n, X, F);
+    nfBlock(f, cricket, n, X, F);
     std::fclose(f);
   }
   // A constant field 1 + j0 at the positions xs.
