@@ -25,7 +25,7 @@ void throwStop(int status) { throw Stopped{status}; }
 
 }  // namespace
 
-void CONSOLE() {
+void installConsole() {
   static std::once_flag once;
   std::call_once(once, [] {
     cookie_io_functions_t io{};
@@ -38,9 +38,9 @@ void CONSOLE() {
   });
 }
 
-void CONSOLEMARK() { written.clear(); }
+void markConsole() { written.clear(); }
 
-std::string CONSOLESINCE() {
+std::string consoleSince() {
   std::string s, line;
   auto flush = [&] {
     // Progress dots run ahead of the lines they share.

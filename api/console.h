@@ -14,13 +14,13 @@ struct Stopped {
 };
 
 // Installs the seam (once; later calls do nothing).
-void CONSOLE();
+void installConsole();
 
 // Forgets what this thread wrote so far.
-void CONSOLEMARK();
+void markConsole();
 
 // What this thread wrote since its mark: non-empty lines, without the
 // request for a key and bell lines, each ended by '\n'.
-std::string CONSOLESINCE();
+std::string consoleSince();
 
 }  // namespace api

@@ -100,17 +100,17 @@ DeckError deckFault(const ErrRecord& e, const std::string& deck) {
 // A fresh state with the deck `file` read into it (named `shown` in the
 // messages); throws DeckError.
 std::unique_ptr<State> readDeck(const std::string& file, const std::string& shown, bool exact) {
-  api::CONSOLE();
+  api::installConsole();
   auto st = std::make_unique<State>();
   st->reset();
   st->KASETS_MOD.exact = exact ? 1 : 0;
   st->FILESM_MOD.TFILE = file;
   st->FILESM_MOD.IFILE = scratch().name("");
-  api::CONSOLEMARK();
+  api::markConsole();
   try {
     RDNPT(*st, st->FILESM_MOD.TFILE);
   } catch (const api::Stopped&) {
-    const std::string m = api::CONSOLESINCE();
+    const std::string m = api::consoleSince();
     throw DeckError(shown + ": " + m, shown, 0, 0, m, "");
   }
   ErrRecord& e = st->ERR_MOD;
@@ -182,13 +182,13 @@ std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
   hooks.setcase = setcase;
   hooks.record = &rec;
   hooks.threads = threads;
-  api::CONSOLEMARK();
+  api::markConsole();
   Outcome end = Outcome::GO;
   try {
     end = SWEEP(st, hooks);
   } catch (const api::Stopped&) {
     CLOSEF(st);
-    throw EvaluationError(shown + ": " + api::CONSOLESINCE());
+    throw EvaluationError(shown + ": " + api::consoleSince());
   }
   if (end == Outcome::STOP) {
     CLOSEF(st);
@@ -295,7 +295,7 @@ Point solve(const Stack& stack, const Options& options) {
         "stack: the sampled near and far field take at most 100 layers and 10 modes");
   // The sampled fields are the deck evaluation's: the stack written as a
   // deck, read and evaluated as the batch run does.
-  const std::string text = api::STACKDECK(stack, options);
+  const std::string text = api::stackDeck(stack, options);
   ScratchFile deck(scratch().name(".l98"));
   writeFile(deck.path, text);
   std::unique_ptr<State> st;

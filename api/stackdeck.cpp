@@ -50,7 +50,7 @@ std::string whole(int v) { return std::to_string(v); }
 
 }  // namespace
 
-std::string DECKNUM(double v) {
+std::string deckNum(double v) {
   if (!std::isfinite(v)) throw std::invalid_argument("a value is not a finite number");
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -72,7 +72,7 @@ std::string DECKNUM(double v) {
   return s.substr(0, e) + "E" + (negative ? "-" : "") + exp;
 }
 
-std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& o) {
+std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& o) {
   const auto& L = stack.layers;
   if (L.empty()) throw std::invalid_argument("the stack has no layers");
   if (L.size() > kMaxLayers)
@@ -86,10 +86,10 @@ std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& o) 
         {"KGSS", "4"}});
   if (o.farField)
     card(deck, "CASE", "CASE",
-         {{"FFPLT", "1"}, {"THETAX", DECKNUM(o.thetaMax)}, {"DTHETA", DECKNUM(o.thetaStep)}});
+         {{"FFPLT", "1"}, {"THETAX", deckNum(o.thetaMax)}, {"DTHETA", deckNum(o.thetaStep)}});
   else
     card(deck, "CASE", "CASE", {{"NFPLT", o.nearField ? "1" : "0"}});
-  card(deck, "CASE", "CASE", {{"FWHPTOL", DECKNUM(o.widthTolerance)}});
+  card(deck, "CASE", "CASE", {{"FWHPTOL", deckNum(o.widthTolerance)}});
   const auto& b = stack.boundary;
   card(deck, "MODCON", "MODCON",
        {{"KPOL", whole(static_cast<int>(stack.polarisation))},
@@ -97,9 +97,9 @@ std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& o) 
         {"KBC2", whole(b.kbc2)},
         {"KBD1", whole(b.kbd1)},
         {"KBD2", whole(b.kbd2)},
-        {"APB1", DECKNUM(b.apb1)},
-        {"APB2", DECKNUM(b.apb2)}});
-  card(deck, "STRUCT", "STRUCT", {{"WVL", DECKNUM(stack.wavelength)}});
+        {"APB1", deckNum(b.apb1)},
+        {"APB2", deckNum(b.apb2)}});
+  card(deck, "STRUCT", "STRUCT", {{"WVL", deckNum(stack.wavelength)}});
   card(deck, "GAMOUT", "GAMOUT", {{"GAMALL", o.allGamma ? "1" : "0"}});
   card(deck, "OUTPUT", "OUTPUT",
        {{"MODOUT", "0"}, {"DBOUT", "0"}, {"LYROUT", "0"}, {"NFOUT", "0"}, {"FFOUT", "0"}});
@@ -107,11 +107,11 @@ std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& o) 
     const luntar98::Layer& l = L[i];
     Keys keys;
     if (l.matsys)
-      keys = {{"MATSYS", DECKNUM(*l.matsys)}, {"XPERC", DECKNUM(l.x)}, {"YPERC", DECKNUM(l.y)}};
+      keys = {{"MATSYS", deckNum(*l.matsys)}, {"XPERC", deckNum(l.x)}, {"YPERC", deckNum(l.y)}};
     else
-      keys = {{"NREAL", DECKNUM(l.n)}};
-    keys.emplace_back("NLOSS", DECKNUM(l.loss));
-    keys.emplace_back("TL", DECKNUM(l.thickness));
+      keys = {{"NREAL", deckNum(l.n)}};
+    keys.emplace_back("NLOSS", deckNum(l.loss));
+    keys.emplace_back("TL", deckNum(l.thickness));
     const std::size_t n = i + 1;
     // Columns 6-7 number a layer up to 99; layer 100 has one card only.
     const std::string more = n < 10    ? "LAYER0" + std::to_string(n)

@@ -18,11 +18,11 @@ namespace api {
 // meant to be read exactly (KASETS_MOD.exact 1). Throws std::invalid_argument for a
 // number the deck cannot hold (not finite, exponent beyond two digits), no
 // layers or more than 100.
-std::string STACKDECK(const luntar98::Stack& stack, const luntar98::Options& options);
+std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& options);
 
 // A deck number for v: the shortest decimal that reads back as v when it
 // has at most 15 significant digits, else v to 15 digits; exponent as
 // E[-]d[d].
-std::string DECKNUM(double v);
+std::string deckNum(double v);
 
 }  // namespace api

@@ -6,7 +6,7 @@
 #include "shell/luntar.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return BATCH(argc, argv);
+  if (argc > 1) return runBatch(argc, argv);
   // The session is large (the sweep tables alone are a quarter of a
   // megabyte): it lives on the heap, for the whole run.
   auto session = std::make_unique<Session>();

@@ -37,7 +37,7 @@ std::string Override::cardLine() const {
   return line + " " + key + "=" + value;
 }
 
-bool PARSESET(std::string_view text, Override& o, std::string& why) {
+bool parseSet(std::string_view text, Override& o, std::string& why) {
   o = Override{};
   o.given = std::string(text);
   const std::size_t eq = text.find('=');
@@ -73,7 +73,7 @@ bool PARSESET(std::string_view text, Override& o, std::string& why) {
   return true;
 }
 
-Parsed PARSEARGS(int argc, const char* const* argv) {
+Parsed parseArgs(int argc, const char* const* argv) {
   Parsed p;
   CLI::App app{"Luntar98: guided and leaky modes of multilayer planar waveguides.\n"
                "Evaluates each deck without prompts and writes its file set under the\n"
@@ -127,7 +127,7 @@ Parsed PARSEARGS(int argc, const char* const* argv) {
   for (const std::string& s : sets) {
     Override o;
     std::string why;
-    if (!PARSESET(s, o, why)) return usage("--set " + s + ": " + why);
+    if (!parseSet(s, o, why)) return usage("--set " + s + ": " + why);
     p.opt.sets.push_back(o);
   }
   p.opt.csv = p.opt.json = p.opt.fields = false;

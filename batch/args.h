@@ -45,10 +45,10 @@ struct Parsed {
 };
 
 // Parses argv[1..argc-1] (argv[0] names the program in the usage text).
-Parsed PARSEARGS(int argc, const char* const* argv);
+Parsed parseArgs(int argc, const char* const* argv);
 
 // Checks and splits one --set argument; false with the reason otherwise.
-bool PARSESET(std::string_view text, Override& o, std::string& why);
+bool parseSet(std::string_view text, Override& o, std::string& why);
 
 // The program's version, as the shell's prompt shows it.
 inline constexpr std::string_view kVersion = "BETA v1.1";

@@ -179,7 +179,7 @@ std::string readFault(ErrRecord e, const std::string& deck, const DeckCopy& c, c
     if (e.errLine > last) e.errLine -= c.inserted;
   }
   if (!c.path.empty() && (e.errFile == c.path || e.errFile.empty())) e.errFile = deck;
-  return DECKFAULT(e, deck);
+  return faultText(e, deck);
 }
 
 class Run {
@@ -213,7 +213,7 @@ class Run {
       return fault(deck + ": " + console_.since());
     }
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
-    if (!o_.quiet) std::cerr << DECKWARNINGS(st->ERR_MOD);
+    if (!o_.quiet) std::cerr << warningsText(st->ERR_MOD);
     trustWidths(*st);
 
     // The files take each point as it comes, the page what it reads of it.
@@ -264,7 +264,7 @@ class Run {
       return kFault;
     }
     if (o_.html) {
-      for (const std::string& name : WRITEREPORT({deck, prefix}, page, o_.svg, failed))
+      for (const std::string& name : writeReport({deck, prefix}, page, o_.svg, failed))
         if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
       if (!failed.empty()) {
         std::cerr << failed << ": cannot write the file\n";
@@ -288,8 +288,8 @@ class Run {
 
 }  // namespace
 
-int BATCH(int argc, const char* const* argv) {
-  const Parsed p = PARSEARGS(argc, argv);
+int runBatch(int argc, const char* const* argv) {
+  const Parsed p = parseArgs(argc, argv);
   if (p.status >= 0) {
     std::cout << p.out;
     std::cerr << p.err;

@@ -8,4 +8,4 @@
 // usage; 3 when every deck was evaluated but some mode did not converge.
 // Console texts of the evaluation go to standard output unless -q; faults
 // go to standard error.
-int BATCH(int argc, const char* const* argv);
+int runBatch(int argc, const char* const* argv);

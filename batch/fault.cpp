@@ -1,7 +1,7 @@
 // The located message of a deck fault (see fault.h).
 #include "batch/fault.h"
 
-std::string DECKFAULT(const ErrRecord& e, std::string_view deck) {
+std::string faultText(const ErrRecord& e, std::string_view deck) {
   const std::string mes = e.ERRMES.trim();
   if (e.errLine <= 0) return std::string(deck) + ": " + mes + "\n";
   std::string s = (e.errFile.empty() ? std::string(deck) : e.errFile) + ":" +
@@ -20,7 +20,7 @@ std::string DECKFAULT(const ErrRecord& e, std::string_view deck) {
   return s;
 }
 
-std::string DECKWARNINGS(const ErrRecord& e) {
+std::string warningsText(const ErrRecord& e) {
   std::string s;
   for (const std::string& w : e.warnings) s += w + "\n";
   return s;

@@ -13,7 +13,7 @@
 // 0; ERRMES where errWhat is empty; "; did you mean HINT?" when there is a
 // hint), then the card line and, when errCol > 0, a caret under that
 // column. Without one: "DECK: ERRMES" (deck is the name the user gave).
-std::string DECKFAULT(const ErrRecord& e, std::string_view deck);
+std::string faultText(const ErrRecord& e, std::string_view deck);
 
 // The warnings of the last deck read, one line each.
-std::string DECKWARNINGS(const ErrRecord& e);
+std::string warningsText(const ErrRecord& e);

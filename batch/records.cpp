@@ -256,19 +256,19 @@ std::string jsonHeadText(const RunInfo& run) {
 
 }  // namespace
 
-void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points) {
+void writeModesCsv(std::ostream& out, const std::vector<PointResult>& points) {
   Columns c;
   for (const auto& p : points) c.grow(p);
   modesHead(out, c);
   for (const auto& p : points) modesRows(out, p, c);
 }
 
-void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points) {
+void writeFieldsCsv(std::ostream& out, const std::vector<PointResult>& points) {
   fieldsHead(out);
   for (const auto& p : points) fieldsRows(out, p);
 }
 
-void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points) {
+void writeJson(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points) {
   json j = jsonHead(run);
   json pts = json::array();
   for (const auto& p : points) pts.push_back(jsonPoint(p));

@@ -24,9 +24,9 @@ struct RunInfo {
   int kgss = 0, mn = 0, kpol = 0;
 };
 
-void WRITEMODESCSV(std::ostream& out, const std::vector<PointResult>& points);
-void WRITEFIELDSCSV(std::ostream& out, const std::vector<PointResult>& points);
-void WRITEJSON(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points);
+void writeModesCsv(std::ostream& out, const std::vector<PointResult>& points);
+void writeFieldsCsv(std::ostream& out, const std::vector<PointResult>& points);
+void writeJson(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points);
 
 // The same three files written as the points come (the batch run's
 // Recorder sink), in memory that does not grow with the number of points,

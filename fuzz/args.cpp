@@ -1,5 +1,5 @@
 // Fuzz target: the batch command line. The input is split at NUL bytes
-// into arguments and parsed with PARSEARGS; what it accepts must hold what
+// into arguments and parsed with parseArgs; what it accepts must hold what
 // the batch run relies on: -o only with one deck, at least one format, and
 // every --set a single card of at most 71 columns that reads back as
 // itself. Each accepted card is then read by the deck reader, placed before
@@ -30,7 +30,7 @@ void check(const Override& o) {
   if (line.find('=') != line.rfind('=')) broken("card with two values", line);
   Override again;
   std::string why;
-  if (!PARSESET(o.given, again, why) || again.cardLine() != line)
+  if (!parseSet(o.given, again, why) || again.cardLine() != line)
     broken("--set does not read back", o.given);
 }
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
-  const Parsed p = PARSEARGS(static_cast<int>(argv.size()), argv.data());
+  const Parsed p = parseArgs(static_cast<int>(argv.size()), argv.data());
   if (p.status != -1) {
     if (p.status != 0 && p.status != 2) broken("status", std::to_string(p.status));
     return 0;

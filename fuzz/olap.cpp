@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fz::file(name.c_str(), in.substr(0, cut));
     if (n >= 0) names[static_cast<std::size_t>(n + 1)] = name;
     ++n;
-    if (cut == std::string_view::npos || n == OLAP_MAXCMP) break;
+    if (cut == std::string_view::npos || n == kOlapMaxCmp) break;
     in.remove_prefix(cut + kNext.size());
   }
   fz::run([&] { OLAP(Text72("ref.nf"), Text72("ref.ovp"), n, names); });

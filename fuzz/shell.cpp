@@ -1,10 +1,10 @@
 // Fuzz target: the command line splitter and dispatcher. The input is the
 // console: its lines are typed at the prompt one by one, as the interactive
-// loop does (each clears the per-prompt state, then SPLITC/MATCHC pick the
-// command and DISPATCH runs it), and any command that reads the console
-// (the pager's answers, HITKEY after a deck fault) reads the lines that
-// follow. The working folder holds a few decks and text files to name,
-// read-only and kept from one input to the next.
+// loop does (each clears the per-prompt state, then splitCommand and
+// matchCommand pick the command and dispatch runs it), and any command that
+// reads the console (the pager's answers, HITKEY after a deck fault) reads
+// the lines that follow. The working folder holds a few decks and text
+// files to name, read-only and kept from one input to the next.
 //
 // Left out: EVAL (the whole solver at every point; the hostile-deck tests
 // run it), EDIT and OVERLAP (dialogues of their own, with their own
@@ -65,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::run([&] {
     std::string line;
     while (con::tryGet(line)) {
-      CLEARCMD(st);
+      clearCmd(st);
       if (line.find('/') != std::string::npos) continue;
       st.SHELL_MOD.CMDINP = line;
-      SPLITC(st);
-      const std::string_view key = MATCHC(st.SHELL_MOD.CMD1);
+      splitCommand(st);
+      const std::string_view key = matchCommand(st.SHELL_MOD.CMD1);
       if (key == "EVAL" || key == "EDIT" || key == "OVER") continue;
-      DISPATCH(st, line);
+      dispatch(st, line);
     }
   });
   return 0;

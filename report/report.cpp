@@ -601,21 +601,21 @@ void SweepTally::add(const PointResult& p) {
   ++points;
 }
 
-std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points) {
+std::vector<svg::Figure> reportFigures(const std::vector<PointResult>& points) {
   const SweepTally t = tallyOf(points);
   return figures({points, points, t, 0});
 }
 
-std::vector<svg::Figure> FIGURES(const ReportPoints& page) {
+std::vector<svg::Figure> reportFigures(const ReportPoints& page) {
   return figures({page.points(), page.head(), page.tally(), page.stretch()});
 }
 
-std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points) {
+std::string reportHtml(const ReportInfo& info, const std::vector<PointResult>& points) {
   const SweepTally t = tallyOf(points);
   return page(info, {points, points, t, 0});
 }
 
-std::string REPORTHTML(const ReportInfo& info, const ReportPoints& p) {
+std::string reportHtml(const ReportInfo& info, const ReportPoints& p) {
   return page(info, {p.points(), p.head(), p.tally(), p.stretch()});
 }
 
@@ -725,7 +725,7 @@ std::size_t ReportPoints::prune(std::size_t begin, std::size_t end, std::size_t 
   return to;
 }
 
-std::vector<std::string> WRITEREPORT(const ReportInfo& info, const ReportPoints& page,
+std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints& page,
                                      bool svgFiles, std::string& failed) {
   std::vector<std::string> written;
   auto put = [&](const std::string& name, const std::string& body) {
@@ -739,9 +739,9 @@ std::vector<std::string> WRITEREPORT(const ReportInfo& info, const ReportPoints&
     written.push_back(name);
     return true;
   };
-  if (!put(info.prefix + ".html", REPORTHTML(info, page))) return written;
+  if (!put(info.prefix + ".html", reportHtml(info, page))) return written;
   if (svgFiles)
-    for (const svg::Figure& f : FIGURES(page))
+    for (const svg::Figure& f : reportFigures(page))
       if (!put(info.prefix + "." + f.id + ".svg", svg::render(f, true))) return written;
   return written;
 }

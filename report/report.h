@@ -44,10 +44,10 @@ struct SweepTally {
 // first), then for a sweep n_eff, modal loss, confinement factors and both
 // widths against the innermost swept value. Ids: profile, farfield, neff,
 // loss, gamma, fwhp-near, fwhp-far. A figure without data is left out.
-std::vector<svg::Figure> FIGURES(const std::vector<PointResult>& points);
+std::vector<svg::Figure> reportFigures(const std::vector<PointResult>& points);
 
 // The whole page.
-std::string REPORTHTML(const ReportInfo& info, const std::vector<PointResult>& points);
+std::string reportHtml(const ReportInfo& info, const std::vector<PointResult>& points);
 
 // The points of a sweep as the page reads them, taken as the sweep hands
 // them over (a Recorder sink), so that a long sweep keeps a few hundred
@@ -89,11 +89,11 @@ class ReportPoints {
   SweepTally tally_;
 };
 
-std::vector<svg::Figure> FIGURES(const ReportPoints& page);
-std::string REPORTHTML(const ReportInfo& info, const ReportPoints& page);
+std::vector<svg::Figure> reportFigures(const ReportPoints& page);
+std::string reportHtml(const ReportInfo& info, const ReportPoints& page);
 
 // Writes PREFIX.html, and with `svgFiles` each figure as PREFIX.<id>.svg.
 // Returns the names written, in order; a name that could not be written
 // ends the list and goes into `failed`.
-std::vector<std::string> WRITEREPORT(const ReportInfo& info, const ReportPoints& page,
+std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints& page,
                                      bool svgFiles, std::string& failed);

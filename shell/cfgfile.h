@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-inline constexpr const char* CFG_NAME = "luntar98.cfg";
-inline constexpr const char* CFG_READERR = "Error Reading Luntar98.cfg";
+inline constexpr const char* kCfgName = "luntar98.cfg";
+inline constexpr const char* kCfgReadErr = "Error Reading Luntar98.cfg";
 
 // Reads past the lines of the settings; false when the file ends first.
 bool skipCfgSettings(std::FILE* f);

@@ -70,7 +70,7 @@ std::string placeLine(const ErrRecord& e) {
       if (const std::string where = placeLine(st.ERR_MOD); !where.empty()) con::put(where);
     con::put(report[i]);
   }
-  if (st.SHELL_MOD.AC == 1) LEAVEAUTO(st);
+  if (st.SHELL_MOD.AC == 1) leaveAuto(st);
   HITKEY();
 }
 
@@ -110,7 +110,7 @@ void readDeckOrStop(Session& st) {
   con::bell();
   con::put(st.ERR_MOD.ERRMES.view());
   if (const std::string where = placeLine(st.ERR_MOD); !where.empty()) con::put(where);
-  if (st.SHELL_MOD.AC == 1) LEAVEAUTO(st);
+  if (st.SHELL_MOD.AC == 1) leaveAuto(st);
   st.ERR_MOD.NERR = 0;
   st.ERR_MOD.ERRMES = "";
   HITKEY();
@@ -143,10 +143,10 @@ bool evalCommand(Session& st, bool autoMode) {
   readDeckOrStop(st);
   con::blank();
   con::put("Processing File...");
-  st.LAST = LastEval{true, st.FILESM_MOD.TFILE.trim(), st.FILESM_MOD.IFILE.trim(), {}};
+  st.lastEval = LastEval{true, st.FILESM_MOD.TFILE.trim(), st.FILESM_MOD.IFILE.trim(), {}};
   Recorder rec;
-  rec.sink([&](PointResult&& p) { st.LAST.page.add(std::move(p)); });
-  EVALUATE(st, &rec);
+  rec.sink([&](PointResult&& p) { st.lastEval.page.add(std::move(p)); });
+  evaluateDeck(st, &rec);
   if (st.ERR_MOD.NERR == 0) {
     if (!autoMode) con::blank();
     return true;
@@ -160,7 +160,7 @@ bool evalCommand(Session& st, bool autoMode) {
     con::bell();
     con::put(st.ERR_MOD.ERRMES.view());
     if (!where.empty()) con::put(where);
-    LEAVEAUTO(st);
+    leaveAuto(st);
     return false;
   }
   con::blank();

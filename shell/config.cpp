@@ -21,11 +21,11 @@ namespace {
 // line. UPDATECFG writes them all; CONFIG needs every one of them.
 enum class Holds { Fixed, Switch, Setting };
 // The settings, as indices into the list of texts each side passes.
-enum Setting { INFILE, OUTFILE, MODE, COMMAND, SETTINGS };
+enum Setting { Infile, Outfile, Mode, Command, kSettings };
 struct CfgLine {
   Holds holds;
   std::string_view text = {};  // Fixed: the text written
-  Setting setting = INFILE;    // Setting: which one
+  Setting setting = Infile;    // Setting: which one
 };
 const std::string kRule(62, '-');
 const CfgLine kLayout[] = {
@@ -33,10 +33,10 @@ const CfgLine kLayout[] = {
     {Holds::Fixed, "This file is auto-generated. Modifications may be overwritten."},
     {Holds::Fixed, kRule},
     {Holds::Switch},
-    {Holds::Setting, {}, INFILE},
-    {Holds::Setting, {}, OUTFILE},
-    {Holds::Setting, {}, MODE},
-    {Holds::Setting, {}, COMMAND},
+    {Holds::Setting, {}, Infile},
+    {Holds::Setting, {}, Outfile},
+    {Holds::Setting, {}, Mode},
+    {Holds::Setting, {}, Command},
 };
 
 // The value of a line: from its first non-blank character up to, not
@@ -54,7 +54,7 @@ bool cfgValue(const Text72& line, Text72& value) {
 }
 
 [[noreturn]] void cfgReadError() {
-  con::put(CFG_READERR);
+  con::put(kCfgReadErr);
   con::stop(0);
 }
 
@@ -69,12 +69,12 @@ bool skipCfgSettings(std::FILE* f) {
 
 void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
                const Text72& AUTOCALC, const Text72& AUTOCMD) {
-  File f(CFG_NAME, "w");
+  File f(kCfgName, "w");
   if (!f) {
     con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
     return;
   }
-  const Text72* settings[SETTINGS] = {&TFILE, &IFILE, &AUTOCALC, &AUTOCMD};
+  const Text72* settings[kSettings] = {&TFILE, &IFILE, &AUTOCALC, &AUTOCMD};
   std::string body;
   for (const CfgLine& l : kLayout) {
     switch (l.holds) {
@@ -91,7 +91,7 @@ void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
 
 void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
             Text72& AUTOCMD) {
-  File f(CFG_NAME, "r");
+  File f(kCfgName, "r");
   if (!f) {
     Text72 mode("MANUAL");
     AUTOCMD = "NONE";
@@ -112,7 +112,7 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
     return;
   }
   Text72 line, mode;
-  Text72* settings[SETTINGS] = {&TFILE, &IFILE, &mode, &AUTOCMD};
+  Text72* settings[kSettings] = {&TFILE, &IFILE, &mode, &AUTOCMD};
   for (const CfgLine& l : kLayout) {
     if (!readLine(f.get(), line, true)) cfgReadError();
     if (l.holds == Holds::Switch)
@@ -127,7 +127,7 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
   }
 }
 
-void BANNER(const Session& st, int BANTYPE) {
+void aboutBanner(const Session& st, int banType) {
   // The picture: the program's initials over a slab waveguide and the
   // bell-shaped intensity of its fundamental mode. Lines 8 to 10 carry the
   // labels in columns 42 to 61.
@@ -159,7 +159,7 @@ void BANNER(const Session& st, int BANTYPE) {
       con::put(kPicture[i]);
     }
   }
-  if (BANTYPE != 0) return;
+  if (banType != 0) return;
   con::put(std::string(72, '*'));
   for (const char* s :
        {"Commands - Command Summary            Infile  - Set Active Input File",

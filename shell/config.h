@@ -15,4 +15,4 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
 void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
                const Text72& AUTOCALC, const Text72& AUTOCMD);
 // The about banner; 0 adds the short command summary.
-void BANNER(const Session& st, int BANTYPE);
+void aboutBanner(const Session& st, int banType);

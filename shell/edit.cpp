@@ -77,7 +77,7 @@ void viewLayers(Session& st) {
 
 }  // namespace
 
-void EDIT(Session& st, int& EDITED, char& ANSWER) {
+void EDIT(Session& st, int& EDITED, char& answer) {
   Text72& TFILE = st.FILESM_MOD.TFILE;
   st.EDFL_MOD.MYEDITFILE = 0;
   const Text72 OLDTFILE = TFILE;
@@ -124,8 +124,8 @@ void EDIT(Session& st, int& EDITED, char& ANSWER) {
     con::bell();
     con::put("File=   " + TFILE.str());
     con::put("Save changes to this file (Y/N)?");
-    ANSWER = readChar();
-    if (ANSWER == 'Y' || ANSWER == 'y') {
+    answer = readChar();
+    if (answer == 'Y' || answer == 'y') {
       deck = File(TFILE.trim().c_str(), "a");
     } else {
       TFILE = "";
@@ -157,8 +157,8 @@ void EDIT(Session& st, int& EDITED, char& ANSWER) {
     }
     con::bell();
     con::put("FILE ALREADY EXISTS! Save changes to this file(Y/N)");
-    ANSWER = readChar();
-    if (ANSWER == 'N' || ANSWER == 'n') {
+    answer = readChar();
+    if (answer == 'N' || answer == 'n') {
       TFILE = "";
       continue;
     }

@@ -8,6 +8,6 @@
 
 // Runs the editor on the active deck FILESM_MOD.TFILE. EDITED becomes 1
 // when the cards were saved into a file other than the active deck, which
-// then is the new TFILE; ANSWER receives the user's yes/no answers.
+// then is the new TFILE; answer receives the user's yes/no answers.
 // EDFL_MOD.MYEDITFILE is left at 1 when the user declined every save.
-void EDIT(Session& st, int& EDITED, char& ANSWER);
+void EDIT(Session& st, int& EDITED, char& answer);

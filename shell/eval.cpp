@@ -58,7 +58,7 @@ void settle(State& st, Outcome o) {
 
 }  // namespace
 
-void SETCASE(State& st) {
+void setCase(State& st) {
   Outcome o = PUTSIN(st);
   while (o == Outcome::ASK) {
     con::show(st.NOTES);
@@ -70,9 +70,9 @@ void SETCASE(State& st) {
   settle(st, o);
 }
 
-void EVALUATE(State& st, Recorder* rec) {
+void evaluateDeck(State& st, Recorder* rec) {
   auto setcase = [](State& s) {
-    SETCASE(s);
+    setCase(s);
     return Outcome::GO;
   };
   SweepHooks hooks;

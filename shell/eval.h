@@ -12,10 +12,10 @@
 // fault comes back in NERR/ERRMES. Progress dots and the file-open lines go
 // to the console; a STOP shows its notes and ends the program. With a
 // recorder, every point and mode is recorded into it as well (for PLOT).
-void EVALUATE(State& st, Recorder* rec = nullptr);
+void evaluateDeck(State& st, Recorder* rec = nullptr);
 
 // PUTSIN with its console side: the notes shown, the program ended on a
 // fault, and a new DTHETA asked for ("ENTER NEW VALUE FOR DTHETA ...", a
 // real number as the first item of the line, asked again until one is
 // given) until the far-field angles are within 0..180.
-void SETCASE(State& st);
+void setCase(State& st);

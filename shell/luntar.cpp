@@ -145,7 +145,7 @@ void infile(Session& st) {
 
 }  // namespace
 
-void SPLITC(Session& st) {
+void splitCommand(Session& st) {
   ShellRecord& shell = st.SHELL_MOD;
   int i = takeWord(st, 1, shell.CMD1, true);
   i = takeWord(st, skipBlanks(st, i), shell.CMD2, false);
@@ -205,21 +205,21 @@ const Command* findAutomatic(std::string_view first4) {
 
 }  // namespace
 
-const char* MATCHC(const Text<10>& CMD1) {
+const char* matchCommand(const Text<10>& CMD1) {
   const Command* c = findCommand(CMD1.view());
   return c ? c->key : "";
 }
 
-void DISPATCH(Session& st, std::string_view line) {
+void dispatch(Session& st, std::string_view line) {
   st.SHELL_MOD.CMDINP = line;
-  SPLITC(st);
+  splitCommand(st);
   if (const Command* c = findCommand(st.SHELL_MOD.CMD1.view()))
     c->run(st);
   else
     con::put("Unrecognized Command");
 }
 
-void CLEARCMD(Session& st) {
+void clearCmd(Session& st) {
   st.ERR_MOD.NERR = 0;
   st.ERR_MOD.ERRMES = "";
   st.GRIN_MOD.LGRAD = 0;
@@ -232,19 +232,19 @@ void CLEARCMD(Session& st) {
 namespace {
 
 void interactive(Session& st) {
-  BANNER(st, 0);
+  aboutBanner(st, 0);
   for (;;) {
     con::put(kDashes);
     con::put("[Infile=" + st.FILESM_MOD.TFILE.trim() +
              " : Outfile=" + st.FILESM_MOD.IFILE.trim() + "]");
-    CLEARCMD(st);
+    clearCmd(st);
     con::prompt(" Luntar98 BETA v1.1> ");
-    DISPATCH(st, con::get());
+    dispatch(st, con::get());
   }
 }
 
 [[noreturn]] void automatic(Session& st) {
-  BANNER(st, 1);
+  aboutBanner(st, 1);
   con::put(kDashes);
   const Command* c = findAutomatic(st.SHELL_MOD.AUTOCMD.sub(1, 4));
   bool done = true;
@@ -254,7 +254,7 @@ void interactive(Session& st) {
     con::put("Unrecognized Command");
   // A missing deck (or overlap reference) ends the run before the
   // rewrite, so the file stays in automatic mode; a deck fault has set it
-  // to manual already (LEAVEAUTO).
+  // to manual already (leaveAuto).
   if (!done) con::stop(0);
   saveManual(st, nullptr);
   con::stop(0);
@@ -262,7 +262,7 @@ void interactive(Session& st) {
 
 }  // namespace
 
-void LEAVEAUTO(Session& st) { saveManual(st, nullptr); }
+void leaveAuto(Session& st) { saveManual(st, nullptr); }
 
 void LUNTAR(Session& st) {
   st.reset();

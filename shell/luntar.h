@@ -15,16 +15,16 @@
 // Sets the configuration file back to manual mode, keeping its command:
 // after a deck fault in automatic mode, so that the next start does not
 // meet the same fault and end again.
-void LEAVEAUTO(Session& st);
+void leaveAuto(Session& st);
 
 // What every prompt clears: the error pair, LGRAD, EDITED and the command
 // fields.
-void CLEARCMD(Session& st);
+void clearCmd(Session& st);
 // Splits CMDINP into CMD1, CMD2, CMD3.
-void SPLITC(Session& st);
+void splitCommand(Session& st);
 // The command selected by CMD1: its key ("QUIT", "OUT", "IN" ...), or an
 // empty text when no key matches.
-const char* MATCHC(const Text<10>& CMD1);
+const char* matchCommand(const Text<10>& CMD1);
 // Runs one command line of the interactive loop: splits it, matches the
 // command word and runs the command (QUIT and EXIT end the program).
-void DISPATCH(Session& st, std::string_view line);
+void dispatch(Session& st, std::string_view line);

@@ -84,7 +84,7 @@ void overlapCommand(Session& st) {
 
 bool autoOverlap(Session& st) {
   ShellRecord& shell = st.SHELL_MOD;
-  File f(CFG_NAME, "r");
+  File f(kCfgName, "r");
   std::string line;
   // Lines are cut at 72 columns; the CR of a CR LF line stays, as only the
   // first word counts and it ends at the CR anyway.
@@ -92,7 +92,7 @@ bool autoOverlap(Session& st) {
   const bool ok = f && skipCfgSettings(f.get()) && next();
   const std::string ref = ok ? firstWord(line, true) : "";
   if (ref.empty()) {
-    con::put(CFG_READERR);
+    con::put(kCfgReadErr);
     return false;
   }
   int n = 0;

@@ -7,7 +7,7 @@
 #include "report/report.h"
 
 void plotCommand(Session& st) {
-  const LastEval& last = st.LAST;
+  const LastEval& last = st.lastEval;
   if (!last.done) {
     con::put(" Nothing to plot yet: EVAL first.");
     return;
@@ -23,7 +23,7 @@ void plotCommand(Session& st) {
     return;
   }
   std::string failed;
-  for (const std::string& name : WRITEREPORT({last.deck, last.prefix}, last.page,
+  for (const std::string& name : writeReport({last.deck, last.prefix}, last.page,
                                              arg == "SVG", failed))
     con::put(" Created OUTPUT file:   " + name);
   if (!failed.empty()) con::put(" Cannot write " + failed + ".");

@@ -37,12 +37,12 @@ struct LastEval {
 // record. LUNTAR creates one and hands it to every command.
 struct Session : State {
   ShellRecord SHELL_MOD;
-  LastEval LAST;
+  LastEval lastEval;
 
   // The state's reset, a fresh shell record and no evaluation yet.
   void reset() {
     State::reset();
     SHELL_MOD = ShellRecord{};
-    LAST = LastEval{};
+    lastEval = LastEval{};
   }
 };

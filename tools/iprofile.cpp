@@ -26,7 +26,7 @@ constexpr int kCols = 72;  // columns of a summary line that are read
 // starting at 10**k for k digits before the point and shrinking tenfold at
 // every digit. False, with v unchanged, for anything else: the asterisks
 // of an overflowed field, NaN, letters, an empty field.
-bool NUMAFTER(const Text72& line, int eq, double& v) {
+bool numAfter(const Text72& line, int eq, double& v) {
   int s = eq + 1;
   if (s <= kCols && line.at(s) == ' ') ++s;
   int e = s;  // first column after the number
@@ -60,7 +60,7 @@ bool NUMAFTER(const Text72& line, int eq, double& v) {
 }
 
 // A data row: position, real index, loss, each F8.5 and a TAB.
-void ROW(std::FILE* f, double x, double nreal, double nloss) {
+void row(std::FILE* f, double x, double nreal, double nloss) {
   ed::put(f, ed::Line().F(x, 8, 5).A("\t").F(nreal, 8, 5).A("\t").F(nloss, 8, 5).A("\t"));
 }
 
@@ -109,7 +109,7 @@ void IPROFILE(const Text72& INFILE, const Text72& OUTFILE) {
     for (int c = 1; c <= kCols; ++c) {
       if (line.at(c) != '=') continue;
       double v = 0.0;
-      if (!NUMAFTER(line, c, v)) {
+      if (!numAfter(line, c, v)) {
         bad = true;
         break;
       }
@@ -122,8 +122,8 @@ void IPROFILE(const Text72& INFILE, const Text72& OUTFILE) {
     // A line with fewer than three values adds no thickness and keeps the
     // values of the line before for those it lacks.
     if (count >= 3) CTL += tl;
-    if (FS == 0) ROW(out, OCTL, nreal, loss);
-    ROW(out, CTL, nreal, loss);
+    if (FS == 0) row(out, OCTL, nreal, loss);
+    row(out, CTL, nreal, loss);
     OCTL = CTL;
     FS = 0;
   }

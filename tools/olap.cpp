@@ -32,9 +32,9 @@ namespace {
 using std::size_t;
 
 // Outcome of reading a data file.
-constexpr int RD_OK = 0;       // end of file reached
-constexpr int RD_TOOMANY = 1;  // a point beyond OLAP_MAXPT was read
-constexpr int RD_BAD = 2;      // an item that is not a number
+constexpr int kRdOk = 0;       // end of file reached
+constexpr int kRdTooMany = 1;  // a point beyond kOlapMaxPt was read
+constexpr int kRdBad = 2;      // an item that is not a number
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -44,7 +44,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 // digits. The letter-less form "1.2345-105" is how a three-digit exponent
 // is written. False for anything else (letters, "NaN", "Inf", a lone
 // point) and for a value too large for a double.
-bool NUMBER(std::string_view s, double& v) {
+bool parseNumber(std::string_view s, double& v) {
   std::string t;  // the same number as strtod reads it
   size_t i = 0;
   const size_t n = s.size();
@@ -82,7 +82,7 @@ bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 // a comma with no item since the line start or the comma before it would
 // give an empty item, which holds no number. False on such an item and on
 // an item that is not a number.
-bool ITEMS(const std::string& s, std::array<double, 6>& V, int& n) {
+bool items(const std::string& s, std::array<double, 6>& V, int& n) {
   size_t i = 0;
   bool open = true;  // a comma here would close an empty item
   while (i < s.size() && n < 5) {
@@ -100,7 +100,7 @@ bool ITEMS(const std::string& s, std::array<double, 6>& V, int& n) {
     size_t j = i;
     while (j < s.size() && !separator(s[j])) ++j;
     double v = 0.0;
-    if (!NUMBER(std::string_view(s).substr(i, j - i), v)) return false;
+    if (!parseNumber(std::string_view(s).substr(i, j - i), v)) return false;
     V[at(++n)] = v;
     open = false;
     i = j;
@@ -112,46 +112,46 @@ bool ITEMS(const std::string& s, std::array<double, 6>& V, int& n) {
 // with "*", else one), then reads points of five numbers into X, RE, IM
 // (position, real and imaginary field; intensity and phase are not kept)
 // until the end of the file. A point left unfinished by the end of the file
-// is not counted. The arrays hold OLAP_MAXPT + 1 points plus element 0.
-int RDNF(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<double> IM,
-         int& NP) {
+// is not counted. The arrays hold kOlapMaxPt + 1 points plus element 0.
+int readNf(std::FILE* f, std::span<double> X, std::span<double> RE, std::span<double> IM,
+           int& NP) {
   NP = 0;
   std::string line;
-  if (!readLine(f, line)) return RD_OK;
-  if (!line.empty() && line[0] == '*' && !readLine(f, line)) return RD_OK;
+  if (!readLine(f, line)) return kRdOk;
+  if (!line.empty() && line[0] == '*' && !readLine(f, line)) return kRdOk;
   for (;;) {
     std::array<double, 6> V{};
     int n = 0;
     while (n < 5) {
-      if (!readLine(f, line)) return RD_OK;
-      if (!ITEMS(line, V, n)) return RD_BAD;
+      if (!readLine(f, line)) return kRdOk;
+      if (!items(line, V, n)) return kRdBad;
     }
     ++NP;
     X[at(NP)] = V[1];
     RE[at(NP)] = V[4];
     IM[at(NP)] = V[5];
-    if (NP > OLAP_MAXPT) return RD_TOOMANY;
+    if (NP > kOlapMaxPt) return kRdTooMany;
   }
 }
 
 // The line on a file of more points than the tool holds; it names the limit.
-std::string tooMany() { return " ** NUMBER OF DATA POINTS > " + std::to_string(OLAP_MAXPT); }
+std::string tooMany() { return " ** NUMBER OF DATA POINTS > " + std::to_string(kOlapMaxPt); }
 
-const char* INTREASON(int FAIL) {
+const char* intReason(int FAIL) {
   return FAIL == kIntFewPoints ? " ** LESS THAN 4 POINTS SUPPLIED" : " ** POINTS NOT ALL DISTINCT";
 }
 
-const char* SPLREASON(int IER) {
+const char* splReason(int IER) {
   switch (IER) {
-    case SPL_TOOMANY: return " ** ARRAY DIMENSION IS SMALLER THAN # OF POINTS";
-    case SPL_TOOFEW: return " ** NUMBER OF ARRAY ELEMENTS IS LESS THAN 2";
+    case kSplTooMany: return " ** ARRAY DIMENSION IS SMALLER THAN # OF POINTS";
+    case kSplTooFew: return " ** NUMBER OF ARRAY ELEMENTS IS LESS THAN 2";
     default: return " ** INPUT ABSCISSA ARE NOT ORDERED";
   }
 }
 
 // A fault of the reference: the title after a BEL on the console, the
 // title and its reason in the report.
-void REFFAIL(std::FILE* rep, const std::string& title, const char* reason) {
+void refFail(std::FILE* rep, const std::string& title, const char* reason) {
   con::put("\a" + title);
   ed::put(rep, title);
   ed::put(rep, reason);
@@ -159,7 +159,7 @@ void REFFAIL(std::FILE* rep, const std::string& title, const char* reason) {
 
 // A skipped comparison: on the console a bell line (when bell), an empty
 // line and the lines; in the report an empty line and the same lines.
-void SKIP(std::FILE* rep, bool bell, std::initializer_list<std::string> lines) {
+void skipFile(std::FILE* rep, bool bell, std::initializer_list<std::string> lines) {
   if (bell) con::bell();
   con::blank();
   ed::put(rep, "");
@@ -170,7 +170,7 @@ void SKIP(std::FILE* rep, bool bell, std::initializer_list<std::string> lines) {
 }
 
 // The report on a data line that is not numbers.
-void READERR(const std::string& name) {
+void readErrorReport(const std::string& name) {
   con::put(" LUNTAR98 ERROR REPORT:  Error Reading File... " + name);
   con::put(" > Verify that all files have at most 2 lines of characters at");
   con::put("   the top of the file, and all other lines are the Luntar98");
@@ -197,12 +197,12 @@ double INT4PTV2(std::span<const double> X, std::span<const double> F, int N, int
 // substitution.
 void SPLINE(std::span<const double> XIN, std::span<const double> YIN, int N,
             std::span<double> Y2OUT, int& IER) {
-  if (N > OLAP_MAXPT) {
-    IER = SPL_TOOMANY;
+  if (N > kOlapMaxPt) {
+    IER = kSplTooMany;
     return;
   }
   if (N < 2) {
-    IER = SPL_TOOFEW;
+    IER = kSplTooFew;
     return;
   }
   auto x = [&](int i) { return XIN[at(i)]; };
@@ -210,11 +210,11 @@ void SPLINE(std::span<const double> XIN, std::span<const double> YIN, int N,
   const bool rising = x(1) < x(N), falling = x(N) < x(1);
   for (int i = 2; i <= N; ++i) {
     if ((rising && !(x(i - 1) < x(i))) || (falling && !(x(i) < x(i - 1))) || x(N) == x(1)) {
-      IER = SPL_UNORDERED;
+      IER = kSplUnordered;
       return;
     }
   }
-  std::array<double, OLAP_MAXPT + 1> Y2{}, U{};
+  std::array<double, kOlapMaxPt + 1> Y2{}, U{};
   Y2[1] = 0.0;
   Y2[at(N)] = 0.0;
   U[1] = 0.0;
@@ -248,7 +248,7 @@ void SPLINT(std::span<const double> XAIN, std::span<const double> YAIN,
     }
     const double h = XAIN[at(hi)] - XAIN[at(lo)];
     if (h == 0.0) {
-      IER = SPL_BADXA;
+      IER = kSplBadXa;
       return;
     }
     const double a = (XAIN[at(hi)] - x) / h, b = (x - XAIN[at(lo)]) / h;
@@ -269,19 +269,19 @@ namespace {
 // One near-field file in memory: positions, real and imaginary field and
 // intensity of its NP points, and once prepared, the area under the
 // intensity and the second derivatives of the splines of both field parts.
-// The arrays hold OLAP_MAXPT + 1 points plus element 0 where RDNF writes.
+// The arrays hold kOlapMaxPt + 1 points plus element 0 where readNf writes.
 struct NearField {
-  std::array<double, OLAP_MAXPT + 2> X{}, RE{}, IM{};
-  std::array<double, OLAP_MAXPT + 1> INTEN{}, SPLR{}, SPLI{};
+  std::array<double, kOlapMaxPt + 2> X{}, RE{}, IM{};
+  std::array<double, kOlapMaxPt + 1> INTEN{}, SPLR{}, SPLI{};
   int NP = 0;
   double AREA = 0.0;
 };
 
 // Reads the opened near-field file f into fld and closes it; the intensity
-// is taken when the whole file was read. The outcome of RDNF.
+// is taken when the whole file was read. The outcome of readNf.
 int loadField(File f, NearField& fld) {
-  const int rd = RDNF(f.get(), fld.X, fld.RE, fld.IM, fld.NP);
-  if (rd != RD_OK) return rd;
+  const int rd = readNf(f.get(), fld.X, fld.RE, fld.IM, fld.NP);
+  if (rd != kRdOk) return rd;
   for (int i = 1; i <= fld.NP; ++i)
     fld.INTEN[at(i)] = fld.RE[at(i)] * fld.RE[at(i)] + fld.IM[at(i)] * fld.IM[at(i)];
   return rd;
@@ -289,38 +289,38 @@ int loadField(File f, NearField& fld) {
 
 // The steps of preparing a field, in order; the bell of a skipped
 // comparison rings for all but the last.
-enum Step { AREA_STEP, REAL_STEP, IMAG_STEP, READY };
+enum Step { AreaStep, RealStep, ImagStep, Ready };
 
 // The title of a failed step for the reference (file 1) or a comparison
 // (file 2).
 std::string stepTitle(int step, char file) {
-  const char* title = step == AREA_STEP   ? " ** ERROR INTEGRATING AREA UNDER INTENSITY"
-                      : step == REAL_STEP ? " ** ERROR IN SPLINE OF REAL FIELD"
-                                          : " ** ERROR IN SPLINE OF IMAGINARY FIELD";
+  const char* title = step == AreaStep   ? " ** ERROR INTEGRATING AREA UNDER INTENSITY"
+                      : step == RealStep ? " ** ERROR IN SPLINE OF REAL FIELD"
+                                         : " ** ERROR IN SPLINE OF IMAGINARY FIELD";
   return title + std::string(1, file);
 }
 
 // Takes the area under the intensity and the splines of the real and the
-// imaginary field. Returns READY, or the step that failed with its reason.
+// imaginary field. Returns Ready, or the step that failed with its reason.
 int prepareField(NearField& fld, const char*& reason) {
   int FAIL = 0;
   fld.AREA = INT4PTV2(fld.X, fld.INTEN, fld.NP, FAIL);
   if (FAIL != 0) {
-    reason = INTREASON(FAIL);
-    return AREA_STEP;
+    reason = intReason(FAIL);
+    return AreaStep;
   }
   int IER = 0;
   SPLINE(fld.X, fld.RE, fld.NP, fld.SPLR, IER);
   if (IER != 0) {
-    reason = SPLREASON(IER);
-    return REAL_STEP;
+    reason = splReason(IER);
+    return RealStep;
   }
   SPLINE(fld.X, fld.IM, fld.NP, fld.SPLI, IER);
   if (IER != 0) {
-    reason = SPLREASON(IER);
-    return IMAG_STEP;
+    reason = splReason(IER);
+    return ImagStep;
   }
-  return READY;
+  return Ready;
 }
 
 // ∫E1·conj(E2) dx = RMULT + j·IMULT over the common grid of two prepared
@@ -328,15 +328,15 @@ int prepareField(NearField& fld, const char*& reason) {
 // integral is only named on the console: its part is then 0.
 const char* overlapIntegral(const NearField& a, const NearField& b, double& RMULT,
                             double& IMULT) {
-  const int NPX = std::max({OLAP_GRID, a.NP, b.NP});  // grid points of the overlap integral
+  const int NPX = std::max({kOlapGrid, a.NP, b.NP});  // grid points of the overlap integral
   // Without a stretch of positions common to both files the grid step
   // would be zero or negative and the overlap meaningless.
   const double from = std::max(a.X[1], b.X[1]);
   const double to = std::min(a.X[at(a.NP)], b.X[at(b.NP)]);
   if (!(to > from)) return " ** POSITION RANGES DO NOT OVERLAP";
 
-  std::array<double, OLAP_MAXPT + 2> XNEW{};
-  std::array<double, OLAP_MAXPT + 1> YREAL1{}, YIMAG1{}, YREAL2{}, YIMAG2{}, RLNUM{}, IMNUM{};
+  std::array<double, kOlapMaxPt + 2> XNEW{};
+  std::array<double, kOlapMaxPt + 1> YREAL1{}, YIMAG1{}, YREAL2{}, YIMAG2{}, RLNUM{}, IMNUM{};
   NEWX(a.X, b.X, a.NP, b.NP, NPX, XNEW);
   int IER = 0;
   SPLINT(a.X, a.RE, a.SPLR, a.NP, NPX, XNEW, YREAL1, IER);
@@ -354,7 +354,7 @@ const char* overlapIntegral(const NearField& a, const NearField& b, double& RMUL
   int FAIL = 0;
   RMULT = INT4PTV2(XNEW, RLNUM, NPX, FAIL);
   IMULT = INT4PTV2(XNEW, IMNUM, NPX, FAIL);
-  if (FAIL != 0) con::put(INTREASON(FAIL));
+  if (FAIL != 0) con::put(intReason(FAIL));
   return nullptr;
 }
 
@@ -396,26 +396,26 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
 
   NearField F1, F2;
   int rd = loadField(std::move(in), F1);
-  if (rd == RD_BAD) {
-    READERR(ref);
+  if (rd == kRdBad) {
+    readErrorReport(ref);
     return;
   }
-  if (rd == RD_TOOMANY) {
+  if (rd == kRdTooMany) {
     con::put("\a ** ERROR READING REFERENCE FILE");
     con::put(tooMany());
     return;
   }
   const char* reason = nullptr;
   int step = prepareField(F1, reason);
-  if (step != READY) {
-    REFFAIL(rep.get(), stepTitle(step, '1'), reason);
+  if (step != Ready) {
+    refFail(rep.get(), stepTitle(step, '1'), reason);
     return;
   }
 
-  if (NFILES > OLAP_MAXCMP) con::put("\a ** NO. MUST BE <= 20");
+  if (NFILES > kOlapMaxCmp) con::put("\a ** NO. MUST BE <= 20");
   if (NFILES < 1) con::put("\a ** NO. MUST BE >= 1");
   // The list holds 20 names; a larger count goes no further than its end.
-  const int last = std::min(NFILES, OLAP_MAXCMP);
+  const int last = std::min(NFILES, kOlapMaxCmp);
 
   for (int k = 1; k <= last; ++k) {
     const Text72& name = OCMPFILES[at(k)];
@@ -423,32 +423,32 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
     const std::string cut(name.sub(1, 20));  // blank-padded when shorter
     File cf(cmp.c_str(), "r");
     if (!cf) {
-      SKIP(rep.get(), true, {" ** FILE '" + cut + "' NOT FOUND", " **...SKIPPED"});
+      skipFile(rep.get(), true, {" ** FILE '" + cut + "' NOT FOUND", " **...SKIPPED"});
       continue;
     }
     ed::put(rep.get(), "");
     ed::put(rep.get(), ref + " vs. " + cmp);
 
     rd = loadField(std::move(cf), F2);
-    if (rd == RD_BAD) {
-      READERR(cmp);
+    if (rd == kRdBad) {
+      readErrorReport(cmp);
       return;
     }
-    if (rd == RD_TOOMANY) {
-      SKIP(rep.get(), true,
-           {" ** ERROR READING FILE '" + cut + "'", tooMany(),
-            " **...SKIPPED"});
+    if (rd == kRdTooMany) {
+      skipFile(rep.get(), true,
+               {" ** ERROR READING FILE '" + cut + "'", tooMany(),
+                " **...SKIPPED"});
       continue;
     }
     step = prepareField(F2, reason);
-    if (step != READY) {
-      SKIP(rep.get(), step != IMAG_STEP, {stepTitle(step, '2'), reason, " ** ...SKIPPED"});
+    if (step != Ready) {
+      skipFile(rep.get(), step != ImagStep, {stepTitle(step, '2'), reason, " ** ...SKIPPED"});
       continue;
     }
 
     double RMULT = 0.0, IMULT = 0.0;
     if (const char* skip = overlapIntegral(F1, F2, RMULT, IMULT)) {
-      SKIP(rep.get(), true, {skip, " **...SKIPPED"});
+      skipFile(rep.get(), true, {skip, " **...SKIPPED"});
       continue;
     }
     writeResult(rep.get(), RMULT, IMULT, F1.AREA, F2.AREA);

@@ -18,17 +18,17 @@
 // stores at most 1280 samples (MAXPTS of fields/fieldrec.h; interface
 // positions are written to the main report only), FTFELD merges
 // coincident ones, and nfBlock writes one row per remaining sample.
-inline constexpr int OLAP_MAXPT = 1280;
+inline constexpr int kOlapMaxPt = 1280;
 // Least number of steps of the common grid of the overlap integral; a
 // file with more points gets a grid of as many steps as it has points.
-inline constexpr int OLAP_GRID = 500;
-inline constexpr int OLAP_MAXCMP = 20;   // comparison files per call
+inline constexpr int kOlapGrid = 500;
+inline constexpr int kOlapMaxCmp = 20;   // comparison files per call
 
 // IER of SPLINE and SPLINT.
-inline constexpr int SPL_TOOMANY = 129;    // more than OLAP_MAXPT points
-inline constexpr int SPL_TOOFEW = 130;     // fewer than 2 points
-inline constexpr int SPL_UNORDERED = 131;  // abscissas not strictly monotonic
-inline constexpr int SPL_BADXA = 132;      // SPLINT: bracketing abscissas equal
+inline constexpr int kSplTooMany = 129;    // more than kOlapMaxPt points
+inline constexpr int kSplTooFew = 130;     // fewer than 2 points
+inline constexpr int kSplUnordered = 131;  // abscissas not strictly monotonic
+inline constexpr int kSplBadXa = 132;      // SPLINT: bracketing abscissas equal
 
 // Compares the near field of OREFFILE with those of OCMPFILES(1..NFILES)
 // and writes the results to OOFILE, replacing an old report. A data file
@@ -49,14 +49,14 @@ void OLAP(const Text72& OREFFILE, const Text72& OOFILE, int NFILES,
 double INT4PTV2(std::span<const double> X, std::span<const double> F, int N, int& FAIL);
 
 // Second derivatives Y2OUT(1..N) of the natural cubic spline through
-// (XIN(i), YIN(i)). On failure IER is set (SPL_TOOMANY, SPL_TOOFEW,
-// SPL_UNORDERED) and Y2OUT is not written; on success IER is left as it was.
+// (XIN(i), YIN(i)). On failure IER is set (kSplTooMany, kSplTooFew,
+// kSplUnordered) and Y2OUT is not written; on success IER is left as it was.
 void SPLINE(std::span<const double> XIN, std::span<const double> YIN, int N,
             std::span<double> Y2OUT, int& IER);
 
 // Values YOUT(1..M) at XOUT(1..M) of the spline given by SPLINE on
 // XAIN(1..N) (increasing), YAIN and Y2AIN; outside the data range the end
-// cubic is extended. Two equal bracketing abscissas set IER to SPL_BADXA
+// cubic is extended. Two equal bracketing abscissas set IER to kSplBadXa
 // and end the evaluation.
 void SPLINT(std::span<const double> XAIN, std::span<const double> YAIN,
             std::span<const double> Y2AIN, int N, int M, std::span<const double> XOUT,

@@ -250,7 +250,7 @@ TEST(Library, DeckNumbersReadBack) {
   const double values[] = {0.83, 3.6, 0.0, -1.0, 1e-5, -2.5e-7, 1.0 / 3.0, 123456.789,
                            1e20, 3.5999999046325684, 6.02214076e23, 9.9e-99};
   for (double v : values) {
-    const std::string s = api::DECKNUM(v);
+    const std::string s = api::deckNum(v);
     Text72 line("X=" + s);
     int pos = 1;
     double got = 0.0;
@@ -259,7 +259,7 @@ TEST(Library, DeckNumbersReadBack) {
     EXPECT_NEAR(got, v, std::abs(v) * kDeckDigits) << s;
   }
   for (double v : {std::nan(""), HUGE_VAL, 1e200, 1e-200})
-    EXPECT_THROW(api::DECKNUM(v), std::invalid_argument) << v;
+    EXPECT_THROW(api::deckNum(v), std::invalid_argument) << v;
 }
 
 TEST(Library, SolvesOnSeveralThreadsEqualOneByOne) {

@@ -13,7 +13,7 @@ Parsed parse(std::vector<std::string> args) {
   args.insert(args.begin(), "luntar98");
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
-  return PARSEARGS(static_cast<int>(argv.size()), argv.data());
+  return parseArgs(static_cast<int>(argv.size()), argv.data());
 }
 
 TEST(Args, SetSplitsIntoTheCardLineTheReaderTakes) {
@@ -35,7 +35,7 @@ TEST(Args, SetSplitsIntoTheCardLineTheReaderTakes) {
   for (const Case& c : cases) {
     Override o;
     std::string why;
-    ASSERT_TRUE(PARSESET(c.text, o, why)) << c.text << ": " << why;
+    ASSERT_TRUE(parseSet(c.text, o, why)) << c.text << ": " << why;
     EXPECT_EQ(o.card, c.card) << c.text;
     EXPECT_EQ(o.layer, c.layer) << c.text;
     EXPECT_EQ(o.cardLine(), c.line) << c.text;
@@ -68,7 +68,7 @@ TEST(Args, SetRefusesWhatTheDeckCannotTakeAsOneValue) {
   for (const Case& c : cases) {
     Override o;
     std::string why;
-    EXPECT_FALSE(PARSESET(c.text, o, why)) << c.text;
+    EXPECT_FALSE(parseSet(c.text, o, why)) << c.text;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
   }
 }

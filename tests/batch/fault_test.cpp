@@ -42,15 +42,15 @@ TEST(DeckFault, LocatedLikeACompilerMessage) {
     e.errWhat = c.what;
     e.errHint = c.hint;
     e.ERRMES = c.errmes;
-    EXPECT_EQ(DECKFAULT(e, "given.l98"), c.expected) << c.name;
+    EXPECT_EQ(faultText(e, "given.l98"), c.expected) << c.name;
   }
 }
 
 TEST(DeckFault, WarningsOneLineEach) {
   ErrRecord e;
-  EXPECT_EQ(DECKWARNINGS(e), "");
+  EXPECT_EQ(warningsText(e), "");
   e.warnings = {"d.l98:3:73: text beyond column 72 ignored", "d.l98:9:1: second"};
-  EXPECT_EQ(DECKWARNINGS(e), "d.l98:3:73: text beyond column 72 ignored\nd.l98:9:1: second\n");
+  EXPECT_EQ(warningsText(e), "d.l98:3:73: text beyond column 72 ignored\nd.l98:9:1: second\n");
 }
 
 }  // namespace

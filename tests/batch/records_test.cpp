@@ -72,7 +72,7 @@ std::vector<PointResult> twoPoints() {
 
 TEST(Records, ModesTableHasOneColumnPerListedLayerAndEmptyCells) {
   std::ostringstream out;
-  WRITEMODESCSV(out, twoPoints());
+  writeModesCsv(out, twoPoints());
   const auto rows = t98::splitLines(out.str());
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
@@ -87,14 +87,14 @@ TEST(Records, ModesTableHasOneColumnPerListedLayerAndEmptyCells) {
 TEST(Records, FieldsTableAndJsonCarryTheSamples) {
   const auto points = twoPoints();
   std::ostringstream csv;
-  WRITEFIELDSCSV(csv, points);
+  writeFieldsCsv(csv, points);
   const auto rows = t98::splitLines(csv.str());
   ASSERT_EQ(rows.size(), 5u);  // header, two samples at each point
   EXPECT_EQ(rows[0], "point,slot,label,field,x_um,theta_deg,intensity,e_re,e_im,phase_deg");
   EXPECT_EQ(rows[2], "1,1,TM0,near,0,,4,0,2,");
 
   std::ostringstream js;
-  WRITEJSON(js, RunInfo{"d.l98", "d", {"STRUCT.WVL=0.85"}, true, 4, 2, 2}, points);
+  writeJson(js, RunInfo{"d.l98", "d", {"STRUCT.WVL=0.85"}, true, 4, 2, 2}, points);
   const auto j = nlohmann::json::parse(js.str());
   EXPECT_EQ(j["settings"]["set"][0], "STRUCT.WVL=0.85");
   const auto& p1 = j["points"][0];
@@ -157,9 +157,9 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
     EXPECT_EQ(created, (std::vector<std::string>{s1.prefix + ".modes.csv", s1.prefix + ".json",
                                                  s1.prefix + ".fields.csv"}));
     std::ostringstream csv, js, fields;
-    WRITEMODESCSV(csv, c.points);
-    WRITEJSON(js, s1, c.points);
-    WRITEFIELDSCSV(fields, c.points);
+    writeModesCsv(csv, c.points);
+    writeJson(js, s1, c.points);
+    writeFieldsCsv(fields, c.points);
     EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
     EXPECT_EQ(sb.read("d.json"), js.str());
     EXPECT_EQ(sb.read("d.fields.csv"), fields.str());
@@ -171,7 +171,7 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
   // The header of the grown columns: the swept value of the third point,
   // gamma_1 before those of the first points' layers.
   std::ostringstream csv;
-  WRITEMODESCSV(csv, grown);
+  writeModesCsv(csv, grown);
   EXPECT_NE(csv.str().find("point,WVL,NSLC1,TL(2),wavelength_um,"), std::string::npos);
   EXPECT_NE(csv.str().find(",gamma_1,gamma_2,gamma_3,fwhp_near_um,"), std::string::npos);
 }

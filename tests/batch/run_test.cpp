@@ -397,11 +397,11 @@ TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
     }
 
     std::ostringstream csv, js, fields;
-    WRITEMODESCSV(csv, points);
-    WRITEJSON(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN,
+    writeModesCsv(csv, points);
+    writeJson(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN,
                    st.BDYCON_MOD.KPOL},
               points);
-    WRITEFIELDSCSV(fields, points);
+    writeFieldsCsv(fields, points);
     EXPECT_EQ(sb.read("d.modes.csv"), csv.str());
     EXPECT_EQ(sb.read("d.json"), js.str());
     EXPECT_EQ(sb.read("d.fields.csv"), fields.str());

@@ -134,7 +134,7 @@ TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
   }
 
   // The figures draw the spike and the gap, and the page says what they show.
-  const auto figs = FIGURES(page);
+  const auto figs = reportFigures(page);
   const auto neff =
       std::find_if(figs.begin(), figs.end(), [](const svg::Figure& f) { return f.id == "neff"; });
   ASSERT_NE(neff, figs.end());
@@ -146,7 +146,7 @@ TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
   int gaps = 0;
   for (double y : curves[1].y) gaps += std::isnan(y) ? 1 : 0;
   EXPECT_EQ(gaps, 1);
-  const std::string html = REPORTHTML({"long.l98", "long"}, page);
+  const std::string html = reportHtml({"long.l98", "long"}, page);
   EXPECT_NE(html.find("long; 30000 points, TE, 59999 of 60000 mode results converged."),
             std::string::npos);
   EXPECT_NE(html.find("The figures show " + std::to_string(kept.size()) +
@@ -205,7 +205,7 @@ TEST(Selection, PastTheThresholdOnlyTheSweepFiguresChange) {
   ReportPoints whole;
   for (PointResult p : atThreshold) whole.add(std::move(p));
   EXPECT_EQ(whole.stretch(), 0u);
-  EXPECT_EQ(REPORTHTML(info, whole), REPORTHTML(info, atThreshold));
+  EXPECT_EQ(reportHtml(info, whole), reportHtml(info, atThreshold));
 
   const auto past = sweep(static_cast<int>(kReportEveryPoint) + 1);
   ReportPoints page;
@@ -215,14 +215,14 @@ TEST(Selection, PastTheThresholdOnlyTheSweepFiguresChange) {
     const auto a = html.find("<h2>Over the sweep</h2>"), b = html.find("<h2>Modes</h2>");
     return html.substr(0, a) + html.substr(b);
   };
-  const std::string selected = REPORTHTML(info, page), all = REPORTHTML(info, past);
+  const std::string selected = reportHtml(info, page), all = reportHtml(info, past);
   EXPECT_EQ(outsideFigures(selected), outsideFigures(all));
   EXPECT_NE(selected.find("<th>\u0393<sub>3</sub></th>"), std::string::npos);
   EXPECT_EQ(selected.find("<th>\u0393<sub>2</sub></th>"), std::string::npos);
   EXPECT_NE(selected.find("The figures show"), std::string::npos);
   EXPECT_EQ(all.find("The figures show"), std::string::npos);
   // The same figures and curves: one per mode (and layer) and TL(2).
-  const auto a = FIGURES(page), b = FIGURES(past);
+  const auto a = reportFigures(page), b = reportFigures(past);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t f = 0; f < a.size(); ++f) {
     SCOPED_TRACE(b[f].id);

@@ -169,7 +169,7 @@ const svg::Figure* byId(const std::vector<svg::Figure>& v, const std::string& id
 
 TEST(Figures, TwoLevelSweepGivesOneCurvePerModeAndOuterValueWithGaps) {
   const auto points = twoLevelSweep();
-  const auto figs = FIGURES(points);
+  const auto figs = reportFigures(points);
   ASSERT_NE(byId(figs, "profile"), nullptr);
   EXPECT_EQ(byId(figs, "farfield"), nullptr) << "no far field was sampled";
   EXPECT_EQ(byId(figs, "fwhp-near"), nullptr);
@@ -192,7 +192,7 @@ TEST(Figures, TwoLevelSweepGivesOneCurvePerModeAndOuterValueWithGaps) {
   ASSERT_NE(loss, nullptr);
   EXPECT_NEAR(loss->panels.front().series[0].y[0], 4 * M_PI * 1e-5 / 0.85e-4, 1e-6);
 
-  const std::string html = REPORTHTML({"sweep.l98", "sweep"}, points);
+  const std::string html = reportHtml({"sweep.l98", "sweep"}, points);
   EXPECT_NE(html.find("data-curve=\"TE1, WVL = 0.85\" data-points=\"2\" data-gaps=\"1\""),
             std::string::npos);
   EXPECT_EQ(count(html, "<tr class=\"failed\">"), 1);
@@ -219,7 +219,7 @@ TEST(Figures, ManyListedLayersShowTheSixWithTheLargestConfinement) {
   }
   // Peaks 7,2,9,4,11,6,1,8,3,10,5,0 for layers 1..12: the six largest are
   // those of layers 5, 3, 10, 8, 1 and 6.
-  const auto figs = FIGURES(points);
+  const auto figs = reportFigures(points);
   const svg::Figure* gamma = byId(figs, "gamma");
   ASSERT_NE(gamma, nullptr);
   const auto& series = gamma->panels.front().series;
@@ -230,7 +230,7 @@ TEST(Figures, ManyListedLayersShowTheSixWithTheLargestConfinement) {
       shown.push_back(c.label.substr(4, c.label.find(',') - 4));
   EXPECT_EQ(shown, (std::vector<std::string>{"\u03931", "\u03933", "\u03935", "\u03936",
                                              "\u03938", "\u039310"}));
-  const std::string html = REPORTHTML({"many.l98", "many"}, points);
+  const std::string html = reportHtml({"many.l98", "many"}, points);
   EXPECT_NE(html.find("Confinement factors of the 6 layers (of 12 listed)"), std::string::npos);
   EXPECT_EQ(count(html, "<th>\u0393<sub>"), 6);
 }
@@ -252,7 +252,7 @@ TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
     m.nearE.push_back({std::exp(-(x - 0.25) * (x - 0.25)), 0.0});
   }
   p.modes = {m};
-  const auto figs = FIGURES({p});
+  const auto figs = reportFigures({p});
   ASSERT_FALSE(figs.empty());
   const svg::Figure& f = figs.front();
   EXPECT_TRUE(f.x.fixed);
@@ -326,8 +326,8 @@ TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
   for (PointResult p : whole) page.add(std::move(p));
   const auto& thin = page.points();
   ASSERT_EQ(thin.size(), whole.size());
-  EXPECT_EQ(REPORTHTML({"s.l98", "s"}, thin), REPORTHTML({"s.l98", "s"}, whole));
-  const auto a = FIGURES(whole), b = FIGURES(thin);
+  EXPECT_EQ(reportHtml({"s.l98", "s"}, thin), reportHtml({"s.l98", "s"}, whole));
+  const auto a = reportFigures(whole), b = reportFigures(thin);
   ASSERT_EQ(a.size(), 7u);  // profile, far field and the five sweep figures
   ASSERT_EQ(b.size(), a.size());
   for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(svg::render(b[i], true), svg::render(a[i], true));

@@ -86,7 +86,7 @@ class Exact : public t98::InProcess {
     st->FILESM_MOD.IFILE = "slab";
     RDNPT(*st, st->FILESM_MOD.TFILE);
     EXPECT_EQ(st->ERR_MOD.NERR, 0);
-    EVALUATE(*st);
+    evaluateDeck(*st);
     EXPECT_EQ(st->ERR_MOD.NERR, 0);
     EXPECT_GE(st->MODSET_MOD.KM[1], 5) << "root not converged";
     if (report) *report = readLines("slab.ot");

@@ -119,7 +119,7 @@ class Fwhptol : public t98::InProcess {
     Widths r;
     r.infxGiven = st->KASETS_MOD.infxGiven;
     r.dxinGiven = st->KASETS_MOD.dxinGiven;
-    EVALUATE(*st);
+    evaluateDeck(*st);
     EXPECT_EQ(st->ERR_MOD.NERR, 0);
     r.FWHPN = st->FIELD_MOD.FWHPN;
     r.FWHPF = st->FIELD_MOD.FWHPF;

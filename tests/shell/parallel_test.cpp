@@ -33,7 +33,7 @@ class Parallel : public t98::InProcess {
     st->FILESM_MOD.IFILE = prefix;
     RDNPT(*st, st->FILESM_MOD.TFILE);
     if (st->ERR_MOD.NERR != 0) return false;
-    EVALUATE(*st);
+    evaluateDeck(*st);
     return st->ERR_MOD.NERR == 0;
   }
 };

@@ -1,4 +1,4 @@
-// SETCASE: the set-up of a case with its console side. The notes of PUTSIN
+// setCase: the set-up of a case with its console side. The notes of PUTSIN
 // are shown, a fault ends the program, and a far field with too many or too
 // few angles asks for a new DTHETA until the count is within 0..180.
 #include <gtest/gtest.h>
@@ -45,11 +45,11 @@ class SetcaseTest : public t98::InProcessWith<State> {
     st.QEFFIR_MOD.NREAL[3] = 3.2;
     st.LAYCOM_MOD.TL[2] = 0.4;
   }
-  // Runs SETCASE; the status of the end of the program, or -1 when it
+  // Runs setCase; the status of the end of the program, or -1 when it
   // returned.
   int setcase() {
     try {
-      SETCASE(st);
+      setCase(st);
     } catch (const t98::Stopped& s) {
       return s.status;
     }

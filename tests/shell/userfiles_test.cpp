@@ -154,14 +154,14 @@ TEST_F(DeckGone, DeckRemovedAfterInfileIsNotFoundByEval) {
   write("d.l98", kSlab);
   st.FILESM_MOD.TFILE = "default.l98";
   st.FILESM_MOD.IFILE = "default";
-  DISPATCH(st, "infile d.l98");
+  dispatch(st, "infile d.l98");
   ASSERT_EQ(st.FILESM_MOD.TFILE.trim(), "d.l98");
   ASSERT_EQ(st.LAYCOM_MOD.LN, 3);
   fs::remove(dir / "d.l98");
   const std::size_t before = outputLines().size();
   for (const char* command : {"eval", "layer", "profile"}) {
     SCOPED_TRACE(command);
-    DISPATCH(st, command);
+    dispatch(st, command);
   }
   const auto lines = outputLines();
   const std::vector<std::string> after(lines.begin() + static_cast<long>(before), lines.end());

@@ -253,20 +253,20 @@ TEST_F(Olap, FiveHundredPointsAccepted) {
 // and the constant field against itself: the overlap runs over 1279 of
 // the 1280 grid steps, C = 1279/1280 and KAPPA = C².
 TEST_F(Olap, LargestNearFieldsRead) {
-  static_assert(OLAP_MAXPT == 1280);
+  static_assert(kOlapMaxPt == 1280);
   const double a1 = -0.3, w1 = 0.8, a2 = 0.4, w2 = 1.1;
   auto gauss = [](double a, double w) {
     return [=](double x) {
       return std::complex<double>(std::exp(-(x - a) * (x - a) / (w * w)), 0.0);
     };
   };
-  nearField("g1.nf", OLAP_MAXPT, [](int i) { return -7.0 + (i - 1) * 14.0 / 1279; }, gauss(a1, w1));
+  nearField("g1.nf", kOlapMaxPt, [](int i) { return -7.0 + (i - 1) * 14.0 / 1279; }, gauss(a1, w1));
   auto xb = [](int i) {  // from -8 to 8, steps from 0.009 to 0.035
     const double t = -1.0 + (i - 1) * 2.0 / 899;
     return 4.0 * (t + t * t * t);
   };
   nearField("g2.nf", 900, xb, gauss(a2, w2));
-  flat("p1280.nf", OLAP_MAXPT, 0.0, 0.01);
+  flat("p1280.nf", kOlapMaxPt, 0.0, 0.01);
 
   const double p = 1 / (w1 * w1) + 1 / (w2 * w2);
   const double q = (a1 - a2) * (a1 - a2) / (w1 * w1 + w2 * w2);
@@ -298,7 +298,7 @@ TEST_F(Olap, LargestNearFieldsRead) {
 TEST_F(Olap, ReferenceFailures) {
   flat("four.nf", 4, 0.0, 1.0);
   flat("three.nf", 3, 0.0, 1.0);
-  flat("p1281.nf", OLAP_MAXPT + 1, 0.0, 0.01);
+  flat("p1281.nf", kOlapMaxPt + 1, 0.0, 0.01);
   flat("twice.nf", {0.0, 1.0, 1.0, 2.0});
   flat("unordered.nf", {0.0, 2.0, 1.0, 3.0});
   struct Case {
@@ -350,7 +350,7 @@ TEST_F(Olap, SkippedComparisonThenValidFile) {
   flat("four.nf", 4, 0.0, 1.0);
   flat("three.nf", 3, 0.0, 1.0);
   flat("unordered.nf", {0.0, 2.0, 1.0, 3.0});
-  flat("a_comparison_file_with_a_long_name.nf", OLAP_MAXPT + 1, 0.0, 0.01);
+  flat("a_comparison_file_with_a_long_name.nf", kOlapMaxPt + 1, 0.0, 0.01);
   flat("far.nf", 4, 4.0, 1.0);
   flat("touch.nf", 4, 3.0, 1.0);
   struct Case {
@@ -535,7 +535,7 @@ TEST(Spline, NaturalSplineThroughThreePoints) {
 }
 
 TEST(Spline, RefusedAbscissas) {
-  Vec many(OLAP_MAXPT + 1);
+  Vec many(kOlapMaxPt + 1);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i);
   struct Case {
     Vec x;
