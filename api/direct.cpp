@@ -52,10 +52,10 @@ double indexOf(const Layer& l, int L, double wvl) {
   const double y = code < 10 || code > 70 ? 0.0 : l.y;
   double n = 0.0;
   const MatStatus s = NEFFSUB(code, l.x, y, wvl, n);
-  if (s == MatStatus::NO_SYSTEM) throw fault(L, "no material system " + num(*l.matsys));
-  if (s != MatStatus::OK)
-    throw fault(L, std::string(MATNAME(code)) + " gives no index at x = " + num(l.x) +
-                       ", y = " + num(y) + ", wavelength " + num(wvl) + " um (" + MATTEXT(s) +
+  if (s == MatStatus::NoSystem) throw fault(L, "no material system " + num(*l.matsys));
+  if (s != MatStatus::Ok)
+    throw fault(L, std::string(matName(code)) + " gives no index at x = " + num(l.x) +
+                       ", y = " + num(y) + ", wavelength " + num(wvl) + " um (" + matText(s) +
                        ")");
   return n;
 }
@@ -76,8 +76,8 @@ Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const Ord
   m.neff = M.WZ;
   m.phm = Complex(M.PHR.real() / std::numbers::pi, M.PHI.imag() / std::numbers::ln10);
   if (m.converged) {
-    m.lossPerCm = LOSS_PER_CM(m.neff, g.S.WVL);
-    m.lossDbPerCm = LOSS_DB_PER_CM(m.neff, g.S.WVL);
+    m.lossPerCm = modalLossPerCm(m.neff, g.S.WVL);
+    m.lossDbPerCm = modalLossDbPerCm(m.neff, g.S.WVL);
   }
   auto shape = shapeOf(guide, r.QZ);
   if (allGamma) {
@@ -129,7 +129,7 @@ std::shared_ptr<const Guide> guideOf(const Stack& stack) {
     if (!outer && (!(l.thickness >= 0.0) || !std::isfinite(l.thickness)))
       throw fault(L, "thickness " + num(l.thickness) + " um is not a number >= 0");
     l.n = indexOf(l, L, wvl);
-    if (l.matsys) l.material = MATNAME(static_cast<int>(10.0 * *l.matsys));
+    if (l.matsys) l.material = matName(static_cast<int>(10.0 * *l.matsys));
     if (outer) l.thickness = 0.0;
     // PE = (n + i kappa)**2, kappa = NLOSS/KO, as PUTSIN forms it.
     const double kappa = l.loss / S.KS;
@@ -173,7 +173,7 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
   if (options.allGamma)
     for (int L = 1; L <= g.S.LM; ++L) p.gammaLayers.push_back(L);
   for (const OrderRoot& o : r.roots)
-    if (o.KM != KM_NOMODE)
+    if (o.KM != kNoMode)
       p.modes.push_back(modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1,
                                options.allGamma));
   return p;

@@ -145,8 +145,8 @@ Mode modeOf(const PointResult& p, const ModeResult& r) {
   m.neff = r.neff;
   m.phm = r.phm;
   if (r.converged) {
-    m.lossPerCm = LOSS_PER_CM(r.neff, p.wvl);
-    m.lossDbPerCm = LOSS_DB_PER_CM(r.neff, p.wvl);
+    m.lossPerCm = modalLossPerCm(r.neff, p.wvl);
+    m.lossDbPerCm = modalLossDbPerCm(r.neff, p.wvl);
   }
   m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
   for (std::size_t i = 0; i < r.gamma.size() && i < m.gamma.size(); ++i)
@@ -183,17 +183,17 @@ std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
   hooks.record = &rec;
   hooks.threads = threads;
   api::markConsole();
-  Outcome end = Outcome::GO;
+  Outcome end = Outcome::Go;
   try {
-    end = SWEEP(st, hooks);
+    end = runSweep(st, hooks);
   } catch (const api::Stopped&) {
-    CLOSEF(st);
+    closeFiles(st);
     throw EvaluationError(shown + ": " + api::consoleSince());
   }
-  if (end == Outcome::STOP) {
-    CLOSEF(st);
+  if (end == Outcome::Stop) {
+    closeFiles(st);
     std::string s = shown + ": evaluation ended:\n";
-    for (const std::string& l : st.NOTES.lines)
+    for (const std::string& l : st.notes.lines)
       if (!l.empty()) s += l + "\n";
     throw EvaluationError(s);
   }
@@ -277,7 +277,7 @@ Stack Stack::fromDeck(const std::string& path, bool exact) {
                            st->QEFFIR_MOD.NLOSS[at(L)]);
     if (m.MATSYS[at(L)] >= 0 && m.N[at(L)] == l.n) {
       l.matsys = m.MATSYS[at(L)] / 10.0;
-      l.material = MATNAME(m.MATSYS[at(L)]);
+      l.material = matName(m.MATSYS[at(L)]);
       l.x = m.X[at(L)];
       l.y = m.Y[at(L)];
     }
@@ -308,7 +308,7 @@ Point solve(const Stack& stack, const Options& options) {
   std::vector<Point> points = sweep(*st, "stack");
   if (points.size() != 1) throw EvaluationError("stack: the evaluation gave no point");
   Point p = std::move(points.front());
-  std::erase_if(p.modes, [](const Mode& m) { return m.km == KM_NOMODE; });
+  std::erase_if(p.modes, [](const Mode& m) { return m.km == kNoMode; });
   // The profile of each mode, and its exact confinement factors.
   for (Mode& m : p.modes) {
     if (!m.converged) continue;
@@ -359,6 +359,6 @@ Evaluation evaluate(const std::string& path, bool exact, int threads) {
   return ev;
 }
 
-double lossPerCm(Complex neff, double wavelength) { return LOSS_PER_CM(neff, wavelength); }
+double lossPerCm(Complex neff, double wavelength) { return modalLossPerCm(neff, wavelength); }
 
 }  // namespace luntar98

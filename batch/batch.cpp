@@ -142,7 +142,7 @@ bool copyDeck(const std::string& deck, const Options& o, const fs::path& dir, in
     Text72 t(lines[i]);
     cleanLine(t, true);
     int pos = 0;
-    if (isCard(t) && cardName(t, pos) == "END") {
+    if (isCardLine(t) && cardName(t, pos) == "END") {
       c.endLine = static_cast<int>(i);
       break;
     }
@@ -232,18 +232,18 @@ class Run {
     hooks.setcase = setcase;
     hooks.record = &rec;
     hooks.threads = o_.jobs;
-    Outcome end = Outcome::GO;
+    Outcome end = Outcome::Go;
     try {
       console_.mark();
-      end = SWEEP(*st, hooks);
+      end = runSweep(*st, hooks);
     } catch (const Stopped&) {
-      CLOSEF(*st);
+      closeFiles(*st);
       return fault(deck + ": " + console_.since());
     }
-    if (end == Outcome::STOP) {
-      CLOSEF(*st);
+    if (end == Outcome::Stop) {
+      closeFiles(*st);
       std::string s = deck + ": evaluation ended:\n";
-      for (const std::string& l : st->NOTES.lines)
+      for (const std::string& l : st->notes.lines)
         if (!l.empty()) s += l + "\n";
       return fault(s);
     }

@@ -105,8 +105,8 @@ void modesRows(std::ostream& out, const PointResult& p, const Columns& c) {
     r.insert(r.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
                        p.polarisation, modeLabel(p, m), m.status, std::to_string(m.km),
                        value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
-                       value(m.qz.imag()), value(LOSS_PER_CM(m.neff, p.wvl)),
-                       value(LOSS_DB_PER_CM(m.neff, p.wvl)), value(m.phm.real()),
+                       value(m.qz.imag()), value(modalLossPerCm(m.neff, p.wvl)),
+                       value(modalLossDbPerCm(m.neff, p.wvl)), value(m.phm.real()),
                        value(m.phm.imag())});
     for (int L : c.layers) r.push_back(opt(gammaOf(p, m, L)));
     r.push_back(opt(m.fwhpNear));
@@ -215,8 +215,8 @@ json jsonPoint(const PointResult& p) {
     if (m.converged) {
       jm["neff"] = complexJson(m.neff);
       jm["qz"] = complexJson(m.qz);
-      jm["alpha_1_per_cm"] = LOSS_PER_CM(m.neff, p.wvl);
-      jm["alpha_db_per_cm"] = LOSS_DB_PER_CM(m.neff, p.wvl);
+      jm["alpha_1_per_cm"] = modalLossPerCm(m.neff, p.wvl);
+      jm["alpha_db_per_cm"] = modalLossDbPerCm(m.neff, p.wvl);
       jm["phm"] = complexJson(m.phm);
       json g = json::object();
       for (std::size_t i = 0; i < m.gamma.size() && i < p.gammaLayers.size(); ++i)

@@ -1,6 +1,6 @@
 // Timing of a whole sweep point: a 1000-point wavelength sweep of a
 // three-layer AlGaAs guide evaluated as a front end evaluates it (deck read,
-// SWEEP with the results table on and no main report), and beside it the
+// runSweep with the results table on and no main report), and beside it the
 // root finder CZEROM run alone on each point's own start, so that the share
 // of a point spent outside the root finder can be told.
 #include <benchmark/benchmark.h>
@@ -102,10 +102,10 @@ void BM_SweepPoint(benchmark::State& state) {
 
   auto setcase = [&](State& s) {
     const Outcome o = PUTSIN(s);
-    s.NOTES.lines.clear();
+    s.notes.lines.clear();
     start = s.MODSET_MOD.QZM;
     code = s.MODSET_MOD.KM;
-    return o == Outcome::GO ? o : Outcome::STOP;
+    return o == Outcome::Go ? o : Outcome::Stop;
   };
   auto point = [&](const State&) {
     const double t0 = cpu();
@@ -143,10 +143,10 @@ void BM_SweepPoint(benchmark::State& state) {
     const double before = observer;
     const double t0 = cpu();
     RDNPT(st, st.FILESM_MOD.TFILE);
-    const Outcome o = st.ERR_MOD.NERR == 0 ? SWEEP(st, hooks) : Outcome::STOP;
+    const Outcome o = st.ERR_MOD.NERR == 0 ? runSweep(st, hooks) : Outcome::Stop;
     const double total = cpu() - t0;
-    if (o != Outcome::GO || st.ERR_MOD.NERR != 0 || st.KASETS_MOD.KGSS != 1) {
-      CLOSEF(st);
+    if (o != Outcome::Go || st.ERR_MOD.NERR != 0 || st.KASETS_MOD.KGSS != 1) {
+      closeFiles(st);
       state.SkipWithError("the sweep did not run to its end under KGSS 1");
       return;
     }

@@ -10,11 +10,11 @@
 
 #include "common/fmt.h"
 
-// Whether the run goes on after a procedure: STOP where the program ends
-// (the caller shows the notes first, then ends with status 0); ASK where
+// Whether the run goes on after a procedure: Stop where the program ends
+// (the caller shows the notes first, then ends with status 0); Ask where
 // the user must give a new value first (the notes say which, and the
 // procedure's description how to go on).
-enum class Outcome { GO, STOP, ASK };
+enum class Outcome { Go, Stop, Ask };
 
 // Console lines left for the caller, in the order they arose.
 struct Notes {

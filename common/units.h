@@ -17,7 +17,7 @@ struct UnitsRecord {
   std::FILE* FF = nullptr;  // far field ".ff"
   // Existing files of the set that are not wanted: emptied and held open
   // (never written) until the set is closed, in the order OT, DB, LY, NF,
-  // FF. Written by FILES, closed by CLOSEF.
+  // FF. Written by FILES, closed by closeFiles.
   std::array<std::FILE*, 5> stale{};
   // When the sweep last flushed the streams (see flushFiles). Written by the
   // sweep.

@@ -70,16 +70,16 @@ void deckReset(CaseRecord& st) {
 
 void CaseRecord::reset() { INITIALV(*this); }
 
-std::FILE* REPORT(const CaseRecord& st) {
+std::FILE* reportFile(const CaseRecord& st) {
   return st.FILEFLAG_MOD.MODOUT > 0 ? st.UNITS_MOD.OT : nullptr;
 }
 
-void REPORTPUT(const CaseRecord& st, const ed::Line& line) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, line);
+void reportPut(const CaseRecord& st, const ed::Line& line) {
+  if (std::FILE* ot = reportFile(st)) ed::put(ot, line);
 }
-void REPORTPUT(const CaseRecord& st, const ed::List& line) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, line);
+void reportPut(const CaseRecord& st, const ed::List& line) {
+  if (std::FILE* ot = reportFile(st)) ed::put(ot, line);
 }
-void REPORTPUT(const CaseRecord& st, std::string_view text) {
-  if (std::FILE* ot = REPORT(st)) ed::put(ot, text);
+void reportPut(const CaseRecord& st, std::string_view text) {
+  if (std::FILE* ot = reportFile(st)) ed::put(ot, text);
 }

@@ -203,14 +203,14 @@ struct ModsetRecord {
   int NM = 0;                                  // number of modes in the set
   int NO = 0;                                  // mode-index offset
   int NK = 0, NL = 0;                          // lowest and highest mode index
-  int NGM = -1;                                // guided modes the structure supports (KGSS 4), -1 not counted
+  int guidedModes = -1;                        // guided modes the structure supports (KGSS 4), -1 not counted
 };
 
 // Status KM of a slot whose mode order the structure does not guide, or
 // for which a window holds no further root (KGSS 4 and 5). Negative, as
 // the root finder's "not searched": no field, no confinement factor, and a
 // later search leaves the slot alone.
-inline constexpr int KM_NOMODE = -1;
+inline constexpr int kNoMode = -1;
 
 // Per-mode window of the sampled field. Written by the deck reader; read by
 // FIELDS.
@@ -420,7 +420,7 @@ struct CaseRecord {
   InfoRecord INFO_MOD;
   QwidthmRecord QWIDTHM_MOD;
   LayerMaterials layerMaterials;
-  UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by CLOSEF
+  UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by closeFiles
 
   // Every group at its start-up value (INITIALV); the streams are left as
   // they are. The layers above extend it (SolverRecord, State).
@@ -429,7 +429,7 @@ struct CaseRecord {
 
 // Gives every field of every group its default, sets the product labels,
 // blanks the file names; the output streams are left alone (they are
-// closed by CLOSEF, never dropped).
+// closed by closeFiles, never dropped).
 void INITIALV(CaseRecord& st);
 
 // The resets at the start of every deck read: per-read counters and flags,
@@ -438,11 +438,11 @@ void deckReset(CaseRecord& st);
 
 // The main report stream when the report is wanted (MODOUT > 0) and open;
 // null otherwise. Every writer of the main report asks this.
-std::FILE* REPORT(const CaseRecord& st);
+std::FILE* reportFile(const CaseRecord& st);
 
 // Writes a line (every record of a statement, a list-directed line or a
-// plain text) to the main report when REPORT gives a stream, nothing
+// plain text) to the main report when reportFile gives a stream, nothing
 // otherwise: how the procedures write their report lines.
-void REPORTPUT(const CaseRecord& st, const ed::Line& line);
-void REPORTPUT(const CaseRecord& st, const ed::List& line);
-void REPORTPUT(const CaseRecord& st, std::string_view text);
+void reportPut(const CaseRecord& st, const ed::Line& line);
+void reportPut(const CaseRecord& st, const ed::List& line);
+void reportPut(const CaseRecord& st, std::string_view text);

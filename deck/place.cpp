@@ -85,13 +85,13 @@ void matFault(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::stri
               int code, double x, double y, double wvl) {
   const std::string system = numText(code / 10.0), w(where);
   st.ERR_MOD.NERR = -2;
-  st.ERR_MOD.ERRMES = std::string(MATTEXT(s)) + "  " + w + ": MATSYS=" + system +
+  st.ERR_MOD.ERRMES = std::string(matText(s)) + "  " + w + ": MATSYS=" + system +
                       " X=" + numText(x) + " Y=" + numText(y) + " WVL=" + numText(wvl);
   std::string what =
-      s == MatStatus::NO_SYSTEM
+      s == MatStatus::NoSystem
           ? w + ": there is no material system " + system
           : w + ": material system " + system + " with XPERC=" + numText(x) +
                 " YPERC=" + numText(y) + " gives no index at WVL=" + numText(wvl) + " um (" +
-                MATTEXT(s) + ")";
+                matText(s) + ")";
   placeFault(st, d, col, std::move(what));
 }

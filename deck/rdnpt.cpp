@@ -35,7 +35,7 @@ bool readCards(Reader& r) {
   CaseRecord& st = r.st;
   while (readDeckLine(r.deck, r.line)) {
     cleanLine(r.line, true);
-    if (!isCard(r.line)) continue;
+    if (!isCardLine(r.line)) continue;
     lateWarn(st, r.deck);
     r.card = cardName(r.line, r.pos);
     bool ok = true;

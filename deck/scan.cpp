@@ -54,7 +54,7 @@ bool readDeckLine(std::FILE* f, Text72& line) {
   return readLine(f, line, true);
 }
 
-bool readDeck(const Text72& deck, DeckText& text) {
+bool readDeckText(const Text72& deck, DeckText& text) {
   std::FILE* f = std::fopen(deck.trim().c_str(), "r");
   if (!f) return false;
   text.clear();
@@ -130,7 +130,7 @@ void cleanLine(Text72& line, bool blankComment) {
   }
 }
 
-bool isCard(const Text72& line) { return isLetter(line.at(1)); }
+bool isCardLine(const Text72& line) { return isLetter(line.at(1)); }
 
 Text72 cardName(const Text72& line, int& pos) {
   int n = 0;

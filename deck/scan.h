@@ -31,14 +31,14 @@
 // character left).
 bool readDeckLine(std::FILE* f, Text72& line);
 
-// The lines of a deck file as readDeckLine reads them, each without its line
-// end, kept in memory (readDeck) so that a sweep re-applies the layer cards
-// at every Z point without reading the file again.
+// The lines of a deck file as readDeckLine reads them, each without its
+// line end, kept in memory (readDeckText) so that a sweep re-applies the
+// layer cards at every Z point without reading the file again.
 using DeckText = std::vector<std::string>;
 
 // Reads every line of the file deck into text; false when the file cannot
 // be opened.
-bool readDeck(const Text72& deck, DeckText& text);
+bool readDeckText(const Text72& deck, DeckText& text);
 
 // A deck file as the card readers walk it, with the place of the line
 // last read, for the located faults and warnings: its physical line
@@ -80,7 +80,7 @@ int valueCol(const std::string& whole, int col);
 void cleanLine(Text72& line, bool blankComment);
 
 // True when column 1 holds a letter A-Z (after cleanLine).
-bool isCard(const Text72& line);
+bool isCardLine(const Text72& line);
 
 // The card name: the run of letters A-Z from column 1. pos is set to the
 // first column after it, where keyword scanning starts (73 when the whole

@@ -67,7 +67,7 @@ bool setIndex(CaseRecord& st, const DeckFile& d, long long i, int code, double x
   const double wvl = st.LAYCOM_MOD.WVL;
   const auto L = static_cast<std::size_t>(i);
   const MatStatus s = NEFFSUB(code, x, y, wvl, st.QEFFIR_MOD.NREAL[L]);
-  if (s == MatStatus::OK) {
+  if (s == MatStatus::Ok) {
     auto& laymat = st.layerMaterials;
     laymat.MATSYS[L] = code;
     laymat.X[L] = x;
@@ -175,7 +175,7 @@ bool endCard(CaseRecord& st, DeckFile& deck, int e, double s, bool first) {
   do {
     if (!readDeckLine(deck, line)) return false;
     cleanLine(line, false);
-  } while (!isCard(line));
+  } while (!isCardLine(line));
   if (first) lateWarn(st, deck);
   Material m;  // its own, complete on this card or not at all
   int pos = 6;  // the card is written as a LAYER card, whatever its name
@@ -377,7 +377,7 @@ bool layerCard(Pass& p, const Text72& line) {
 bool nextLayerCard(DeckFile& f, Text72& line) {
   while (readDeckLine(f, line)) {
     cleanLine(line, false);
-    if (!isCard(line)) continue;
+    if (!isCardLine(line)) continue;
     int pos = 0;
     if (cardName(line, pos) == "LAYER") return true;
   }

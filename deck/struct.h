@@ -38,7 +38,7 @@
 // return it is the number of the last layer described, or LN when the file
 // holds no LAYER card. first is 1 on the read of a deck and 0 on the
 // re-reads of the Z sweep (only the first may set LGRAD). LBQW starts each
-// pass at 1. text, when given, holds the deck's lines (readDeck) and is
+// pass at 1. text, when given, holds the deck's lines (readDeckText) and is
 // read in place of the file. Faults: NERR -2 with ERRMES
 // "INPUT ERROR:  LAYER " + keyword, the pass ending there; the ALPERC
 // keyword and an unopenable file are reported on the console and end the

@@ -21,7 +21,7 @@ namespace {
 bool material(Reader& r, double x, double& n) {
   const double wvl = r.st.LAYCOM_MOD.WVL;
   const MatStatus s = NEFFSUB(0, x, 0.0, wvl, n);
-  if (s == MatStatus::OK) return true;
+  if (s == MatStatus::Ok) return true;
   matFault(r.st, r.deck, r.deck.col, s, "STRUCT " + r.key.trim(), 0, x, 0.0, wvl);
   return false;
 }

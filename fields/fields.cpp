@@ -32,14 +32,14 @@ void FIELDS(State& st, ModeWatch onMode) {
   F.FWHPF = 0.0;
   for (auto& ra : F.RA) ra.fill(0.0);
 
-  if (shown && REPORT(st))
-    REPORTPUT(st, subhead(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
+  if (shown && reportFile(st))
+    reportPut(st, subhead(st, "FIELDS", "KDOF", K.KDOF, "KOUF", K.KOUF));
   if (K.KDOF < 1) {
-    if (shown) REPORTPUT(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
+    if (shown) reportPut(st, ed::Line().A(" ").T(67).A("NO FIELDS CALCULATED. KDOF=0.  RETURN.  "));
     return;
   }
-  if (shown && REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (shown && reportFile(st))
+    reportPut(st, ed::Line()
             .A(" CALCULATE FIELD SOLUTIONS FOR EACH QZM(M), M= 1,")
             .I(modset.NM, 6)
             .A(". (NOT CALC FOR NON-CONVG, OR POOR QZ. SHOWN BY KM.LT.KMDO=")
@@ -51,16 +51,16 @@ void FIELDS(State& st, ModeWatch onMode) {
     F.M = M;
     F.MM = M + K.MO;
     F.QZ = modset.QZM[at(M)];
-    if (modset.KM[at(M)] == KM_NOMODE && (K.KGSS == 4 || K.KGSS == 5)) {
+    if (modset.KM[at(M)] == kNoMode && (K.KGSS == 4 || K.KGSS == 5)) {
       // An empty slot of the complete searches: no mode, no field.
       if (shown) {
-        REPORTPUT(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));
-        REPORTPUT(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+        reportPut(st, ed::Line().slash().A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  NO MODE."));
+        reportPut(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
       }
       continue;
     }
     SYSMAT(st, F.QZ, st.STRUCT_MOD.KCC, 5);
-    if (REPORT(st)) REPORTPUT(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
+    if (reportFile(st)) reportPut(st, ed::List().A("CHECK SUBROUTINE FIELDS 1"));
     modset.PHM[at(M)] = Complex(T.PHR.real() / k98::PI, T.PHI.imag() / k98::LN10);
     if (shown) modeHeading(st, M);
 
@@ -69,9 +69,9 @@ void FIELDS(State& st, ModeWatch onMode) {
         ed::Line w;
         w.A("0 **** WARNING ... FOR X-MODE ").I(M, 3).A(" = ");
         cF(w, F.QZ, 13, 8);
-        REPORTPUT(st, w);
+        reportPut(st, w);
       }
-      REPORTPUT(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
+      reportPut(st, ed::Line().A(" ").T(100).A("NO FIELDS CALC."));
       continue;
     }
 
@@ -100,7 +100,7 @@ void FIELDS(State& st, ModeWatch onMode) {
         power(st, L1, L2);
         F.KBFG = 2;
       }
-      REPORTPUT(st, ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
+      reportPut(st, ed::Line().A(" END FIELD SOLUTIONS FOR MODE, M=").I(M, 3));
     }
 
     for (int L = L1; L <= L2; ++L) {
@@ -112,11 +112,11 @@ void FIELDS(State& st, ModeWatch onMode) {
 }
 
 void POWERS(State& st) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& K = st.KASETS_MOD;
-  REPORTPUT(st, subhead(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
+  reportPut(st, subhead(st, "POWERS", "KDOP", K.KDOP, "KOUP", K.KOUP));
   if (K.KDOP < 1)
-    REPORTPUT(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
+    reportPut(st, ed::Line().A(" ").T(67).A("NO POWERS CALCULATED. KDOO=0.  RETURN.  "));
   else
-    REPORTPUT(st, " NO CALCULATION OF POWERS YET IMPLEMENTED.");
+    reportPut(st, " NO CALCULATION OF POWERS YET IMPLEMENTED.");
 }

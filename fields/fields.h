@@ -21,7 +21,7 @@ using ModeWatch = FunctionRef<void(const State&, int M)>;
 // and FZM of every mode with KM >= KMDO, the samples XXFT/FYXFT/ICNT and
 // DX) and calls FTFELD after each sampling when the near or far field is
 // wanted. Report lines go to UNITS_MOD.OT while MODOUT > 0 and the stream
-// is open; the sample-capacity warnings are also left in st.NOTES for the
+// is open; the sample-capacity warnings are also left in st.notes for the
 // console. onMode, when given, is called for every mode whose field was
 // computed.
 void FIELDS(State& st, ModeWatch onMode = {});

@@ -26,9 +26,9 @@ constexpr int kKeptLayers = 30;   // layers whose complex factor the results tab
 
 // Report lines go to the main report of a one-dimensional problem, and
 // are built only when they are written.
-bool shown(const State& st) { return st.QEFFIR_MOD.LXYOPT < 1 && REPORT(st) != nullptr; }
+bool shown(const State& st) { return st.QEFFIR_MOD.LXYOPT < 1 && reportFile(st) != nullptr; }
 void put(State& st, const ed::Line& l) {
-  if (shown(st)) REPORTPUT(st, l);
+  if (shown(st)) reportPut(st, l);
 }
 void putEmpty(State& st, int n) {
   for (int i = 0; i < n; ++i) put(st, ed::Line());
@@ -171,7 +171,7 @@ void FLDINT(State& st) {
   for (int M = 1; M <= st.MODSET_MOD.NM; ++M) {
     // An empty slot of the complete searches has no mode to integrate.
     const int KGSS = st.KASETS_MOD.KGSS;
-    if (st.MODSET_MOD.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
+    if (st.MODSET_MOD.KM[at(M)] == kNoMode && (KGSS == 4 || KGSS == 5)) continue;
     fldint.MM = M;
     SYSMAT(st, st.MODSET_MOD.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     if (st.MODSET_MOD.KM[at(M)] <= kLeastStatus) continue;

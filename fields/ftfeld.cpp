@@ -140,7 +140,7 @@ void farField(State& st) {
   for (int I = 1; I <= N; ++I) ftfeld.XFT[at(I)] = f.XXFT[at(I)] - ftfeld.PZERO;
 
   if (N < 4) {
-    REPORTPUT(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
+    reportPut(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
     return;
   }
 
@@ -217,20 +217,20 @@ void farField(State& st) {
           ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, ftfeld.FFPHAS);
 
   WIDTH(ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, st.FIELD_MOD.FWHPF);
-  REPORTPUT(st, "");
-  if (REPORT(st))
-    REPORTPUT(st,
+  reportPut(st, "");
+  if (reportFile(st))
+    reportPut(st,
               ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
 }
 
 // The near and far field side by side in the main report.
 void printTable(State& st) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const FtfeldRecord& ftfeld = st.FTFELD_MOD;
   const FieldRecord& f = st.FIELD_MOD;
   const std::string rule = " " + std::string(96, '-');
-  REPORTPUT(st, rule.c_str());
-  REPORTPUT(st, ed::Line()
+  reportPut(st, rule.c_str());
+  reportPut(st, ed::Line()
           .X(1)
           .T(7).A("X COORD.")
           .T(23).A("NF REAL")
@@ -238,29 +238,29 @@ void printTable(State& st) {
           .T(51).A("NF INTENSITY")
           .T(67).A("THETA")
           .T(75).A("FF INTENSITY"));
-  REPORTPUT(st, ed::Line().A("+").T(110).A("PHASE"));
-  REPORTPUT(st, rule.c_str());
+  reportPut(st, ed::Line().A("+").T(110).A("PHASE"));
+  reportPut(st, rule.c_str());
   const int NLINES = std::max(ftfeld.N, ftfeld.NTOTAL);
   for (int I = 1; I <= NLINES; ++I) {
     if (I <= ftfeld.N) {
       const std::complex<double> F = f.FYXFT[at(I)];
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
               .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
               .X(3).A("(").E(F.real(), 13, 6).A(",").E(F.imag(), 13, 6).A(")")
               .X(2).E(absq(F), 13, 6));
-      REPORTPUT(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
+      reportPut(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
     } else {
-      REPORTPUT(st, "");
+      reportPut(st, "");
     }
     if (I <= ftfeld.NTOTAL)
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
                         .A(" ")
                         .T(67)
                         .F(ftfeld.THETAA[at(I)], 7, 3)
                         .X(2)
                         .E(ftfeld.FFIELD[at(I)], 13, 6));
   }
-  REPORTPUT(st, "1");
+  reportPut(st, "1");
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ void FTFELD(State& st) {
   FieldRecord& f = st.FIELD_MOD;
   ftfeld.NTOTAL = 0;
   const bool table = st.FOURTR_MOD.PRINTF != 0;
-  if (table) REPORTPUT(st, "1");
+  if (table) reportPut(st, "1");
 
   // Merge coincident samples (an interface sampled from both of its
   // layers): the later field replaces the earlier, the position stays.
@@ -292,9 +292,9 @@ void FTFELD(State& st) {
   NRMLZF(st, ftfeld.S, N);
 
   WIDTH(N, f.XXFT, ftfeld.S, f.FWHPN);
-  REPORTPUT(st, "");
-  if (REPORT(st))
-    REPORTPUT(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+  reportPut(st, "");
+  if (reportFile(st))
+    reportPut(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
 
   nfBlock(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
           f.FYXFT);
@@ -350,10 +350,10 @@ void PFAIL(State& st, int FAIL) {
                      : FAIL == 3 ? " POINTS NOT ALL DISTINCT"
                                  : nullptr;
   if (!text) return;
-  REPORTPUT(st, "");
-  REPORTPUT(st, text);
-  st.NOTES.blank();
-  st.NOTES.put(text);
+  reportPut(st, "");
+  reportPut(st, text);
+  st.notes.blank();
+  st.notes.put(text);
 }
 
 // The rule of INT4PT (common/quad.cpp) run on linear forms instead of

@@ -76,5 +76,5 @@ void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double&
 int int4ptWeights(std::span<const double> X, int N, std::span<double> W);
 
 // Reports INT4PT failure code 1, 2 or 3 in the main report and leaves the
-// same text in st.NOTES for the console; other codes write nothing.
+// same text in st.notes for the console; other codes write nothing.
 void PFAIL(State& st, int FAIL);

@@ -40,7 +40,7 @@ void layerLine(State& st, int L, bool semiInfinite) {
     l.A("  PH=");
     cE(l, T.PH[at(L)], 11, 4);
   }
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 // sqrt(2n/sum) gives a solution whose |FY|^2+|FZ|^2 averages 2 over its n
@@ -60,29 +60,29 @@ void compared(State& st, Complex a, Complex b, Complex diff) {
   cE(l, a, 11, 4).A("=");
   cE(l, b, 11, 4).A(".  ").slash().A(" DIFF=");
   cE(l, diff, 11, 4).A("=0.");
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 }  // namespace
 
 void modeHeading(State& st, int M) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& F = st.FIELD_MOD;
   const auto& modset = st.MODSET_MOD;
   ed::Line sep;
   sep.slash().A(" ");
   for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
   sep.A(" ---").I(M, 2).A(" -");
-  REPORTPUT(st, sep);
+  reportPut(st, sep);
   ed::Line l;
   l.A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  QZ=");
   cF(l, F.QZ, 13, 8).X(2).A("ATQZ= ").E(st.MATSYS_MOD.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
   cF(l, modset.PHM[at(M)], 8, 3).X(2).A("KM=").I(modset.KM[at(M)], 2);
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 void waveNumbers(State& st, int L1, int L2) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& T = st.MATSYS_MOD;
   const auto& B = st.BDYCON_MOD;
   const int KOUF = st.KASETS_MOD.KOUF;
@@ -92,7 +92,7 @@ void waveNumbers(State& st, int L1, int L2) {
     cF(l, T.WZ, 13, 8).X(2).A("ATWZ= ").E(T.AQZ / 2.0, 11, 4).A("PI/2").X(3).A("PHR=");
     cF(l, T.PHR, 8, 3).A("  PHI=");
     cF(l, T.PHI, 8, 3).A(".");
-    REPORTPUT(st, l);
+    reportPut(st, l);
   }
   if (KOUF > 3) {
     if (B.KBC1 < 2) layerLine(st, L1, true);
@@ -130,13 +130,13 @@ void solve(State& st, int L1, int L2) {
 }
 
 void checks(State& st, int L1, int L2) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& F = st.FIELD_MOD;
   const int KOUF = st.KASETS_MOD.KOUF;
   const Complex FG1 = F.FY[at(L1)] * F.GZ[at(L1)], FG2 = F.FY[at(L2)] * F.GZ[at(L2)];
   const Complex GF1 = F.GY[at(L1)] * F.FZ[at(L1)], GF2 = F.GY[at(L2)] * F.FZ[at(L2)];
   if (KOUF > 1)
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .slash()
             .A(" TWO SOLN. FOR TANGENTIAL BDY. FIELDS, INDEPENDENTLY CALC.,  F(L) FROM BDY. ")
             .A("COND. AT L1=")
@@ -146,19 +146,19 @@ void checks(State& st, int L1, int L2) {
             .I(L2, 2)
             .A("."));
   if (KOUF > 2) {
-    REPORTPUT(st,
+    reportPut(st,
               " NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
               "F*G. (F*G-DIFF IS WRONSKIAN DET.)");
-    REPORTPUT(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
+    reportPut(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
     compared(st, FG2, GF2, FG2 - GF2);
-    REPORTPUT(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
+    reportPut(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
     compared(st, FG1, GF1, FG1 - GF1);
     const Complex AC = FG2 - FG1, BC = GF2 - GF1;
-    REPORTPUT(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
+    reportPut(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
     compared(st, AC, BC, AC - BC);
   }
   if (KOUF > 3) {
-    REPORTPUT(st,
+    reportPut(st,
               " F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
     for (int L = L1; L <= L2; ++L) {
       const std::size_t i = at(L);
@@ -170,7 +170,7 @@ void checks(State& st, int L1, int L2) {
       cF(l, F.FZ[i], 13, 6).A("   GZ=");
       cF(l, F.GZ[i], 13, 6).A("   W-DET= ");
       cE(l, DC, 13, 6).A(".");
-      REPORTPUT(st, l);
+      reportPut(st, l);
     }
   }
 }
@@ -221,20 +221,20 @@ void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
   cF(l, fy, 13, 6).slash().A(" FZ=");
   cF(l, fz, 13, 6).X(3).A("PX=");
   cE(l, px, 13, 6);
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 void interfaces(State& st, int L1, int L2) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& F = st.FIELD_MOD;
   const auto& T = st.MATSYS_MOD;
-  REPORTPUT(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
+  reportPut(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
   if (F.KBFG == 1) {
-    REPORTPUT(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
+    reportPut(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
   } else if (F.KBFG == 2) {
-    REPORTPUT(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
+    reportPut(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
   } else {
-    REPORTPUT(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
+    reportPut(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
         "SEPARATELY.");
     const Complex CC = F.FY[at(L1)] * T.FZ1 - F.FZ[at(L1)] * T.FY1;
     const Complex DC = F.FY[at(L2)] * T.FZ2 - F.FZ[at(L2)] * T.FY2;
@@ -242,16 +242,16 @@ void interfaces(State& st, int L1, int L2) {
     l.A(" BDY. COND. CHECKS.  AT L1, YX*FY-FZ= ");
     cE(l, CC, 10, 3).A(".  AT L2, YX*FY-FZ= ");
     cE(l, DC, 10, 3).A(".");
-    REPORTPUT(st, l);
+    reportPut(st, l);
   }
   if (st.KASETS_MOD.KOUF > 1) {
-    REPORTPUT(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
+    reportPut(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
     for (int L = L1; L <= L2; ++L)
       row(st, L, st.LAYCOM_MOD.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
     ed::Line l;
     l.A(" NET TIME-AVG POYNT. PWR. INTO STRUCTURE FROM OUTSIDE,PX(L1)-PX(L2)= ");
     cE(l, F.PX[at(L1)] - F.PX[at(L2)], 13, 6).A(".");
-    REPORTPUT(st, l);
+    reportPut(st, l);
   }
 }
 

@@ -25,7 +25,7 @@ void warn(State& st, const ed::Line& l);
 
 // ---- interfaces.cpp: F from the upper boundary, G from the lower one ------
 //
-// The report helpers return at once when no report is written (REPORT
+// The report helpers return at once when no report is written (reportFile
 // null): formatting a line costs far more than the field it shows.
 
 // The separator of a mode's section and its heading line.

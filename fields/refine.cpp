@@ -46,7 +46,7 @@ Trial trial(State& st, int M, int infx, double dxin) {
   const KasetsRecord keptK = K;
   const FourtrRecord keptR = fourtr;
   const FileflagRecord keptO = fileflag;
-  const std::size_t notes = st.NOTES.lines.size();
+  const std::size_t notes = st.notes.lines.size();
   fileflag.MODOUT = fileflag.NFOUT = fileflag.FFOUT = 0;
   fourtr.PRINTF = 0;
   K.INFX = infx;
@@ -59,7 +59,7 @@ Trial trial(State& st, int M, int infx, double dxin) {
   K = keptK;
   fourtr = keptR;
   fileflag = keptO;
-  st.NOTES.lines.resize(notes);
+  st.notes.lines.resize(notes);
   return t;
 }
 
@@ -155,7 +155,7 @@ void refinedFields(State& st, int M) {
   fourtr.DXIN = step;
   sample(st, M);
   const auto& F = st.FIELD_MOD;
-  REPORTPUT(st, ed::Line()
+  reportPut(st, ed::Line()
           .slash()
           .A(" SAMPLING REFINED FOR FWHPTOL=")
           .E(tol, 10, 3)

@@ -30,7 +30,7 @@ void longitudinal(State& st, int L, Complex fyx) {
   l.X(1).A("FX=");
   cF(l, fxx, 13, 6).A(" PZ=");
   cE(l, fyx * std::conj(fxx), 13, 6).A(".");
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 // Appends a sample; outside the window of mode M the field is stored as 0.
@@ -141,11 +141,11 @@ void thinSamples(State& st, int M, double XX, Complex FYX) {
 // The report's note when samples of mode M lie outside its window
 // LCUTOF(M)..XCUTOF(M).
 void cutoffNote(State& st, int M) {
-  if (!REPORT(st)) return;
+  if (!reportFile(st)) return;
   const auto& F = st.FIELD_MOD;
   const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
   if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .slash()
             .slash()
             .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
@@ -162,8 +162,8 @@ void cutoffNote(State& st, int M) {
 }  // namespace
 
 void warn(State& st, const ed::Line& l) {
-  st.NOTES.show(l);
-  REPORTPUT(st, l);
+  st.notes.show(l);
+  reportPut(st, l);
 }
 
 Sampled sample(State& st, int M) {
@@ -176,10 +176,10 @@ Sampled sample(State& st, int M) {
   const double DXIN = st.FOURTR_MOD.DXIN;
   const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
   const bool longit = K.KOUF > 2;
-  const bool report = REPORT(st) != nullptr;  // rows for every point
+  const bool report = reportFile(st) != nullptr;  // rows for every point
   Sampled run{HUGE_VAL, false};
 
-  if (report) REPORTPUT(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  if (report) reportPut(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
   F.ICNT = 0;
   if (DXIN != 0.0) F.DX = DXIN;
 
@@ -199,7 +199,7 @@ Sampled sample(State& st, int M) {
     // count: the layer is left out with a note.
     const double DX = DXIN != 0.0 ? F.DX : autoStep(st, k, X2 - X1);
     if (!(DX > 0.0) || !std::isfinite(DX) || !std::isfinite((X2 - X1) / DX)) {
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
                         .A(" LAYER L=")
                         .I(L, 3)
                         .A(" NOT SAMPLED: NO USABLE STEP, DX=")
@@ -220,7 +220,7 @@ Sampled sample(State& st, int M) {
       X1 = X0;
       if (report) {
         row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
-        REPORTPUT(st, ed::Line().A(" ").X(17).A("***"));
+        reportPut(st, ed::Line().A(" ").X(17).A("***"));
         if (longit) longitudinal(st, L, FYX);
       }
     }
@@ -242,7 +242,7 @@ Sampled sample(State& st, int M) {
           ended = true;
         } else if (report) {
           row(st, L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
-          REPORTPUT(st, ed::Line().A(" ").X(17).A("BDY"));
+          reportPut(st, ed::Line().A(" ").X(17).A("BDY"));
         }
         break;
       }
@@ -283,7 +283,7 @@ Sampled sample(State& st, int M) {
     }
   }
 
-  if (report) REPORTPUT(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
+  if (report) reportPut(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
   cutoffNote(st, M);
   return run;
 }

@@ -22,6 +22,6 @@ struct State : SolverRecord {
 
   // Every record at its start-up value (INITIALV for the case record), the
   // console notes emptied. The output streams are left as they are: a set
-  // that is open is closed by CLOSEF, never dropped.
+  // that is open is closed by closeFiles, never dropped.
   void reset();
 };

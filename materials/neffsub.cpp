@@ -30,16 +30,16 @@ MatStatus bandEdge(double E, double E0, double ES, double A0, double B0,
   const double CHIS = E / ES;
   if (1.0 - CHI <= 0.0 || 1.0 - CHIS <= 0.0 || 1.0 + CHI < 0.0 ||
       1.0 + CHIS < 0.0)
-    return MatStatus::CHI_RANGE;
+    return MatStatus::ChiRange;
   auto f = [realPower](double u) {
     const double inv2 = realPower ? std::pow(u, -2.0) : 1.0 / (u * u);
     return inv2 * (2.0 - std::sqrt(1.0 + u) - std::sqrt(1.0 - u));
   };
   const double EPSI =
       A0 * (f(CHI) + std::pow(E0 / ES, sp(1.5f)) / 2.0 * f(CHIS)) + B0;
-  if (!(EPSI > 0.0)) return MatStatus::EPSI_RANGE;
+  if (!(EPSI > 0.0)) return MatStatus::EpsiRange;
   N = std::sqrt(EPSI);
-  return MatStatus::OK;
+  return MatStatus::Ok;
 }
 
 // Bilinear interpolation between the four binaries of a quaternary:
@@ -54,17 +54,17 @@ double photonEnergy(double WVL) { return sp(1.24f) / WVL; }
 
 }  // namespace
 
-const char* MATTEXT(MatStatus s) {
+const char* matText(MatStatus s) {
   switch (s) {
-    case MatStatus::OK: return "";
-    case MatStatus::CHI_RANGE: return "CHI RANGE ERROR!";
-    case MatStatus::EPSI_RANGE: return "EPSI RANGE ERROR!";
-    case MatStatus::NO_SYSTEM: return "Invalid Material System";
+    case MatStatus::Ok: return "";
+    case MatStatus::ChiRange: return "CHI RANGE ERROR!";
+    case MatStatus::EpsiRange: return "EPSI RANGE ERROR!";
+    case MatStatus::NoSystem: return "Invalid Material System";
   }
   return "";
 }
 
-const char* MATNAME(int MATSYS) {
+const char* matName(int MATSYS) {
   switch (MATSYS) {
     case 0: case 1: case 2: return "Al(X)Ga(1-X)As";
     case 10: return "InGaAsP";
@@ -97,7 +97,7 @@ MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
     case 90: return SINGAAS1(WVL, X, N);
     case 91: return SINGAAS2(WVL, X, N);
     case 100: return SGAINP(WVL, X, N);
-    default: return MatStatus::NO_SYSTEM;
+    default: return MatStatus::NoSystem;
   }
 }
 
@@ -175,15 +175,15 @@ MatStatus SALASSB(double WVL, double X, double& N) {
 
 // AlGaInP, single oscillator: n^2 = 1 + Em*Ed/(Em^2 - E^2) with the
 // oscillator energy Em and dispersion energy Ed (eV). Past the resonance
-// n^2 can fall to zero or below: EPSI_RANGE and N unchanged.
+// n^2 can fall to zero or below: EpsiRange and N unchanged.
 MatStatus SALGAINP(double WVL, double X, double& N) {
   const double E = photonEnergy(WVL);
   const double EM = sp(3.39f) + sp(0.62f) * X;
   const double ED = sp(28.07f) + sp(1.72f) * X;
   const double EPSI = 1.0 + EM * ED / (EM * EM - E * E);
-  if (!(EPSI > 0.0)) return MatStatus::EPSI_RANGE;
+  if (!(EPSI > 0.0)) return MatStatus::EpsiRange;
   N = std::sqrt(EPSI);
-  return MatStatus::OK;
+  return MatStatus::Ok;
 }
 
 // InGaAs, the two gap fits share the other parameters.

@@ -4,7 +4,7 @@
 // NEFFSUB dispatches on the code; each model routine takes the wavelength,
 // the fraction(s) it uses and the result variable, and returns a status. A
 // model that cannot give a real index (photon energy at or past a gap, a
-// non-positive dielectric constant) returns CHI_RANGE or EPSI_RANGE and
+// non-positive dielectric constant) returns ChiRange or EpsiRange and
 // leaves the result as it was; nothing here writes to the console, the
 // caller decides what a failure means.
 #pragma once
@@ -19,16 +19,16 @@ constexpr double sp(float v) { return static_cast<double>(v); }
 
 // What a model gives: an index, or why it could not give one.
 enum class MatStatus {
-  OK,
-  CHI_RANGE,   // photon energy at or past a gap (or a negative gap fit)
-  EPSI_RANGE,  // dielectric constant not positive, or no finite index
-  NO_SYSTEM,   // no model has this code
+  Ok,
+  ChiRange,    // photon energy at or past a gap (or a negative gap fit)
+  EpsiRange,   // dielectric constant not positive, or no finite index
+  NoSystem,    // no model has this code
 };
 
 // The short text of a status, as the program used to write it:
 // "CHI RANGE ERROR!", "EPSI RANGE ERROR!", "Invalid Material System";
-// empty for OK.
-const char* MATTEXT(MatStatus s);
+// empty for Ok.
+const char* matText(MatStatus s);
 
 //   code  routine     system (X, Y)
 //     0   SALGAAS1    Al(X)Ga(1-X)As, band edge, range checks
@@ -45,12 +45,12 @@ const char* MATTEXT(MatStatus s);
 //    90   SINGAAS1    In(1-X)Ga(X)As
 //    91   SINGAAS2    In(1-X)Ga(X)As, second gap fit
 //   100   SGAINP      Ga(X)In(1-X)P
-// Any other code returns NO_SYSTEM with N unchanged.
+// Any other code returns NoSystem with N unchanged.
 [[nodiscard]] MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
 
 // The system of a code as in the table above ("Al(X)Ga(1-X)As"); empty for
 // a code no model has.
-const char* MATNAME(int MATSYS);
+const char* matName(int MATSYS);
 
 [[nodiscard]] MatStatus SALGAAS1(double WVL, double X, double& N);
 [[nodiscard]] MatStatus SALGAAS2(double WVL, double X, double& N);

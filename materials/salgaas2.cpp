@@ -125,7 +125,7 @@ MatStatus SALGAAS2(double WVL, double X, double& N) {
 
   // Far outside 0 <= X <= 1 the broadening can vanish and a logarithm meet a
   // zero argument; a non-finite index is not stored.
-  if (!std::isfinite(result)) return MatStatus::EPSI_RANGE;
+  if (!std::isfinite(result)) return MatStatus::EpsiRange;
   N = result;
-  return MatStatus::OK;
+  return MatStatus::Ok;
 }

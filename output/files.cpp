@@ -184,7 +184,7 @@ void FILES(CaseRecord& st) {
   const std::string sfx = FL.SPLTFL > 0 ? splitSuffix(st) : std::string();
   for (const KindInfo& k : kKind) filesm.*k.name = filesm.IFILE.trim() + k.ext + sfx;
 
-  CLOSEF(st);  // the files of an earlier set
+  closeFiles(st);  // the files of an earlier set
   FL.OPENF = 1;
   con::blank();
   con::blank();
@@ -230,7 +230,7 @@ void flushFiles(CaseRecord& st) {
     if (f) std::fflush(f);
 }
 
-void CLOSEF(CaseRecord& st) {
+void closeFiles(CaseRecord& st) {
   UnitsRecord& U = st.UNITS_MOD;
   for (std::FILE** f : {&U.OT, &U.LY, &U.NF, &U.FF, &U.DB}) {
     if (*f) std::fclose(*f);

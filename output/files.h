@@ -1,6 +1,6 @@
 // The output file set of an evaluation: FILES names and opens the up to
 // five files that share the output prefix (report ".ot", results table
-// ".db", layer summary ".ly", near field ".nf", far field ".ff"), CLOSEF
+// ".db", layer summary ".ly", near field ".nf", far field ".ff"), closeFiles
 // closes them.
 //
 // Only the streams of files that are wanted go into UNITS_MOD. A stale file
@@ -31,12 +31,12 @@ void writeSet(CaseRecord& st, const std::array<std::string, 5>& texts);
 
 // Closes every stream of the current set and nulls UNITS_MOD; closing a set
 // that is not open does nothing.
-void CLOSEF(CaseRecord& st);
+void closeFiles(CaseRecord& st);
 
 // Writes out what the streams of the current set hold in their buffers.
 // The streams are fully buffered by the C library (one write of a whole
 // block, the file system's block size, at a time); what a buffer holds is
-// written when it fills, when the set is closed (CLOSEF: after the last
+// written when it fills, when the set is closed (closeFiles: after the last
 // point, at every new split set, when a sweep ends on a fault or a stop),
 // when the program ends (exit flushes every C stream), and here, which the
 // sweep calls at the end of a point once a second has passed since it last

@@ -18,8 +18,9 @@ std::string statusOf(const State& st, int km) {
   if (km >= 5 && km <= 7) return "converged";
   if (km == 4) return "not converged";
   const int kgss = st.KASETS_MOD.KGSS;
-  if (km == KM_NOMODE && kgss == 4) return "no mode of this order";
-  if (km == KM_NOMODE && kgss == 5 && st.MODSET_MOD.NGM >= 0) return "no further root in the window";
+  if (km == kNoMode && kgss == 4) return "no mode of this order";
+  if (km == kNoMode && kgss == 5 && st.MODSET_MOD.guidedModes >= 0)
+    return "no further root in the window";
   return "not searched";
 }
 
@@ -49,7 +50,7 @@ LayerResult layerOf(const State& st, int L) {
   const auto& laymat = st.layerMaterials;
   if (laymat.MATSYS[at(L)] >= 0 && laymat.N[at(L)] == r.n) {
     r.matsys = laymat.MATSYS[at(L)] / 10.0;
-    r.material = MATNAME(laymat.MATSYS[at(L)]);
+    r.material = matName(laymat.MATSYS[at(L)]);
     r.x = laymat.X[at(L)];
     r.y = laymat.Y[at(L)];
   }
@@ -76,11 +77,13 @@ std::string modeLabel(const PointResult& p, const ModeResult& m) {
   return p.polarisation + std::to_string(m.order);
 }
 
-double LOSS_PER_CM(Complex neff, double wvl) {
+double modalLossPerCm(Complex neff, double wvl) {
   return 2.0 * (2.0 * std::numbers::pi / wvl) * neff.imag() * kUmPerCm;
 }
 
-double LOSS_DB_PER_CM(Complex neff, double wvl) { return kDbPerNeper * LOSS_PER_CM(neff, wvl); }
+double modalLossDbPerCm(Complex neff, double wvl) {
+  return kDbPerNeper * modalLossPerCm(neff, wvl);
+}
 
 void Recorder::mode(const State& st, int M) {
   ModeResult m;

@@ -90,6 +90,6 @@ std::string modeLabel(const PointResult& p, const ModeResult& m);
 
 // alpha = 2 k0 Im(n_eff), the modal power loss in 1/cm (negative for gain),
 // with k0 = 2 pi / WVL and WVL in um.
-double LOSS_PER_CM(Complex neff, double wvl);
+double modalLossPerCm(Complex neff, double wvl);
 // The same in dB/cm.
-double LOSS_DB_PER_CM(Complex neff, double wvl);
+double modalLossDbPerCm(Complex neff, double wvl);

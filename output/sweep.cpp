@@ -44,7 +44,7 @@ namespace {
 // (GAMALL): the table's GAMMA columns and the recorded results read them.
 // FLDINT's other result, GAMMA(M) of layer LAYER, is read by nothing.
 bool factorsWanted(const State& st) {
-  return REPORT(st) != nullptr || st.GAMSEL_MOD.GAMCALC != 0 || st.LOOP_MOD.LAYCNT >= 1;
+  return reportFile(st) != nullptr || st.GAMSEL_MOD.GAMCALC != 0 || st.LOOP_MOD.LAYCNT >= 1;
 }
 
 // FIELDS is wanted for the report (its sections), for the confinement
@@ -69,7 +69,7 @@ void lastKernel(State& st) {
   const auto& modset = st.MODSET_MOD;
   const int KGSS = st.KASETS_MOD.KGSS;
   for (int M = modset.NM; M >= 1; --M) {
-    if (modset.KM[at(M)] == KM_NOMODE && (KGSS == 4 || KGSS == 5)) continue;
+    if (modset.KM[at(M)] == kNoMode && (KGSS == 4 || KGSS == 5)) continue;
     SYSMAT(st, modset.QZM[at(M)], st.STRUCT_MOD.KCC, 5);
     return;
   }
@@ -112,9 +112,9 @@ void newSet(State& st, int ZP, int P) {
 Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
   auto& fileflag = st.FILEFLAG_MOD;
   if (fileflag.LYROUT > 0 && st.UNITS_MOD.LY) OUTLAY(st, st.UNITS_MOD.LY, st.LAYCOM_MOD.LN, false);
-  if (h.setcase(st) == Outcome::STOP) return Outcome::STOP;
-  if (SEARCH(st) == Outcome::STOP) return Outcome::STOP;
-  con::show(st.NOTES);
+  if (h.setcase(st) == Outcome::Stop) return Outcome::Stop;
+  if (SEARCH(st) == Outcome::Stop) return Outcome::Stop;
+  con::show(st.notes);
   const bool factors = factorsWanted(st);
   const bool fields = fieldsWanted(st, factors);
   if (fields) {
@@ -123,13 +123,13 @@ Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
       if (h.mode) h.mode(s, M);
     };
     FIELDS(st, watch);
-    con::show(st.NOTES);
+    con::show(st.notes);
   }
   if (factors) FLDINT(st);
   else if (!fields || st.KASETS_MOD.KDOF < 1) lastKernel(st);
   con::prompt(".");
   if (fileflag.DBOUT > 0) WRITE(st, st.UNITS_MOD.DB, fileflag.SPLTFL);
-  return Outcome::GO;
+  return Outcome::Go;
 }
 
 void flushNow(State& st) {
@@ -143,11 +143,11 @@ void flushNow(State& st) {
 // The whole point of a serial sweep.
 Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
   newSet(st, ZP, P);
-  if (compute(st, h, h.record) == Outcome::STOP) return Outcome::STOP;
+  if (compute(st, h, h.record) == Outcome::Stop) return Outcome::Stop;
   if (h.record) h.record->point(st);
   if (h.point) h.point(st);
   flushNow(st);
-  return Outcome::GO;
+  return Outcome::Go;
 }
 
 // The X sweep of level LX inside Z point ZP, and every level inside it.
@@ -160,28 +160,28 @@ Outcome LOOPX(State& st, PointBody body, int ZP, int& LX) {
                         : 1;
   if (st.ERR_MOD.NERR != 0) {
     sweepPlace(st, false, LX);
-    return Outcome::GO;
+    return Outcome::Go;
   }
   for (int p = 1; p <= n; ++p) {
     XINCR(st, p, LX);
     if (LX < st.NLOOP_MOD.LOOPN) {
       ++LX;
-      if (LOOPX(st, body, ZP, LX) == Outcome::STOP) return Outcome::STOP;
+      if (LOOPX(st, body, ZP, LX) == Outcome::Stop) return Outcome::Stop;
       if (st.ERR_MOD.NERR != 0) {
         --LX;
-        return Outcome::GO;
+        return Outcome::Go;
       }
-    } else if (body(st, ZP, p) == Outcome::STOP) {
-      return Outcome::STOP;
+    } else if (body(st, ZP, p) == Outcome::Stop) {
+      return Outcome::Stop;
     }
   }
   --LX;
-  return Outcome::GO;
+  return Outcome::Go;
 }
 
 // Every point of the sweep; the file set is closed after the last point
 // (and after each point when every point has a set of its own), and after
-// a sweep that ends on a fault. A STOP leaves the set open.
+// a sweep that ends on a fault. A Stop leaves the set open.
 Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
   const auto& loopz = st.LOOPZ_MOD;
   const int n = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
@@ -192,13 +192,13 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
       zPoint(st, p, deck);
       if (st.ERR_MOD.NERR < 0) break;
       int lx = 1;
-      if (LOOPX(st, body, p, lx) == Outcome::STOP) return Outcome::STOP;
+      if (LOOPX(st, body, p, lx) == Outcome::Stop) return Outcome::Stop;
       if (st.ERR_MOD.NERR != 0) break;
-      if (p == n || st.FILEFLAG_MOD.SPLTFL == 2) CLOSEF(st);
+      if (p == n || st.FILEFLAG_MOD.SPLTFL == 2) closeFiles(st);
     }
   }
-  CLOSEF(st);
-  return Outcome::GO;
+  closeFiles(st);
+  return Outcome::Go;
 }
 
 // ---- the parallel sweep ---------------------------------------------------
@@ -221,8 +221,8 @@ struct Done {
   std::array<std::string, 5> files;  // OT, DB, LY, NF, FF, as UnitsRecord::memory
   std::string console;
   PointResult result;
-  Outcome end = Outcome::GO;
-  std::vector<std::string> notes;  // of a STOP
+  Outcome end = Outcome::Go;
+  std::vector<std::string> notes;  // of a Stop
   std::exception_ptr error;
 };
 
@@ -327,21 +327,21 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
     mine = lanes.claim(k, mine);
     if (!mine) {
       caseCount(s);
-      return Outcome::GO;
+      return Outcome::Go;
     }
-    if (k % chunk == 0 && !lanes.wait(k / chunk)) return Outcome::STOP;
+    if (k % chunk == 0 && !lanes.wait(k / chunk)) return Outcome::Stop;
     flushFiles(s);
     for (std::string& f : files) f.clear();
     console.clear();
     Done& d = done.emplace_back();
     d.end = compute(s, h, &rec);
     flushFiles(s);
-    if (d.end == Outcome::STOP) d.notes = std::move(s.NOTES.lines);
+    if (d.end == Outcome::Stop) d.notes = std::move(s.notes.lines);
     else d.result = rec.finish(s);
     for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
     d.console = std::move(console);
     const Outcome end = d.end;
-    if (end == Outcome::STOP || k % chunk == chunk - 1) hand();
+    if (end == Outcome::Stop || k % chunk == chunk - 1) hand();
     return end;
   };
   try {
@@ -356,7 +356,7 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
     }
   }
   hand();  // the last chunk of the sweep, or one cut short
-  CLOSEF(*st);
+  closeFiles(*st);
   con::capture = nullptr;
   lanes.leave();
 }
@@ -395,26 +395,26 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
     writeSet(s, d.files);
     if (!d.console.empty()) con::prompt(d.console);
     if (d.error) std::rethrow_exception(d.error);
-    if (d.end == Outcome::STOP) {
-      s.NOTES.lines = std::move(d.notes);
-      return Outcome::STOP;
+    if (d.end == Outcome::Stop) {
+      s.notes.lines = std::move(d.notes);
+      return Outcome::Stop;
     }
     if (h.record) h.record->add(std::move(d.result));
     flushNow(s);
-    return Outcome::GO;
+    return Outcome::Go;
   };
   return LOOPZSUB(st, commit, deck);
 }
 
 }  // namespace
 
-Outcome SWEEP(State& st, const SweepHooks& hooks) {
+Outcome runSweep(State& st, const SweepHooks& hooks) {
   loopShape(st);
   st.FILEFLAG_MOD.OPENF = 0;
   // A deck that cannot be read now is left to the layer reader, which
   // reports it at the first point as it always did.
   DeckText deck;
-  const DeckText* text = readDeck(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
+  const DeckText* text = readDeckText(st.FILESM_MOD.TFILE, deck) ? &deck : nullptr;
   if (hooks.threads > 1 && parallelOk(st, hooks)) return parallel(st, hooks, text, hooks.threads);
   auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
   return LOOPZSUB(st, body, text);
@@ -450,13 +450,13 @@ void loopShape(State& st) {
 
 Outcome unattended(State& st) {
   const Outcome o = PUTSIN(st);
-  if (o == Outcome::GO) {
-    con::show(st.NOTES);
+  if (o == Outcome::Go) {
+    con::show(st.notes);
     return o;
   }
-  if (o == Outcome::ASK)
-    st.NOTES.put(" Give THETAX and DTHETA on the CASE card so that THETAX/DTHETA is 0 to 180.");
-  return Outcome::STOP;
+  if (o == Outcome::Ask)
+    st.notes.put(" Give THETAX and DTHETA on the CASE card so that THETAX/DTHETA is 0 to 180.");
+  return Outcome::Stop;
 }
 
 void trustWidths(State& st) {

@@ -15,7 +15,7 @@
 // What a front end hands the sweep.
 struct SweepHooks {
   // PUTSIN with the front end's console side (the shell asks for a new
-  // DTHETA, a batch run refuses); GO goes on, STOP ends the sweep. Required.
+  // DTHETA, a batch run refuses); Go goes on, Stop ends the sweep. Required.
   FunctionRef<Outcome(State&)> setcase;
   // After each point, its results-table row written: the results of every
   // mode of the point stand in the state. Optional.
@@ -59,12 +59,12 @@ bool parallelOk(const State& st, const SweepHooks& hooks);
 // The threads asked for: `threads`, or every core when it is 0 or less.
 int sweepThreads(int threads);
 
-// Runs every point of the sweep and closes the file set. GO when the sweep
-// ran to its end or a range fault ended it (NERR/ERRMES); STOP when a
-// procedure ended it: its notes are left in st.NOTES and the file set is
+// Runs every point of the sweep and closes the file set. Go when the sweep
+// ran to its end or a range fault ended it (NERR/ERRMES); Stop when a
+// procedure ended it: its notes are left in st.notes and the file set is
 // left open for the caller. Progress dots, file-open lines and the notes of
 // the points go to the console.
-Outcome SWEEP(State& st, const SweepHooks& hooks);
+Outcome runSweep(State& st, const SweepHooks& hooks);
 
 // The deck work of Z point ZP: its Z variables, the layer cards applied
 // again to the stack (from the deck's lines in memory when given, else

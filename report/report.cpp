@@ -361,7 +361,7 @@ std::string modesTable(const std::vector<PointResult>& points, const SweepTally&
         // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
         // reads as 0.000, not as a loss.
         o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td><td>" +
-             svg::fixed(LOSS_PER_CM(m.neff, p.wvl), 3) + "</td>";
+             svg::fixed(modalLossPerCm(m.neff, p.wvl), 3) + "</td>";
       } else {
         o += "<td></td><td></td>";
       }
@@ -452,7 +452,7 @@ std::vector<svg::Figure> figures(const View& w) {
                   [](const PointResult&, const ModeResult& m, std::size_t) { return m.neff.real(); }));
   svg::Figure loss = sweepFigure(points, sh, "loss", "Modal loss", "loss \u03b1 (1/cm)", {},
                                  [](const PointResult& p, const ModeResult& m, std::size_t) {
-                                   return LOSS_PER_CM(m.neff, p.wvl);
+                                   return modalLossPerCm(m.neff, p.wvl);
                                  });
   // A lossless guide's loss is rounding noise: shown flat at 0.
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
@@ -557,7 +557,7 @@ void plotted(const PointResult& p, std::size_t slots, const std::vector<int>& la
     const ModeResult* m =
         slot < p.modes.size() && p.modes[slot].converged ? &p.modes[slot] : nullptr;
     out.push_back(m ? m->neff.real() : kNaN);
-    out.push_back(m ? LOSS_PER_CM(m->neff, p.wvl) : kNaN);
+    out.push_back(m ? modalLossPerCm(m->neff, p.wvl) : kNaN);
     out.push_back(m ? orNaN(m->fwhpNear) : kNaN);
     out.push_back(m ? orNaN(m->fwhpFar) : kNaN);
     for (int L : layers) out.push_back(m ? orNaN(gammaOf(p, *m, L)) : kNaN);

@@ -1,6 +1,6 @@
 // The shell's side of an evaluation: the sweep (output/sweep.h) with the
 // console dialogue of the case set-up, and the end of the program where a
-// procedure says STOP.
+// procedure says Stop.
 #include "shell/eval.h"
 
 #include <cmath>
@@ -50,18 +50,18 @@ bool readReal(std::string_view line, double& v) {
 
 
 // The console side of a procedure below the shell: the lines it left are
-// shown, and the program ends where it said STOP.
+// shown, and the program ends where it said Stop.
 void settle(State& st, Outcome o) {
-  con::show(st.NOTES);
-  if (o == Outcome::STOP) con::stop(0);
+  con::show(st.notes);
+  if (o == Outcome::Stop) con::stop(0);
 }
 
 }  // namespace
 
 void setCase(State& st) {
   Outcome o = PUTSIN(st);
-  while (o == Outcome::ASK) {
-    con::show(st.NOTES);
+  while (o == Outcome::Ask) {
+    con::show(st.notes);
     double v = 0.0;
     while (!readReal(con::get(), v)) con::put(" ENTER NEW VALUE FOR DTHETA ...");
     st.FOURTR_MOD.DTHETA = v;
@@ -73,10 +73,10 @@ void setCase(State& st) {
 void evaluateDeck(State& st, Recorder* rec) {
   auto setcase = [](State& s) {
     setCase(s);
-    return Outcome::GO;
+    return Outcome::Go;
   };
   SweepHooks hooks;
   hooks.setcase = setcase;
   hooks.record = rec;
-  if (SWEEP(st, hooks) == Outcome::STOP) settle(st, Outcome::STOP);
+  if (runSweep(st, hooks) == Outcome::Stop) settle(st, Outcome::Stop);
 }

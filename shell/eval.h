@@ -1,6 +1,6 @@
 // The shell's evaluation: the sweep of output/sweep.h with the console
 // dialogue of the case set-up, and the program's end where a procedure
-// says STOP.
+// says Stop.
 #pragma once
 
 #include "fields/state.h"
@@ -10,7 +10,7 @@
 // Runs the whole sweep of the deck read into st: the sweep shape, every
 // point, and the file set closed at the end (also after a fault). A range
 // fault comes back in NERR/ERRMES. Progress dots and the file-open lines go
-// to the console; a STOP shows its notes and ends the program. With a
+// to the console; a Stop shows its notes and ends the program. With a
 // recorder, every point and mode is recorded into it as well (for PLOT).
 void evaluateDeck(State& st, Recorder* rec = nullptr);
 

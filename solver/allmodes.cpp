@@ -237,7 +237,7 @@ void EMPTYSLOTS(SolverRecord& st, int first, int last) {
   CzecomRecord& Z = st.CZECOM_MOD;
   for (int M = first; M <= last; ++M) {
     Z.Z0[at(M)] = Complex{};
-    Z.KR[at(M)] = KM_NOMODE;
+    Z.KR[at(M)] = kNoMode;
     Z.IT[at(M)] = 0;
   }
 }
@@ -365,37 +365,37 @@ Outcome ALLMODES(SolverRecord& st) {
   CzecomRecord& Z = st.CZECOM_MOD;
   EMPTYSLOTS(st, 1, K.MN);
   Z.NT = K.MN;
-  modset.NGM = 0;
+  modset.guidedModes = 0;
 
   const AllModesPlan p = planAllModes(st.STRUCT_MOD, st.BDYCON_MOD);
   if (!p.open) {
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
                       .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
                       .A("LAYER.  NO SEARCH MADE."));
-    return Outcome::GO;
+    return Outcome::Go;
   }
-  if (LXYOPT <= 0 && REPORT(st))
-    REPORTPUT(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
+  if (LXYOPT <= 0 && reportFile(st))
+    reportPut(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
                 .A("STRUCTURE COUNTED FOR RE QZ FROM").F(p.lo, 10, 5).A(" TO").F(p.hi, 10, 5).A("."));
   if (!p.sturm) {
-    REPORTPUT(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
+    reportPut(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
                 .A("DOES NOT HOLD.  NO SEARCH MADE."));
-    return Outcome::GO;
+    return Outcome::Go;
   }
-  modset.NGM = p.NGM;
+  modset.guidedModes = p.NGM;
   if (p.lossy && LXYOPT <= 0)
-    REPORTPUT(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
+    reportPut(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
   AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,
-                              LXYOPT <= 0 ? REPORT(st) : nullptr);
+                              LXYOPT <= 0 ? reportFile(st) : nullptr);
   for (int M = 1; M <= K.MN; ++M) {
     const OrderRoot& o = r.roots[at(M - 1)];
     Z.Z0[at(M)] = o.QZ;
     Z.KR[at(M)] = o.KM;
     Z.IT[at(M)] = o.IT;
   }
-  for (auto& l : r.notes.lines) st.NOTES.lines.push_back(std::move(l));
+  for (auto& l : r.notes.lines) st.notes.lines.push_back(std::move(l));
   // A Y pass leaves a note at every evaluation of the eigen-condition.
   if (LXYOPT > 0)
-    for (long long i = 0; i < r.evaluations; ++i) st.NOTES.put("LEAVING EIGEQF");
-  return Outcome::GO;
+    for (long long i = 0; i < r.evaluations; ++i) st.notes.put("LEAVING EIGEQF");
+  return Outcome::Go;
 }

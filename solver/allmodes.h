@@ -26,12 +26,12 @@ struct AllModesPlan {
 };
 
 // One order of the complete search: its root, status KM (5..7 converged,
-// 4 not, KM_NOMODE when the structure does not guide that order) and the
+// 4 not, kNoMode when the structure does not guide that order) and the
 // root finder's iterations.
 struct OrderRoot {
   int order = 0;   // mode order, 0 fundamental
   Complex QZ;      // root, the square of the complex effective index
-  int KM = KM_NOMODE;
+  int KM = kNoMode;
   int IT = 0;
 };
 
@@ -73,13 +73,13 @@ int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* CONT 
 int MODECOUNT(const SolverRecord& st, double Q, double* CONT = nullptr);
 
 // Slots first..last of the root finder's record left without a root:
-// Z0 = 0, status KM_NOMODE, no iteration. The complete searches (KGSS 4
+// Z0 = 0, status kNoMode, no iteration. The complete searches (KGSS 4
 // and 5) mark the orders or window places that hold no mode this way.
 void EMPTYSLOTS(SolverRecord& st, int first, int last);
 
 // Fills the root finder's record for the slots 1..MN of st: slot M holds
-// the mode of order M + MO (status 5..7 with its root, or KM_NOMODE when
-// the structure does not guide that order), NGM of the mode set gets the
+// the mode of order M + MO (status 5..7 with its root, or kNoMode when
+// the structure does not guide that order), guidedModes of the mode set gets the
 // number of guided modes. Needs both bounding layers open (KBC1, KBC2 <= 1);
 // otherwise every slot is empty and the report says why. The report lines
 // go to the main report of st.

@@ -236,7 +236,7 @@ Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes&
   Run run{R, F, twoD ? nullptr : OT, notes};
   R.NN = std::min(R.NN, 10);
   R.NT = 0;
-  if (R.NN <= 0) return Outcome::GO;
+  if (R.NN <= 0) return Outcome::Go;
   R.EPSZ = std::max(R.EPSZ, 1.0E-12);
   R.EPSF = std::max(R.EPSF, 1.0E-12);
   R.CG = kTurn;
@@ -281,8 +281,8 @@ Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes&
       notes.show(w);
       if (OT != nullptr) ed::put(OT, w);
       if (N == 1)
-        return Outcome::STOP;  // the first root of a 2-D slice failed: nothing to go on with
+        return Outcome::Stop;  // the first root of a 2-D slice failed: nothing to go on with
     }
   }
-  return Outcome::GO;
+  return Outcome::Go;
 }

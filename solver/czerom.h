@@ -68,6 +68,6 @@ using RootFunction = FunctionRef<Complex(Complex QZ, int NR)>;
 // is one-dimensional. In a two-dimensional problem (twoD) a root that
 // fails to converge gets a warning, left in notes for the console and
 // written to OT; when the first root fails there is nothing to go on with
-// and the result is STOP. A missing function leaves a fault line in notes
+// and the result is Stop. A missing function leaves a fault line in notes
 // at each evaluation and reuses the last function value.
 Outcome CZEROM(CzecomRecord& R, RootFunction F, std::FILE* OT, bool twoD, Notes& notes);

@@ -75,7 +75,7 @@ Complex EIGEQF(SolverRecord& st, Complex QZ, int NR) {
   const bool yPass = st.QEFFIR_MOD.LXYOPT > 0;
   const Complex f = EIGEQF(st.STRUCT_MOD, st.BDYCON_MOD, st.KASETS_MOD, st.MATSYS_MOD,
                            st.EIGEQF_MOD, QZ, NR,
-                           yPass || st.KASETS_MOD.KOUE < 4 ? nullptr : REPORT(st));
-  if (yPass) st.NOTES.put("LEAVING EIGEQF");
+                           yPass || st.KASETS_MOD.KOUE < 4 ? nullptr : reportFile(st));
+  if (yPass) st.notes.put("LEAVING EIGEQF");
   return f;
 }

@@ -42,20 +42,20 @@ ed::Line& cplx(ed::Line& l, Complex z) {
 
 // Console: an empty line, then the message.
 void fault(SolverRecord& st, const ed::Line& message) {
-  st.NOTES.blank();
-  st.NOTES.show(message);
+  st.notes.blank();
+  st.notes.show(message);
 }
 
 // Console: the closing lines of the faults found; the run ends.
 Outcome fatal(SolverRecord& st) {
-  Notes& n = st.NOTES;
+  Notes& n = st.notes;
   n.blank();
   n.blank();
   n.put(" ***  FATAL ERROR IN PROBLEM DIMENSIONS.");
   n.put("     ABORTING EXECUTION.  CHECK INPUT DATA AGAINST PROGRAM DIMENSIONS.");
   n.blank();
   n.blank();
-  return Outcome::STOP;
+  return Outcome::Stop;
 }
 
 // KO = 2 pi/WVL needs a positive wavelength; a zero one would give an
@@ -316,7 +316,7 @@ Outcome PUTSIN(SolverRecord& st) {
   BdyconRecord& b = st.BDYCON_MOD;
   ModsetRecord& m = st.MODSET_MOD;
   StructRecord& s = st.STRUCT_MOD;
-  std::FILE* ot = REPORT(st);
+  std::FILE* ot = reportFile(st);
 
   if (ot) banner(st, ot);
 
@@ -431,8 +431,8 @@ Outcome PUTSIN(SolverRecord& st) {
   if (ot) summary(st, ot);
 
   if (q.LXYOPT < 0) {
-    st.NOTES.put("LEAVING PUTSIN");
-    return Outcome::GO;
+    st.notes.put("LEAVING PUTSIN");
+    return Outcome::Go;
   }
   if (st.PLOT_MOD.NFPLT != 0 || st.PLOT_MOD.IFFPLT != 0) {
     if (q.LXYOPT == 0) {
@@ -447,7 +447,7 @@ Outcome PUTSIN(SolverRecord& st) {
       return ffLimit(st);
     }
   }
-  return Outcome::GO;
+  return Outcome::Go;
 }
 
 // The far field is computed at NTHETA angles on each side of the axis,
@@ -457,9 +457,9 @@ Outcome PUTSIN(SolverRecord& st) {
 Outcome ffLimit(SolverRecord& st) {
   FourtrRecord& r = st.FOURTR_MOD;
   if (r.DTHETA != 0.0) r.NTHETA = thetaCount(r.THETAX, r.DTHETA);
-  if (r.NTHETA >= 0 && r.NTHETA <= kMaxTheta) return Outcome::GO;
+  if (r.NTHETA >= 0 && r.NTHETA <= kMaxTheta) return Outcome::Go;
   const bool many = r.NTHETA > kMaxTheta;
-  Notes& n = st.NOTES;
+  Notes& n = st.notes;
   n.blank();
   n.show(ed::Line()
              .A(many ? "TOO MANY POINTS FOR FAR FIELD.   NTHETA = "
@@ -470,5 +470,5 @@ Outcome ffLimit(SolverRecord& st) {
   n.put(many ? " MAXIMUM OF 360 FAR FIELD POINTS PERMITTED"
              : " THETAX/DTHETA MUST NOT BE NEGATIVE");
   n.put(" ENTER NEW VALUE FOR DTHETA ...");
-  return Outcome::ASK;
+  return Outcome::Ask;
 }

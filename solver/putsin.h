@@ -13,10 +13,10 @@ struct SolverRecord;
 // Reads and writes the case record of st; writes STRUCT_MOD and resets the
 // kernel record. The report lines go to the main report of st while it is
 // wanted and open. A dimension fault, a wavelength that is not positive or
-// a zero admittance denominator leaves its messages in st.NOTES and gives
-// STOP. With the far field wanted, a number of far-field angles outside
-// 0..180 leaves its message there and gives ASK: the caller asks the user
-// for a new DTHETA and calls ffLimit until it gives GO.
+// a zero admittance denominator leaves its messages in st.notes and gives
+// Stop. With the far field wanted, a number of far-field angles outside
+// 0..180 leaves its message there and gives Ask: the caller asks the user
+// for a new DTHETA and calls ffLimit until it gives Go.
 Outcome PUTSIN(SolverRecord& st);
 
 // The case number's second part, KSUB: counts the cases since KASE last
@@ -26,5 +26,5 @@ Outcome PUTSIN(SolverRecord& st);
 void caseCount(SolverRecord& st);
 
 // NTHETA, the far-field angles on each side of the axis, from THETAX and
-// DTHETA: GO when within 0..180, otherwise ASK with the message in st.NOTES.
+// DTHETA: Go when within 0..180, otherwise Ask with the message in st.notes.
 Outcome ffLimit(SolverRecord& st);

@@ -30,7 +30,7 @@ namespace {
 
 // Whether report lines are written: every line below is built only then
 // (a sweep with MODOUT=0 would otherwise spend most of its time on them).
-bool shown(const SolverRecord& st) { return REPORT(st) != nullptr; }
+bool shown(const SolverRecord& st) { return reportFile(st) != nullptr; }
 
 // "(" re "," im ")" with both parts in the same descriptor.
 ed::Line& cE(ed::Line& l, Complex z, int w, int d) {
@@ -79,7 +79,7 @@ void modeLine(SolverRecord& st, int M) {
   cF(l, modset.QZM[at(M)], 13, 8).X(2).A("PHM=(").F(modset.PHM[at(M)].real(), 8, 3).A("PI,");
   l.F(modset.PHM[at(M)].imag(), 8, 3).A("DEC)").X(2).A("KM=").I(modset.KM[at(M)], 2);
   l.X(13).A("IT=").I(st.CZECOM_MOD.IT[at(M)], 2).X(15);
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 // Two lines of a 2x2 matrix: "<name>= (a) (c)     <det>" / "(b) (d).<tail>".
@@ -92,7 +92,7 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
   cE(l1, a, 11, 4).A(" ");
   cE(l1, c, 11, 4).X(5).A(detLabel);
   cE(l1, det, 11, 4).A(detTail);
-  REPORTPUT(st, l1);
+  reportPut(st, l1);
   ed::Line l2;
   l2.X(15).A(" ");
   cE(l2, b, 11, 4).A(" ");
@@ -101,7 +101,7 @@ void matrixLines(SolverRecord& st, const char* name, Complex a, Complex c, Compl
     l2.X(4).A(tail2);
     cE(l2, extra, 11, 4).A(extraTail);
   }
-  REPORTPUT(st, l2);
+  reportPut(st, l2);
 }
 
 void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
@@ -112,7 +112,7 @@ void boundaryLine(SolverRecord& st, int L, Complex qx, double aqx) {
   cE(l, T.WX[at(L)], 11, 4).A(" YX=");
   cE(l, T.YX[at(L)], 11, 4).A(" QX=");
   cE(l, qx, 11, 4).A(" ATQX=").F(aqx, 11, 8).A("PI/2.");
-  REPORTPUT(st, l);
+  reportPut(st, l);
 }
 
 // The level-5 detail of one mode (step 10.7 of the search).
@@ -126,7 +126,7 @@ void detail(SolverRecord& st, int LO) {
   cF(l, T.WZ, 13, 8).X(2).A("PHR=");
   cF(l, T.PHR, 8, 3).X(2).A("PHI=");
   cF(l, T.PHI, 8, 3).X(3).A("ATQZ=").E(T.AQZ, 11, 4).A("PI/2.");
-  REPORTPUT(st, l);
+  reportPut(st, l);
   matrixLines(st, "SM=", T.SM1, T.SM3, T.SM2, T.SM4, "DET(SM)= ", T.DETS, "", nullptr, {}, "");
   if (KOUS > 2)
     matrixLines(st, "CM=", T.CM1, T.CM3, T.CM2, T.CM4, "DET(CM)= ", T.DETC - Complex(1.0, 0.0),
@@ -139,12 +139,12 @@ void detail(SolverRecord& st, int LO) {
       cE(a, T.WX[at(L)], 11, 4).A(" YX=");
       cE(a, T.YX[at(L)], 11, 4).A("  PH=");
       cE(a, T.PH[at(L)], 11, 4);
-      REPORTPUT(st, a);
+      reportPut(st, a);
       ed::Line c;
       c.X(15).A("CL=");
       for (Complex v : {T.CL1[at(L)], T.CL2[at(L)], T.CL3[at(L)]}) cE(c, v, 11, 4).X(5);
       c.A(" CL4=CL1");
-      REPORTPUT(st, c);
+      reportPut(st, c);
     }
   }
   if (B.KBC2 <= 1) boundaryLine(st, B.L2 + 1, T.QX2, T.AQX2);
@@ -176,8 +176,8 @@ Outcome representative(SolverRecord& st, Representative& R) {
 
   if (LP <= 0) {
     if (B.KBC1 >= 2 && B.KBC2 >= 2) {
-      REPORTPUT(st, ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
-      return Outcome::STOP;
+      reportPut(st, ed::Line().A(" ****SINGLE BOUNDARY, DOUBLY CLOSED, NO CASE, STOP.   "));
+      return Outcome::Stop;
     }
     double QR = 0.0;
     if (B.KBC1 <= 1) QR += 1.0 / ST.QN[at(B.L1)].real();
@@ -203,18 +203,18 @@ Outcome representative(SolverRecord& st, Representative& R) {
     R.PM2 = phaseRe(st, R.QR2, 0.0, KC);
     R.PM3 = phaseRe(st, R.QR3, 0.0, KC);
     if (K.KOUS > 1 && LXYOPT <= 0 && shown(st)) {
-      REPORTPUT(st,
+      reportPut(st,
           ed::Line().A(" REPRESENTATIVE VALUES OF REAL QZ AND CORRESPONDING PHASE ").A("INTEGRAL"));
       ed::Line q, p;
       q.A(" QZR= ");
       p.A(" PHM= ");
       for (double v : {R.QR0, R.QR1, R.QR2, R.QR3}) q.F(v, 10, 5).A(",    ");
       for (double v : {R.PM0, R.PM1, R.PM2, R.PM3}) p.F(v, 10, 5).A("PI,  ");
-      REPORTPUT(st, q);
-      REPORTPUT(st, p);
+      reportPut(st, q);
+      reportPut(st, p);
     }
   }
-  return Outcome::GO;
+  return Outcome::Go;
 }
 
 // Step 2: one initial guess and start code per mode, by strategy KGSS:
@@ -239,7 +239,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       Z.IT[at(M)] = 0;
     }
     if (LXYOPT <= 0 && shown(st))
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A("..  INITIAL GUESSES FROM QZM OF MODSET, EITHER ")
@@ -253,7 +253,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     K.KGCZ = std::min(K.KGCZ, 3);
     for (int M = 1; M <= K.MN; ++M) guess(st, M, z, Bp, K.KGCZ);
     if (LXYOPT <= 0 && shown(st))
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".  ALL INITIAL GUESSES THE SAME.  QZ=(")
@@ -281,7 +281,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
     R.QR2 = (A2 * PM + A1) * PM + R.QR3;
     R.PM2 = phaseRe(st, R.QR2, K.QZNI, KC);
     if (LXYOPT == 0 && shown(st))
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
                   .A(" QZR= ")
                   .F(R.QR2, 10, 5)
                   .A(",    ")
@@ -300,7 +300,7 @@ void initialGuesses(SolverRecord& st, Representative R) {
       guess(st, M, z, phase(st, z, KC), K.KGCZ);
     }
     if (LXYOPT <= 0 && shown(st))
-      REPORTPUT(st, ed::Line()
+      reportPut(st, ed::Line()
               .A(" KGSS=")
               .I(K.KGSS, 2)
               .A(".")
@@ -326,7 +326,7 @@ void rootFinderSetUp(SolverRecord& st) {
   Z.II = K.IL;
   Z.KTUO = K.KOUZ;
   if (LXYOPT <= 0 && K.KOUS > 0 && shown(st))
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .A(" CALLING CZEROM FOR COMPLEX ROOT SEARCH. NN=")
             .I(Z.NN, 3)
             .A(" ROOTS, EPSZ=")
@@ -356,27 +356,29 @@ void results(SolverRecord& st) {
   // The lines of the results: with the two-dimensional option or without
   // a report only the values are set.
   const bool lines = LXYOPT <= 0 && shown(st);
-  if (lines) REPORTPUT(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
-  if (LXYOPT < 0 && lines) REPORTPUT(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
+  if (lines) reportPut(st, ed::Line().slash().A(" RESULTS FROM EIGENVALUE ROOT SEARCH."));
+  if (LXYOPT < 0 && lines) reportPut(st, ed::Line().A(" ").X(40).A("FOR Y-MODES,   Y-GAIN = NA"));
 
   // The complete searches number their slots by mode order (KGSS 4) or by
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = K.KGSS == 4 || K.KGSS == 5;
   if (complete && lines)
-    REPORTPUT(st, K.KGSS == 4   ? ed::Line().A(" THE STRUCTURE GUIDES").I(modset.NGM, 3).A(" MODES.")
-            : modset.NGM < 0 ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
-                        : ed::Line().A(" THE WINDOW HOLDS").I(modset.NGM, 3).A(" ROOTS."));
+    reportPut(st, K.KGSS == 4
+                      ? ed::Line().A(" THE STRUCTURE GUIDES").I(modset.guidedModes, 3).A(" MODES.")
+                  : modset.guidedModes < 0
+                      ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
+                      : ed::Line().A(" THE WINDOW HOLDS").I(modset.guidedModes, 3).A(" ROOTS."));
 
   int MI = 2 * K.ML;
   for (int M = 1; M <= K.MN; ++M) {
-    if (complete && Z.KR[at(M)] == KM_NOMODE) {
+    if (complete && Z.KR[at(M)] == kNoMode) {
       modset.QZM[at(M)] = Complex{};
-      modset.KM[at(M)] = KM_NOMODE;
+      modset.KM[at(M)] = kNoMode;
       modset.PHM[at(M)] = Complex{};
       st.QEFFIR_MOD.WZM[at(M)] = Complex{};
       if (!lines) continue;
-      REPORTPUT(st, separator(M));
-      REPORTPUT(st, ed::Line()
+      reportPut(st, separator(M));
+      reportPut(st, ed::Line()
                         .A(" ")
                         .I(M, 2)
                         .A(" MM=")
@@ -400,12 +402,12 @@ void results(SolverRecord& st) {
     if (!std::isnan(phase))
       MI = std::min(MI, static_cast<int>(std::clamp(std::trunc(phase), -1.0E9, 1.0E9)));
     if (!lines) continue;
-    REPORTPUT(st, separator(M));
+    reportPut(st, separator(M));
     modeLine(st, M);
     if (Z.IT[at(M)] <= 0)
-      REPORTPUT(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
-    if (Z.IT[at(M)] >= K.IL) REPORTPUT(st, ed::Line().X(100).A("ITERATION LIMIT."));
-    REPORTPUT(st, ed::Line().X(82).A(modset.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+      reportPut(st, ed::Line().X(100).A(K.KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
+    if (Z.IT[at(M)] >= K.IL) reportPut(st, ed::Line().X(100).A("ITERATION LIMIT."));
+    reportPut(st, ed::Line().X(82).A(modset.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
     if (K.KOUS > 1 && modset.KM[at(M)] >= K.KMDO) detail(st, LO);
   }
 
@@ -415,7 +417,7 @@ void results(SolverRecord& st) {
     modset.NO = K.MO;
     modset.NK = K.MK;
     modset.NL = K.ML;
-    if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+    if (lines) reportPut(st, ed::Line().A(" ****END SEARCH.  RETURN."));
     return;
   }
   modset.NM = Z.NT;
@@ -423,7 +425,7 @@ void results(SolverRecord& st) {
   modset.NO = modset.NK - 1;
   modset.NL = modset.NM + modset.NO;
   if (lines) {
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .slash()
             .A(" RE-STATE MODE SET IN TERMS OF NUMBER TRIED AND LOWEST ")
             .A("ACTUALLY FOUND. NO. TRIED=")
@@ -431,7 +433,7 @@ void results(SolverRecord& st) {
             .A(".  LOWEST FOUND=")
             .I(modset.NK, 2)
             .A("."));
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .A(" NOW MM= ")
             .I(modset.NK, 3)
             .A(",")
@@ -444,7 +446,7 @@ void results(SolverRecord& st) {
     if (P + 0.5 < K.MK) --modset.KM[at(M)];
     if (P - 1.5 > K.ML) --modset.KM[at(M)];
   }
-  if (lines) REPORTPUT(st, ed::Line().A(" ****END SEARCH.  RETURN."));
+  if (lines) reportPut(st, ed::Line().A(" ****END SEARCH.  RETURN."));
 }
 
 }  // namespace
@@ -455,22 +457,22 @@ Outcome SEARCH(SolverRecord& st) {
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
 
   if (LXYOPT < 1 && shown(st))
-    REPORTPUT(st, subhead(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
+    reportPut(st, subhead(st, "SEARCH", "KDOS", K.KDOS, "KOUS", K.KOUS));
 
   if (B.KBCO < 1) {
-    REPORTPUT(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
-    if (LXYOPT == 0) return Outcome::GO;
-    Notes& n = st.NOTES;
+    reportPut(st, ed::Line().A(" ").T(67).A("NON-EIGEN CONDITIONS.  NO SEARCH MADE. RETURN."));
+    if (LXYOPT == 0) return Outcome::Go;
+    Notes& n = st.notes;
     n.blank();
     n.blank();
     n.put(" *** PROGRAM SHOULD NOT REACH THIS STMT. ***");
     n.blank();
     n.put(ed::Line().X(5).A("LXYOPT = ").I(LXYOPT, 3).A("   KBCO = ").I(B.KBCO, 3).str());
-    return Outcome::STOP;
+    return Outcome::Stop;
   }
 
   if (LXYOPT < 1 && shown(st))
-    REPORTPUT(st, ed::Line()
+    reportPut(st, ed::Line()
             .A(" SEARCHING FOR MN=")
             .I(K.MN, 2)
             .A(" EIGENVALUES.  FOR INTENDED MODE ")
@@ -479,7 +481,7 @@ Outcome SEARCH(SolverRecord& st) {
             .A(" TO MM=ML=")
             .I(K.ML, 5)
             .A("."));
-  if (LXYOPT < 0 && shown(st)) REPORTPUT(st, ed::Line().X(5).A("(Y-MODES)").slash());
+  if (LXYOPT < 0 && shown(st)) reportPut(st, ed::Line().X(5).A("(Y-MODES)").slash());
 
   auto& modset = st.MODSET_MOD;
   modset.NM = K.MN;
@@ -490,15 +492,16 @@ Outcome SEARCH(SolverRecord& st) {
     if (K.KGSS == 4) ALLMODES(st);
     else searchWindow(st);
     results(st);
-    return Outcome::GO;
+    return Outcome::Go;
   }
   Representative R;
-  if (representative(st, R) == Outcome::STOP) return Outcome::STOP;
+  if (representative(st, R) == Outcome::Stop) return Outcome::Stop;
   initialGuesses(st, R);
   rootFinderSetUp(st);
   auto eigen = [&st](Complex QZ, int NR) { return EIGEQF(st, QZ, NR); };
   auto& Z = st.CZECOM_MOD;
-  if (CZEROM(Z, eigen, REPORT(st), LXYOPT >= 1, st.NOTES) == Outcome::STOP) return Outcome::STOP;
+  if (CZEROM(Z, eigen, reportFile(st), LXYOPT >= 1, st.notes) == Outcome::Stop)
+    return Outcome::Stop;
   results(st);
-  return Outcome::GO;
+  return Outcome::Go;
 }

@@ -10,5 +10,5 @@ struct SolverRecord;
 // and writes the results section of the main report of st. A case the
 // search cannot handle (non-eigen conditions in a two-dimensional pass, a
 // single doubly closed boundary, a failed first root of a two-dimensional
-// slice) leaves its messages in st.NOTES and gives STOP.
+// slice) leaves its messages in st.notes and gives Stop.
 Outcome SEARCH(SolverRecord& st);

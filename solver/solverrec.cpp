@@ -8,5 +8,5 @@ void SolverRecord::reset() {
   MATSYS_MOD = MatsysRecord{};
   EIGEQF_MOD = EigeqfRecord{};
   CZECOM_MOD = CzecomRecord{};
-  NOTES = Notes{};
+  notes = Notes{};
 }

@@ -19,7 +19,7 @@ struct SolverRecord : CaseRecord {
   // Console lines left by the solver and field routines (PUTSIN, SEARCH,
   // EIGEQF, FIELDS, FTFELD) for their caller to show: they never write to
   // the console themselves.
-  Notes NOTES;
+  Notes notes;
 
   // The case record's reset, then every solver record and the notes.
   void reset();

@@ -260,7 +260,7 @@ void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
     }
     return f;
   };
-  CZEROM(R, eigen, REPORT(st), false, st.NOTES);
+  CZEROM(R, eigen, reportFile(st), false, st.notes);
   for (int k = 1; k <= R.NN; ++k) {
     Root r{R.Z0[at(k)], R.KR[at(k)], R.IT[at(k)]};
     const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z));
@@ -279,9 +279,9 @@ ed::Line& cF(ed::Line& l, Complex z) {
 // A refusal or failure: the console line (after an empty one) and the
 // same line in the report.
 void refuse(SolverRecord& st, const ed::Line& l) {
-  st.NOTES.blank();
-  st.NOTES.show(l);
-  REPORTPUT(st, l);
+  st.notes.blank();
+  st.notes.show(l);
+  reportPut(st, l);
 }
 
 const char* side(int L, int L1) { return L == L1 ? " (TOP)" : " (BOTTOM)"; }
@@ -424,12 +424,12 @@ Outcome searchWindow(SolverRecord& st) {
   CzecomRecord& Z = st.CZECOM_MOD;
   const int MN = std::clamp(K.MN, 1, kModes);
   Z.NN = Z.NT = MN;
-  st.MODSET_MOD.NGM = -1;
+  st.MODSET_MOD.guidedModes = -1;
   EMPTYSLOTS(st, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
-  if (REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (reportFile(st))
+    reportPut(st, ed::Line()
               .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
               .E(box.r0, 14, 6)
               .A(" TO")
@@ -439,7 +439,7 @@ Outcome searchWindow(SolverRecord& st) {
               .A(" TO")
               .E(box.i1, 14, 6)
               .A("."));
-  if (!acceptable(st, box)) return Outcome::GO;
+  if (!acceptable(st, box)) return Outcome::Go;
 
   Walk w{st, 0, Complex{}, ""};
   Cell window{box, count(w, box), 0};
@@ -449,11 +449,11 @@ Outcome searchWindow(SolverRecord& st) {
     l.A(" ****KGSS=5 ZEROS IN THE WINDOW NOT COUNTED: ").A(w.why).slash().X(11).A("NEAR QZ=");
     cF(l, w.lost).A(".  NO SEARCH.");
     refuse(st, l);
-    return Outcome::GO;
+    return Outcome::Go;
   }
 
   const int zeros = window.n.zeros;
-  st.MODSET_MOD.NGM = zeros;
+  st.MODSET_MOD.guidedModes = zeros;
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Root& a, const Root& b) { return a.z.real() > b.z.real(); });
   const int kept = std::min(static_cast<int>(roots.size()), MN);
@@ -467,20 +467,20 @@ Outcome searchWindow(SolverRecord& st) {
 
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
-  if (REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (reportFile(st))
+    reportPut(st, ed::Line()
               .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
               .I(zeros, 4)
               .A(",  CONVERGED=")
               .I(converged, 4)
               .A("."));
-  if (K.KOUS > 1 && REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (K.KOUS > 1 && reportFile(st))
+    reportPut(st, ed::Line()
                 .A(" ")
                 .I(w.evaluations, 8)
                 .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
-  if (zeros > MN && REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (zeros > MN && reportFile(st))
+    reportPut(st, ed::Line()
                 .A(" ****KGSS=5 ")
                 .I(zeros, 4)
                 .A(" ZEROS IN THE WINDOW, MN=")
@@ -488,12 +488,12 @@ Outcome searchWindow(SolverRecord& st) {
                 .A(" SLOTS: THE ")
                 .I(MN, 3)
                 .A(" OF LARGEST RE QZ ARE KEPT."));
-  if (converged != zeros && REPORT(st))
-    REPORTPUT(st, ed::Line()
+  if (converged != zeros && reportFile(st))
+    reportPut(st, ed::Line()
                 .A(" ****KGSS=5 ONLY ")
                 .I(converged, 4)
                 .A(" OF THE ")
                 .I(zeros, 4)
                 .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
-  return Outcome::GO;
+  return Outcome::Go;
 }

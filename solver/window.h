@@ -19,7 +19,7 @@ struct SolverRecord;
 // slots 1..MN and NT = NN = MN. The roots go to the first slots by
 // decreasing Re QZ, each with CZEROM's status (5..7 converged; 4 not
 // converged, or converged outside its cell); the slots after them get
-// Z0 = 0, KR = KM_NOMODE, IT = 0. MODSET_MOD.NGM is the number of zeros in
+// Z0 = 0, KR = kNoMode, IT = 0. MODSET_MOD.guidedModes is the number of zeros in
 // the window; when it holds more than MN, the MN of largest Re QZ are kept
 // and a report line says so.
 //
@@ -27,10 +27,10 @@ struct SolverRecord;
 // of an open bounding layer (KBC <= 1) on its edge or inside, or that the
 // branch cut of such a layer crosses, is refused; so is a window whose
 // zeros cannot be counted (a zero on or next to the edge keeps the phase
-// from being resolved). A refused window leaves a message in st.NOTES and
-// in the report, every slot empty (KM_NOMODE) and NGM = -1, and the result
-// is GO: the run goes on with the next case or sweep point, and the
-// results show no mode. The result is always GO.
+// from being resolved). A refused window leaves a message in st.notes and
+// in the report, every slot empty (kNoMode) and guidedModes = -1, and the result
+// is Go: the run goes on with the next case or sweep point, and the
+// results show no mode. The result is always Go.
 //
 // Report lines go to the main report of st when it is open; nothing is
 // traced to the console. CZEROM's trace follows KOUZ as in SEARCH.

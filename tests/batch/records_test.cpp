@@ -22,10 +22,10 @@ namespace {
 TEST(Records, ModalLossFromTheImaginaryIndex) {
   // alpha = 2 k0 Im(n_eff): at 1 um, Im 1E-4 gives 4 pi /cm; 10 log10(e)
   // dB per neper of power.
-  const double a = LOSS_PER_CM(Complex(3.5, 1.0E-4), 1.0);
+  const double a = modalLossPerCm(Complex(3.5, 1.0E-4), 1.0);
   EXPECT_NEAR(a, 4.0 * std::numbers::pi, 1e-12);
-  EXPECT_NEAR(LOSS_DB_PER_CM(Complex(3.5, 1.0E-4), 1.0), 10.0 * std::log10(std::exp(a)), 1e-9);
-  EXPECT_LT(LOSS_PER_CM(Complex(3.5, -1.0E-4), 1.0), 0.0);  // gain
+  EXPECT_NEAR(modalLossDbPerCm(Complex(3.5, 1.0E-4), 1.0), 10.0 * std::log10(std::exp(a)), 1e-9);
+  EXPECT_LT(modalLossPerCm(Complex(3.5, -1.0E-4), 1.0), 0.0);  // gain
 }
 
 // Two points: the first lists layer 2 and holds a converged mode and an

@@ -384,7 +384,7 @@ TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
     SweepHooks hooks;
     hooks.setcase = setcase;
     hooks.record = &rec;
-    ASSERT_EQ(SWEEP(st, hooks), Outcome::GO);
+    ASSERT_EQ(runSweep(st, hooks), Outcome::Go);
     const auto& points = rec.points();
     ASSERT_EQ(points.size(), c.points);
     if (c.status == 0) {

@@ -145,7 +145,7 @@ TEST(ScanCard, FindsNameAndKeywordValuePairs) {
   for (const CardCase& c : kCards) {
     SCOPED_TRACE(c.raw);
     const Text72 line = cleaned(c.raw, c.control);
-    ASSERT_TRUE(isCard(line));
+    ASSERT_TRUE(isCardLine(line));
     int pos = 0;
     EXPECT_EQ(cardName(line, pos), std::string_view(c.name));
     double number = 0.0;
@@ -179,7 +179,7 @@ TEST(ScanCard, OnlyALetterInColumnOneMakesACard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    EXPECT_EQ(isCard(cleaned(c.raw, true)), c.card);
+    EXPECT_EQ(isCardLine(cleaned(c.raw, true)), c.card);
   }
 }
 

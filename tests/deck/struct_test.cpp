@@ -28,7 +28,7 @@ double& TL(CaseRecord& st, int i) { return st.LAYCOM_MOD.TL[at(i)]; }
 
 double index(CaseRecord& st, int code, double x, double y) {
   double n = 0.0;
-  EXPECT_EQ(NEFFSUB(code, x, y, st.LAYCOM_MOD.WVL, n), MatStatus::OK);
+  EXPECT_EQ(NEFFSUB(code, x, y, st.LAYCOM_MOD.WVL, n), MatStatus::Ok);
   return n;
 }
 

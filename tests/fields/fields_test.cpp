@@ -94,7 +94,7 @@ class FieldsTest : public t98::InProcessWith<State> {
   }
   // The structure set up, the report restarted for FIELDS alone, mode 1 given.
   void start(Complex qz, int km = 5) {
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
     std::fclose(st.UNITS_MOD.OT);
     st.UNITS_MOD.OT = std::fopen("f.ot", "w");
     ASSERT_NE(st.UNITS_MOD.OT, nullptr);
@@ -512,7 +512,7 @@ TEST_F(ThinningTest, KeepsOddPointsAndDoublesTheStep) {
         std::string(" EVEN-NUMBERED POINTS ARE BEING DISCARDED IN ORDER TO MAKE ROOM FOR "
                     "SUBSEQUENT POINTS.  DX IS ALSO BEING DOUBLED")})
     expected.push_back(l);
-  EXPECT_EQ(st.NOTES.lines, expected);
+  EXPECT_EQ(st.notes.lines, expected);
   const Lines r = report();
   const long w = find(r, " *** WARNING ...  TOO MANY POINTS");
   ASSERT_GE(w, 2);
@@ -551,7 +551,7 @@ TEST_F(ThinningTest, KeepsOddPointsAndDoublesTheStep) {
 // or not.
 TEST_F(ThinningTest, StopsInTheLowerCladdingOnlyWithinTwoStepsOfItsEnd) {
   run(40.5);
-  EXPECT_EQ(st.NOTES.lines, kFull);
+  EXPECT_EQ(st.notes.lines, kFull);
   Lines r = report();
   EXPECT_EQ(count(r, " EVEN-NUMBERED POINTS"), 0);
   EXPECT_EQ(count(r, " 1280  FIELD POINTS COMPUTED."), 1);

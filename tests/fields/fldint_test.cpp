@@ -116,7 +116,7 @@ class Fldint : public t98::InProcessWith<State> {
     c.LN = static_cast<int>(tl.size()) + 2;
     for (int L = 1; L <= c.LN; ++L) st.QEFFIR_MOD.NREAL[at(L)] = n;
     for (std::size_t i = 0; i < tl.size(); ++i) c.TL[i + 2] = tl[i];
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
   }
   // Field FY = FYM at every interface, FZ = 0, for mode M. With QZ equal
   // to the uniform index squared the transverse wave number is 0, so FY is
@@ -204,7 +204,7 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
     st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = s.n1;
     st.QEFFIR_MOD.NREAL[2] = s.n2;
     st.LAYCOM_MOD.TL[2] = s.d;
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
     st.MODSET_MOD.QZM[1] = Complex{s.qz, 0.0};
     st.MODSET_MOD.KM[1] = 7;
     slabInterfaces(st, s);
@@ -254,8 +254,8 @@ TEST_F(Fldint, SlabThroughSearchAndFields) {
   st.LAYCOM_MOD.TL[2] = s.d;
   st.MODSET_MOD.QZM[1] = Complex{12.0, 0.0};
   st.GAMSEL_MOD.GAMCALC = 1;
-  ASSERT_EQ(PUTSIN(st), Outcome::GO);
-  ASSERT_EQ(SEARCH(st), Outcome::GO);
+  ASSERT_EQ(PUTSIN(st), Outcome::Go);
+  ASSERT_EQ(SEARCH(st), Outcome::Go);
   ASSERT_GE(st.MODSET_MOD.KM[1], 5);
   ASSERT_NEAR(st.MODSET_MOD.QZM[1].real(), s.qz, 1e-6);
   FIELDS(st);

@@ -514,13 +514,13 @@ TEST_F(FtfeldTest, PfailLeavesItsTextForTheConsoleAndReportsIt) {
   for (const auto& [code, text] : cases) {
     fresh();
     PFAIL(st, code);
-    EXPECT_EQ(st.NOTES.lines, (Lines{"", text}));
+    EXPECT_EQ(st.notes.lines, (Lines{"", text}));
     EXPECT_EQ(lines(st.UNITS_MOD.OT, "t.ot"), (Lines{"", text}));
   }
   fresh();
   PFAIL(st, 0);
   PFAIL(st, 4);
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
   EXPECT_TRUE(lines(st.UNITS_MOD.OT, "t.ot").empty());
 }

@@ -14,8 +14,8 @@ using Neffsub = t98::InProcess;
 
 constexpr double kUnset = -7.25;  // N before the call; kept on a range error
 
-constexpr MatStatus OK = MatStatus::OK, CHI = MatStatus::CHI_RANGE,
-                    EPSI = MatStatus::EPSI_RANGE, NOSYS = MatStatus::NO_SYSTEM;
+constexpr MatStatus kOk = MatStatus::Ok, kChi = MatStatus::ChiRange,
+                     kEpsi = MatStatus::EpsiRange, kNoSys = MatStatus::NoSystem;
 
 struct Case {
   int code;
@@ -34,51 +34,51 @@ constexpr double kIndep = 1e-12;
 
 const Case kCases[] = {
     // Band-edge AlGaAs with range checks.
-    {0, 0.3, 0.0, 0.85, 3.4263, 5e-5, OK},
-    {0, 0.0, 0.0, 0.90, 3.5996, 5e-5, OK},
-    {0, 0.0, 0.0, 0.80, kUnset, 0, CHI},
+    {0, 0.3, 0.0, 0.85, 3.4263, 5e-5, kOk},
+    {0, 0.0, 0.0, 0.90, 3.5996, 5e-5, kOk},
+    {0, 0.0, 0.0, 0.80, kUnset, 0, kChi},
     // Unknown codes give no index, not even one where code 0 would: the
     // ten times 0.1 of MATSYS=0.1 is code 1, but 9.5 is no system.
-    {25, 0.3, 0.0, 0.85, kUnset, 0, NOSYS},
-    {95, 0.3, 0.0, 2.00, kUnset, 0, NOSYS},
-    {-10, 0.3, 0.0, 0.85, kUnset, 0, NOSYS},
+    {25, 0.3, 0.0, 0.85, kUnset, 0, kNoSys},
+    {95, 0.3, 0.0, 2.00, kUnset, 0, kNoSys},
+    {-10, 0.3, 0.0, 0.85, kUnset, 0, kNoSys},
     // Broadened AlGaAs, below, across and above the gaps.
-    {1, 0.3, 0.0, 0.85, 3.41651, 5e-6, OK},
-    {1, 0.0, 0.0, 0.90, 3.59415, 5e-6, OK},
-    {1, 0.0, 0.0, 0.80, 3.67542, 5e-6, OK},
-    {1, 0.3, 0.0, 0.40, 4.53026, 5e-6, OK},
-    {1, 0.3, 0.0, 0.30, 3.71828, 5e-6, OK},
-    {1, 1.0, 0.0, 0.60, 3.15341, 5e-6, OK},
-    {1, 0.5, 0.0, 0.75, 3.37416, 5e-6, OK},
+    {1, 0.3, 0.0, 0.85, 3.41651, 5e-6, kOk},
+    {1, 0.0, 0.0, 0.90, 3.59415, 5e-6, kOk},
+    {1, 0.0, 0.0, 0.80, 3.67542, 5e-6, kOk},
+    {1, 0.3, 0.0, 0.40, 4.53026, 5e-6, kOk},
+    {1, 0.3, 0.0, 0.30, 3.71828, 5e-6, kOk},
+    {1, 1.0, 0.0, 0.60, 3.15341, 5e-6, kOk},
+    {1, 0.5, 0.0, 0.75, 3.37416, 5e-6, kOk},
     // One composition per system, values computed independently (python3).
     // Code 2 at X = 0.45 from E0 = 1.424 + 1.247*0.45 (the lower branch),
     // at X = 0.6 from the bent branch.
-    {2, 0.45, 0.0, 0.90, 3.3583170334167405, kIndep, OK},
-    {2, 0.60, 0.0, 0.90, 3.297611663748769, kIndep, OK},
+    {2, 0.45, 0.0, 0.90, 3.3583170334167405, kIndep, kOk},
+    {2, 0.60, 0.0, 0.90, 3.297611663748769, kIndep, kOk},
     // Code 10 uses only Y: the same value for any X.
-    {10, 0.0, 0.5, 1.55, 3.3511017411103396, kIndep, OK},
-    {10, 0.9, 0.5, 1.55, 3.3511017411103396, kIndep, OK},
-    {20, 0.3, 0.2, 1.55, 3.3406338945213303, kIndep, OK},
-    {30, 0.3, 0.4, 1.55, 3.3832010759098265, kIndep, OK},
-    {40, 0.3, 0.4, 1.55, 3.514988140499472, kIndep, OK},
-    {50, 0.5, 0.5, 2.00, 3.4229409477872212, kIndep, OK},
-    {60, 0.5, 0.5, 1.55, 3.5109633768029416, kIndep, OK},
-    {70, 0.5, 0.0, 1.55, 3.1721163207300367, kIndep, OK},
-    {80, 0.5, 0.0, 0.65, 3.4132232176586506, kIndep, OK},
-    {90, 0.47, 0.0, 2.00, 3.4913445296763927, kIndep, OK},
-    {91, 0.47, 0.0, 2.00, 3.4990827970238216, kIndep, OK},
-    {100, 0.5, 0.0, 0.85, 3.252521387206103, kIndep, OK},
+    {10, 0.0, 0.5, 1.55, 3.3511017411103396, kIndep, kOk},
+    {10, 0.9, 0.5, 1.55, 3.3511017411103396, kIndep, kOk},
+    {20, 0.3, 0.2, 1.55, 3.3406338945213303, kIndep, kOk},
+    {30, 0.3, 0.4, 1.55, 3.3832010759098265, kIndep, kOk},
+    {40, 0.3, 0.4, 1.55, 3.514988140499472, kIndep, kOk},
+    {50, 0.5, 0.5, 2.00, 3.4229409477872212, kIndep, kOk},
+    {60, 0.5, 0.5, 1.55, 3.5109633768029416, kIndep, kOk},
+    {70, 0.5, 0.0, 1.55, 3.1721163207300367, kIndep, kOk},
+    {80, 0.5, 0.0, 0.65, 3.4132232176586506, kIndep, kOk},
+    {90, 0.47, 0.0, 2.00, 3.4913445296763927, kIndep, kOk},
+    {91, 0.47, 0.0, 2.00, 3.4990827970238216, kIndep, kOk},
+    {100, 0.5, 0.0, 0.85, 3.252521387206103, kIndep, kOk},
     // Systems fitted without range checks still refuse an index that has no
     // real value. InGaAs at 1 um: E = 1.24 above E0 = 0.741.
-    {90, 0.47, 0.0, 1.00, kUnset, 0, CHI},
+    {90, 0.47, 0.0, 1.00, kUnset, 0, kChi},
     // AlInAsSb at X = 0: the gap fit is -0.173 eV, chi = -3.58.
-    {50, 0.0, 0.0, 2.00, kUnset, 0, CHI},
+    {50, 0.0, 0.0, 2.00, kUnset, 0, kChi},
     // AlAsSb extrapolated to X = 3: n^2 = -1.02 below the gap.
-    {70, 3.0, 0.0, 10.0, kUnset, 0, EPSI},
+    {70, 3.0, 0.0, 10.0, kUnset, 0, kEpsi},
     // AlGaInP past the oscillator resonance: n^2 = -16.0.
-    {80, 0.0, 0.0, 0.30, kUnset, 0, EPSI},
+    {80, 0.0, 0.0, 0.30, kUnset, 0, kEpsi},
     // Broadened model with a degenerate wavelength: no NaN is stored.
-    {1, 0.3, 0.0, 0.0, kUnset, 0, EPSI},
+    {1, 0.3, 0.0, 0.0, kUnset, 0, kEpsi},
 };
 
 TEST_F(Neffsub, IndexAndStatusPerSystem) {
@@ -98,10 +98,10 @@ TEST_F(Neffsub, IndexAndStatusPerSystem) {
 }
 
 TEST_F(Neffsub, EachFailureHasTheTextTheProgramUsedToWrite) {
-  EXPECT_STREQ(MATTEXT(OK), "");
-  EXPECT_STREQ(MATTEXT(CHI), "CHI RANGE ERROR!");
-  EXPECT_STREQ(MATTEXT(EPSI), "EPSI RANGE ERROR!");
-  EXPECT_STREQ(MATTEXT(NOSYS), "Invalid Material System");
+  EXPECT_STREQ(matText(kOk), "");
+  EXPECT_STREQ(matText(kChi), "CHI RANGE ERROR!");
+  EXPECT_STREQ(matText(kEpsi), "EPSI RANGE ERROR!");
+  EXPECT_STREQ(matText(kNoSys), "Invalid Material System");
 }
 
 }  // namespace

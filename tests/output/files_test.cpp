@@ -56,7 +56,7 @@ class FilesTest : public t98::InProcessWith<State> {
     st.FILESM_MOD.IFILE = "run";
   }
   void TearDown() override {
-    CLOSEF(st);
+    closeFiles(st);
     t98::InProcess::TearDown();
   }
   // Names in the working folder, sorted.
@@ -88,19 +88,19 @@ TEST_F(FilesTest, DefaultsCreateReportTableAndLayerFiles) {
   EXPECT_EQ(st.OUTFLAG_MOD.FWHPNO, 0);
   EXPECT_EQ(st.OUTFLAG_MOD.FWHPFO, 0);
 
-  // The streams write the files of their names; CLOSEF leaves none open.
+  // The streams write the files of their names; closeFiles leaves none open.
   ASSERT_TRUE(st.UNITS_MOD.OT && st.UNITS_MOD.DB && st.UNITS_MOD.LY);
   EXPECT_EQ(st.UNITS_MOD.NF, nullptr);
   EXPECT_EQ(st.UNITS_MOD.FF, nullptr);
   std::fputs("report\n", st.UNITS_MOD.OT);
   std::fputs("table\n", st.UNITS_MOD.DB);
-  CLOSEF(st);
+  closeFiles(st);
   EXPECT_EQ(read("run.ot"), "report\n");
   EXPECT_EQ(read("run.db"), "table\n");
   EXPECT_EQ(read("run.ly"), "");
   const UnitsRecord& U = st.UNITS_MOD;
   EXPECT_TRUE(!U.OT && !U.DB && !U.LY && !U.NF && !U.FF);
-  CLOSEF(st);  // a closed set closes again harmlessly
+  closeFiles(st);  // a closed set closes again harmlessly
 }
 
 struct PairCase {
@@ -139,7 +139,7 @@ TEST_F(FilesTest, PairRuleDecidesTheDataFilesAndTheirWidthColumns) {
     EXPECT_EQ(st.UNITS_MOD.FF != nullptr, c.ff);
     EXPECT_EQ(st.OUTFLAG_MOD.FWHPNO, c.FWHPNO);
     EXPECT_EQ(st.OUTFLAG_MOD.FWHPFO, c.FWHPFO);
-    CLOSEF(st);
+    closeFiles(st);
     fs::remove(dir / "run.nf");
     fs::remove(dir / "run.ff");
   }
@@ -178,7 +178,7 @@ TEST_F(FilesTest, NewSplitSetClosesThePreviousOne) {
   FILES(st);
   EXPECT_EQ(read("run.ot_W8500"), "first\n");  // flushed by its close
   std::fputs("second\n", st.UNITS_MOD.OT);
-  CLOSEF(st);
+  closeFiles(st);
   EXPECT_EQ(read("run.ot_W8600"), "second\n");
   EXPECT_EQ(outputLines(),
             (Lines{"", "", created("run.ot_W8500"), "", "", created("run.ot_W8600")}));
@@ -293,7 +293,7 @@ TEST_F(FilesTest, SplitSuffixNamesTheOuterLoopValues) {
     EXPECT_EQ(filesm.FFILE.trim(), "run.ff" + s);
     EXPECT_TRUE(exists("run.ot" + s));
     EXPECT_EQ(st.FILEFLAG_MOD.SPLTFL, c.spltflAfter);
-    CLOSEF(st);
+    closeFiles(st);
   }
 }
 
@@ -344,7 +344,7 @@ TEST_F(FilesTest, EveryVariableHasItsTagAndScale) {
     }
     FILES(st);
     EXPECT_EQ(st.FILESM_MOD.OFILE.trim(), std::string("run.ot_") + c.piece);
-    CLOSEF(st);
+    closeFiles(st);
   }
 }
 
@@ -453,7 +453,7 @@ TEST_F(FilesTest, FailedOpenShowsTheReportCopyOfItsFileAndStops) {
                              " > Possible problem: directory does not exist.", "",
                              " Press Enter to exit program..."};
     EXPECT_EQ(t98::splitLines(output().substr(before.size())), want);
-    CLOSEF(st);
+    closeFiles(st);
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
   }
 }

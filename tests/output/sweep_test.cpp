@@ -24,7 +24,7 @@ namespace {
 class Sweep : public t98::InProcessWith<State> {
  protected:
   void TearDown() override {
-    CLOSEF(st);
+    closeFiles(st);
     t98::InProcess::TearDown();
   }
   // Reads `deck` (written to d.l98) into a fresh state and sweeps it with
@@ -46,7 +46,7 @@ class Sweep : public t98::InProcessWith<State> {
     };
     SweepHooks h;
     h.setcase = setcase;
-    ASSERT_EQ(SWEEP(st, h), Outcome::GO);
+    ASSERT_EQ(runSweep(st, h), Outcome::Go);
   }
   void sweep(const std::string& deck, const std::string& prefix) {
     sweep(deck, prefix, [](State&, int) {});
@@ -140,7 +140,7 @@ TEST_F(Sweep, AFaultAtALaterPointIsPlacedOnTheDeckLine) {
     ASSERT_EQ(st.ERR_MOD.NERR, 0);
     loopShape(st);
     DeckText text;
-    ASSERT_TRUE(readDeck(st.FILESM_MOD.TFILE, text));
+    ASSERT_TRUE(readDeckText(st.FILESM_MOD.TFILE, text));
     ASSERT_EQ(text.size(), 9u);
     zPoint(st, 1, memory ? &text : nullptr);
     EXPECT_EQ(st.ERR_MOD.NERR, 0);
@@ -185,7 +185,7 @@ TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
     h.record = &r.rec;
     h.threads = threads;
     const std::size_t before = output().size();
-    ASSERT_EQ(SWEEP(st, h), Outcome::GO);
+    ASSERT_EQ(runSweep(st, h), Outcome::Go);
     r.console = output().substr(before);
   };
   Run one, three;

@@ -96,7 +96,7 @@ TEST_F(SetcaseTest, AsksForDthetaUntilTheAnglesFit) {
     EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
     EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.finalDtheta);
     EXPECT_EQ(outputLines(), c.console);
-    EXPECT_TRUE(st.NOTES.empty());
+    EXPECT_TRUE(st.notes.empty());
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(SetcaseTest, ShowsTheNotesAndEndsOnAFault) {
   st.QEFFIR_MOD.LXYOPT = -1;
   EXPECT_EQ(setcase(), -1);
   EXPECT_EQ(outputLines(), Lines{"LEAVING PUTSIN"});
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
 }
 
 }  // namespace

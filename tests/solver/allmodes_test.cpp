@@ -251,8 +251,8 @@ class AllModes : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.MO = MO;
     st.KASETS_MOD.KGSS = 4;
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
-    EXPECT_EQ(SEARCH(st), Outcome::GO);
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
+    EXPECT_EQ(SEARCH(st), Outcome::Go);
   }
   Complex qzm(int M) { return st.MODSET_MOD.QZM[static_cast<std::size_t>(M)]; }
   int km(int M) { return st.MODSET_MOD.KM[static_cast<std::size_t>(M)]; }
@@ -262,13 +262,13 @@ class AllModes : public t98::WithState<SolverRecord> {
   // within `tol` (relative), every slot past the last order empty, and no
   // two converged slots alike.
   void expectModes(const std::vector<Complex>& modes, int MN, int MO, double tol) {
-    EXPECT_EQ(st.MODSET_MOD.NGM, static_cast<int>(modes.size()));
+    EXPECT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(modes.size()));
     for (int M = 1; M <= MN; ++M) {
       const int order = M + MO;
       SCOPED_TRACE(testing::Message() << "slot " << M << ", order " << order << ", QZM " << qzm(M)
                                       << ", KM " << km(M));
       if (order >= static_cast<int>(modes.size())) {
-        EXPECT_EQ(km(M), KM_NOMODE);
+        EXPECT_EQ(km(M), kNoMode);
         continue;
       }
       const Complex want = modes[static_cast<std::size_t>(order)];
@@ -377,7 +377,7 @@ TEST_F(AllModes, PublishedFiveLayerGuide) {
     const ref::Modes modes = ref::guidedModes(guide.stack());
     ASSERT_EQ(modes.qz.size(), c.neff.size());
     search(guide, 10, -1);
-    EXPECT_EQ(st.MODSET_MOD.NGM, static_cast<int>(c.neff.size()));
+    EXPECT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(c.neff.size()));
     for (std::size_t m = 0; m < c.neff.size(); ++m) {
       const int M = static_cast<int>(m) + 1;
       EXPECT_NEAR(std::sqrt(modes.qz[m].real()), c.neff[m], kQuotedNeff)

@@ -127,8 +127,8 @@ class Czerom : public t98::InProcessWith<SolverRecord> {
     return czerom(recorded);
   }
   Outcome czerom(RootFunction F) {
-    const Outcome o = CZEROM(R, F, REPORT(st), st.QEFFIR_MOD.LXYOPT >= 1, st.NOTES);
-    con::show(st.NOTES);
+    const Outcome o = CZEROM(R, F, reportFile(st), st.QEFFIR_MOD.LXYOPT >= 1, st.notes);
+    con::show(st.notes);
     return o;
   }
   std::vector<std::string> report() { return linesOf(st.UNITS_MOD.OT); }
@@ -523,10 +523,10 @@ TEST_F(Czerom, TwoDimensionalWarning) {
     R.KTUO = 4;
     const std::size_t before = outputLines().size();
     if (failing == 1) {
-      EXPECT_EQ(run(hardOrHalf), Outcome::STOP);
+      EXPECT_EQ(run(hardOrHalf), Outcome::Stop);
       EXPECT_EQ(callsFor(2), 0);
     } else {
-      EXPECT_EQ(run(hardOrHalf), Outcome::GO);
+      EXPECT_EQ(run(hardOrHalf), Outcome::Go);
       EXPECT_GE(R.KR[1], 5);
       EXPECT_EQ(R.NT, 2);
     }

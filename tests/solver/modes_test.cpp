@@ -116,9 +116,9 @@ class Modes : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.MO = -1;
     st.KASETS_MOD.KGSS = KGSS;
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
-    EXPECT_EQ(SEARCH(st), Outcome::GO);
-    EXPECT_TRUE(st.NOTES.empty());
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
+    EXPECT_EQ(SEARCH(st), Outcome::Go);
+    EXPECT_TRUE(st.notes.empty());
   }
   Complex qzm(int M) { return st.MODSET_MOD.QZM[static_cast<std::size_t>(M)]; }
   double phm(int M) { return st.MODSET_MOD.PHM[static_cast<std::size_t>(M)].real(); }

@@ -55,7 +55,7 @@ class PutsinTest : public t98::InProcessWith<SolverRecord> {
     INITIALV(st);
     st.MATSYS_MOD = MatsysRecord{};
     st.STRUCT_MOD = StructRecord{};
-    st.NOTES = Notes{};
+    st.notes = Notes{};
     st.LAYCOM_MOD.LN = 3;
     st.LAYCOM_MOD.WVL = 0.8;
     st.QEFFIR_MOD.NREAL[1] = 3.2;
@@ -103,7 +103,7 @@ TEST_F(PutsinTest, ThreeLayerGuideGivesRecordAndWholeReport) {
   st.MODSET_MOD.PHM[10] = {1.0, 1.0};
   st.BDYCON_MOD.L1 = 2;  // deck values of L1, L2 are replaced
   st.BDYCON_MOD.L2 = 1;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
 
   const StructRecord& s = st.STRUCT_MOD;
   const double ko = 2.0 * 3.1415926535898 / 0.8;
@@ -199,20 +199,20 @@ TEST_F(PutsinTest, ThreeLayerGuideGivesRecordAndWholeReport) {
       " END STRUCTURE DESCRIPTION.",
   };
   EXPECT_EQ(report(), want);
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
 }
 
 TEST_F(PutsinTest, NoReportWithoutModoutOrStream) {
   st.FILEFLAG_MOD.MODOUT = 0;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_TRUE(report().empty());
   EXPECT_EQ(st.STRUCT_MOD.LM, 3);
 
   st.FILEFLAG_MOD.MODOUT = 1;
   std::FILE* f = st.UNITS_MOD.OT;
   st.UNITS_MOD.OT = nullptr;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   st.UNITS_MOD.OT = f;
   EXPECT_TRUE(report().empty());
 }
@@ -252,7 +252,7 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
     st.BDYCON_MOD.YB1 = {0.5, -2.0};
     st.BDYCON_MOD.ZB1 = {9.0, 9.0};
     st.BDYCON_MOD.ZB2 = {1.0, 0.25};
-    EXPECT_EQ(PUTSIN(st), Outcome::GO);
+    EXPECT_EQ(PUTSIN(st), Outcome::Go);
     SCOPED_TRACE(c.kbc1 * 10 + c.kbc2);
     EXPECT_EQ(st.BDYCON_MOD.KBCO, c.kbco);
     Lines want = {"  FIRST BOUNDARY CONDITION.    L1= 1,  KBC1=" + c.codes1 + "."};
@@ -274,7 +274,7 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
   }
   fresh();
   st.BDYCON_MOD.KPOL = 2;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   const Lines r = report();
   const Lines tm = {
       " POLARIZATION, KPOL= 2  ( =1 TE CASE, =2 TM CASE)",
@@ -292,7 +292,7 @@ TEST_F(PutsinTest, BoundaryKindsAndTmCase) {
 // boundaries on it.
 TEST_F(PutsinTest, SingleLayerBecomesTwoLayers) {
   st.LAYCOM_MOD.LN = 1;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.LAYCOM_MOD.LN, 2);
   EXPECT_EQ(st.STRUCT_MOD.LM, 2);
   EXPECT_EQ(st.STRUCT_MOD.LL, 1);
@@ -331,7 +331,7 @@ TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
   st.LAYCOM_MOD.XL[2] = -0.1;
   st.LAYCOM_MOD.XL[3] = 0.5;
   st.LAYCOM_MOD.XL[4] = 0.2;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   const LaycomRecord& c = st.LAYCOM_MOD;
   const double ko = c.KO;
   const double xl[] = {0, -0.1, 0.2, 0.5, 0.9, 0.9};
@@ -351,7 +351,7 @@ TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
   st.LAYCOM_MOD.TL[2] = -0.25;
   st.LAYCOM_MOD.TL[3] = 0.5;
   st.LAYCOM_MOD.XL[1] = 7.0;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.LAYCOM_MOD.XL[1], 0.0);
   EXPECT_EQ(st.LAYCOM_MOD.TL[2], 0.25);
   EXPECT_EQ(st.LAYCOM_MOD.XL[2], 0.25);
@@ -363,7 +363,7 @@ TEST_F(PutsinTest, GeometryFromPositionsAndThicknesses) {
 TEST_F(PutsinTest, ModeSetClamps) {
   st.KASETS_MOD.MO = -5;
   st.KASETS_MOD.MN = 3;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.KASETS_MOD.MO, -1);
   EXPECT_EQ(st.KASETS_MOD.MK, 0);
   EXPECT_EQ(st.KASETS_MOD.ML, 2);
@@ -377,14 +377,14 @@ TEST_F(PutsinTest, ModeSetClamps) {
   st.KASETS_MOD.MN = 12;
   st.KASETS_MOD.MO = 2;
   st.LAYCOM_MOD.LN = 130;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.KASETS_MOD.MN, 10);
   EXPECT_EQ(st.MODSET_MOD.NM, 10);
   EXPECT_EQ(st.KASETS_MOD.ML, 14);
   EXPECT_EQ(st.KASETS_MOD.MK, 3);
   EXPECT_EQ(st.LAYCOM_MOD.LN, 100);
   EXPECT_EQ(st.BDYCON_MOD.L2, 99);
-  EXPECT_EQ(st.NOTES.lines, Lines{"LEAVING PUTSIN"});
+  EXPECT_EQ(st.notes.lines, Lines{"LEAVING PUTSIN"});
   EXPECT_EQ(output(), "");
   // No case line and no permittivities from the indices in this mode.
   EXPECT_EQ(st.KASETS_MOD.KSUB, 0);
@@ -406,7 +406,7 @@ TEST_F(PutsinTest, SubCaseCountsPointsOfOneCase) {
     std::fclose(st.UNITS_MOD.OT);
     st.UNITS_MOD.OT = std::fopen("t.ot", "w");
     st.KASETS_MOD.KASE = p.kase;
-    EXPECT_EQ(PUTSIN(st), Outcome::GO);
+    EXPECT_EQ(PUTSIN(st), Outcome::Go);
     EXPECT_EQ(caseLine(), head + p.line);
   }
 }
@@ -471,16 +471,16 @@ TEST_F(PutsinTest, DimensionFaultsStopTheRun) {
     st.QEFFIR_MOD.MNY = c.mny;
     st.LAYCOM_MOD.WVL = c.wvl;
     SCOPED_TRACE(c.messages.back());
-    EXPECT_EQ(PUTSIN(st), Outcome::STOP);
-    EXPECT_EQ(st.NOTES.lines, c.messages + kFatal);
+    EXPECT_EQ(PUTSIN(st), Outcome::Stop);
+    EXPECT_EQ(st.notes.lines, c.messages + kFatal);
     EXPECT_EQ(st.STRUCT_MOD.LM, 0);  // nothing built
   }
   fresh();
   st.LAYCOM_MOD.LN = 100;
   st.KASETS_MOD.MN = 10;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.STRUCT_MOD.LM, 100);
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
 }
 
@@ -509,18 +509,18 @@ TEST_F(PutsinTest, ZeroAdmittanceDenominatorStops) {
     st.LAYCOM_MOD.PMR = c.pmr;
     st.LAYCOM_MOD.KFR = c.kfr;
     SCOPED_TRACE(c.messages.back());
-    EXPECT_EQ(PUTSIN(st), Outcome::STOP);
-    EXPECT_EQ(st.NOTES.lines, c.messages + kFatal);
+    EXPECT_EQ(PUTSIN(st), Outcome::Stop);
+    EXPECT_EQ(st.notes.lines, c.messages + kFatal);
   }
   // The same stack in TE has admittance factors.
   fresh();
   st.LAYCOM_MOD.LN = 5;
   st.QEFFIR_MOD.NREAL[2] = 0.0;
   st.QEFFIR_MOD.NLOSS[2] = 0.0;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.STRUCT_MOD.YN[2], Complex(1.0, 0.0));
   EXPECT_EQ(st.STRUCT_MOD.QN[2], Complex(0.0, 0.0));
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
 }
 
@@ -549,11 +549,11 @@ TEST_F(PutsinTest, FarFieldAngleCount) {
     Lines notes;
   };
   const Case cases[] = {
-      {1.0, Outcome::GO, 90, {}},
-      {0.5, Outcome::GO, 180, {}},
-      {0.4, Outcome::ASK, 225, tooMany("  225", "  0.400000E+00")},
-      {0.0, Outcome::ASK, 1000, tooMany(" 1000", "  0.000000E+00")},
-      {-1.0, Outcome::ASK, -89, kTooFew},
+      {1.0, Outcome::Go, 90, {}},
+      {0.5, Outcome::Go, 180, {}},
+      {0.4, Outcome::Ask, 225, tooMany("  225", "  0.400000E+00")},
+      {0.0, Outcome::Ask, 1000, tooMany(" 1000", "  0.000000E+00")},
+      {-1.0, Outcome::Ask, -89, kTooFew},
   };
   for (const Case& c : cases) {
     fresh();
@@ -565,7 +565,7 @@ TEST_F(PutsinTest, FarFieldAngleCount) {
     EXPECT_EQ(PUTSIN(st), c.outcome);
     EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
     EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.dtheta);
-    EXPECT_EQ(st.NOTES.lines, c.notes);
+    EXPECT_EQ(st.notes.lines, c.notes);
     EXPECT_EQ(st.KASETS_MOD.KDOF, 2);
     EXPECT_EQ(st.KASETS_MOD.KOUF, 3);
     EXPECT_EQ(st.STRUCT_MOD.LM, 3);
@@ -579,12 +579,12 @@ TEST_F(PutsinTest, FarFieldAngleCount) {
   st.QEFFIR_MOD.KOUFY = 1;
   st.KASETS_MOD.KDOF = 1;
   st.FOURTR_MOD.DTHETA = 0.0;
-  EXPECT_EQ(PUTSIN(st), Outcome::GO);
+  EXPECT_EQ(PUTSIN(st), Outcome::Go);
   EXPECT_EQ(st.FOURTR_MOD.NTHETA, 0);
   EXPECT_EQ(st.QEFFIR_MOD.KDOFY, 2);
   EXPECT_EQ(st.QEFFIR_MOD.KOUFY, 3);
   EXPECT_EQ(st.KASETS_MOD.KDOF, 1);
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
 }
 
@@ -600,24 +600,24 @@ TEST_F(PutsinTest, FarFieldLimitOfANewStep) {
     Lines notes;
   };
   const Case cases[] = {
-      {1.0, 1000, Outcome::GO, 90, {}},
-      {0.5, 1000, Outcome::GO, 180, {}},
-      {90.0 / 181.0, 1000, Outcome::ASK, 181, tooMany("  181", "  0.497238E+00")},
-      {100.0, 1000, Outcome::GO, 0, {}},
-      {-1.0, 1000, Outcome::ASK, -89, kTooFew},
-      {0.0, 1000, Outcome::ASK, 1000, tooMany(" 1000", "  0.000000E+00")},
-      {0.0, 36, Outcome::GO, 36, {}},
-      {1.0E-12, 1000, Outcome::ASK, 1000000000, tooMany("*****", "  0.100000E-11")},
+      {1.0, 1000, Outcome::Go, 90, {}},
+      {0.5, 1000, Outcome::Go, 180, {}},
+      {90.0 / 181.0, 1000, Outcome::Ask, 181, tooMany("  181", "  0.497238E+00")},
+      {100.0, 1000, Outcome::Go, 0, {}},
+      {-1.0, 1000, Outcome::Ask, -89, kTooFew},
+      {0.0, 1000, Outcome::Ask, 1000, tooMany(" 1000", "  0.000000E+00")},
+      {0.0, 36, Outcome::Go, 36, {}},
+      {1.0E-12, 1000, Outcome::Ask, 1000000000, tooMany("*****", "  0.100000E-11")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dtheta << " after " << c.before);
-    st.NOTES = Notes{};
+    st.notes = Notes{};
     st.FOURTR_MOD.DTHETA = c.dtheta;
     st.FOURTR_MOD.NTHETA = c.before;
     EXPECT_EQ(ffLimit(st), c.outcome);
     EXPECT_EQ(st.FOURTR_MOD.NTHETA, c.ntheta);
     EXPECT_EQ(st.FOURTR_MOD.DTHETA, c.dtheta);
-    EXPECT_EQ(st.NOTES.lines, c.notes);
+    EXPECT_EQ(st.notes.lines, c.notes);
   }
   EXPECT_EQ(output(), "");
 }

@@ -540,7 +540,7 @@ TEST_F(EigeqfTrace, WritesTheTrialPointAndTheResiduals) {
                 "1.00000.  PHR=   0.00000PI  MM= 1",
                 "        SM=  ( 0.2500E+01,-0.7500E+00) ( 0.1500E+01,-0.1250E+01) ( 0.1500E+01,"
                 "-0.1250E+01) ( 0.2500E+01,-0.7500E+00)"}));
-  EXPECT_TRUE(st.NOTES.empty());
+  EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
 }
 
@@ -555,12 +555,12 @@ TEST_F(EigeqfTrace, StaysSilentBelowItsLevelAndLeavesANoteInTwoD) {
                      {0, 1, 2, {"LEAVING EIGEQF"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.koue << " " << c.modout << " " << c.lxyopt);
-    st.NOTES = {};
+    st.notes = {};
     st.KASETS_MOD.KOUE = c.koue;
     st.FILEFLAG_MOD.MODOUT = c.modout;
     st.QEFFIR_MOD.LXYOPT = c.lxyopt;
     EIGEQF(st, {12.5, 0.0}, 1);
-    EXPECT_EQ(st.NOTES.lines, c.notes);
+    EXPECT_EQ(st.notes.lines, c.notes);
   }
   EXPECT_TRUE(report().empty());
   EXPECT_EQ(output(), "");

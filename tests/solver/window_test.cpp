@@ -139,7 +139,7 @@ class Window : public t98::WithState<SolverRecord> {
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
   bool notesHave(const std::string& part) const {
-    const auto& l = st.NOTES.lines;
+    const auto& l = st.notes.lines;
     return std::any_of(l.begin(), l.end(),
                        [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
@@ -170,8 +170,8 @@ class Window : public t98::WithState<SolverRecord> {
   void run(int MN) {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.KGSS = 5;
-    ASSERT_EQ(PUTSIN(st), Outcome::GO);
-    EXPECT_EQ(searchWindow(st), Outcome::GO);
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
+    EXPECT_EQ(searchWindow(st), Outcome::Go);
   }
   Complex z0(int M) const { return st.CZECOM_MOD.Z0[static_cast<std::size_t>(M)]; }
   int kr(int M) const { return st.CZECOM_MOD.KR[static_cast<std::size_t>(M)]; }
@@ -179,7 +179,7 @@ class Window : public t98::WithState<SolverRecord> {
     EXPECT_EQ(st.CZECOM_MOD.NT, st.KASETS_MOD.MN);
     for (int M = first; M <= st.KASETS_MOD.MN; ++M) {
       SCOPED_TRACE(testing::Message() << "slot " << M);
-      EXPECT_EQ(kr(M), KM_NOMODE);
+      EXPECT_EQ(kr(M), kNoMode);
       EXPECT_EQ(z0(M), Complex{});
     }
   }
@@ -201,8 +201,8 @@ TEST_F(Window, FindsThePublishedLeakyModesOfTheFiveLayerGuide) {
   openReport();
   window(1.5, 2.2, -0.02, 0.15);
   run(5);
-  EXPECT_TRUE(st.NOTES.empty());
-  ASSERT_EQ(st.MODSET_MOD.NGM, 3);
+  EXPECT_TRUE(st.notes.empty());
+  ASSERT_EQ(st.MODSET_MOD.guidedModes, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "slot " << M << " QZ " << z0(M));
     EXPECT_GE(kr(M), 5);
@@ -248,8 +248,8 @@ TEST_F(Window, AWindowWithoutAZeroCountsNoneAndLeavesEverySlotEmpty) {
     window(c.r0, c.r1, c.i0, c.i1);
     ASSERT_FALSE(thin[0].real() >= c.r0 && thin[0].real() <= c.r1 && 0.0 >= c.i0 && 0.0 <= c.i1);
     run(3);
-    EXPECT_TRUE(st.NOTES.empty());
-    EXPECT_EQ(st.MODSET_MOD.NGM, 0);
+    EXPECT_TRUE(st.notes.empty());
+    EXPECT_EQ(st.MODSET_MOD.guidedModes, 0);
     expectEmptyFrom(1);
   }
 }
@@ -258,7 +258,7 @@ TEST_F(Window, AWindowWithoutAZeroCountsNoneAndLeavesEverySlotEmpty) {
 // an open bounding layer (inside or on the edge); crossed by the branch
 // cut that runs from QN along VPB**2 (straight up for APB = 0.25, to the
 // right for APB = 0). The message names the layer; every slot is empty,
-// NGM = -1 (not counted), and the run goes on.
+// guidedModes = -1 (not counted), and the run goes on.
 TEST_F(Window, RefusesAWindowItCannotCountIn) {
   struct {
     const char* name;
@@ -287,10 +287,10 @@ TEST_F(Window, RefusesAWindowItCannotCountIn) {
     window(c.r0, c.r1, c.i0, c.i1);
     run(4);
     for (const char* part : {c.message, c.layer}) {
-      EXPECT_TRUE(notesHave(part)) << (st.NOTES.empty() ? "" : st.NOTES.lines.back());
+      EXPECT_TRUE(notesHave(part)) << (st.notes.empty() ? "" : st.notes.lines.back());
       EXPECT_TRUE(reportHas(part));
     }
-    EXPECT_EQ(st.MODSET_MOD.NGM, -1);
+    EXPECT_EQ(st.MODSET_MOD.guidedModes, -1);
     expectEmptyFrom(1);
   }
 }
@@ -307,9 +307,9 @@ TEST_F(Window, ARootOnTheEdgeIsReportedAndNothingCounted) {
   run(2);
   const char* message =
       "ZEROS IN THE WINDOW NOT COUNTED: PHASE OF THE EIGEN-CONDITION NOT RESOLVED";
-  EXPECT_TRUE(notesHave(message)) << testing::PrintToString(st.NOTES.lines);
+  EXPECT_TRUE(notesHave(message)) << testing::PrintToString(st.notes.lines);
   EXPECT_TRUE(reportHas(message));
-  EXPECT_EQ(st.MODSET_MOD.NGM, -1);
+  EXPECT_EQ(st.MODSET_MOD.guidedModes, -1);
   expectEmptyFrom(1);
 }
 
@@ -346,8 +346,8 @@ TEST_F(Window, CountsAndFindsTheClosedFormModesOfSlabs) {
     slab(c.guide);
     window(c.r0, c.r1, c.i0, c.i1);
     run(c.MN);
-    EXPECT_TRUE(st.NOTES.empty());
-    ASSERT_EQ(st.MODSET_MOD.NGM, static_cast<int>(inside.size()));
+    EXPECT_TRUE(st.notes.empty());
+    ASSERT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(inside.size()));
     for (std::size_t m = 0; m < inside.size(); ++m) {
       const int M = static_cast<int>(m) + 1;
       SCOPED_TRACE(testing::Message() << "slot " << M << " QZ " << z0(M));
@@ -369,8 +369,8 @@ TEST_F(Window, CutsACellOffTheMiddleWhenTheMiddleRunsThroughTheRoots) {
   slab(thick);
   window(11.9, 12.9, -0.6, 0.6);
   run(4);
-  EXPECT_TRUE(st.NOTES.empty());
-  ASSERT_EQ(st.MODSET_MOD.NGM, 3);
+  EXPECT_TRUE(st.notes.empty());
+  ASSERT_EQ(st.MODSET_MOD.guidedModes, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "slot " << M);
     EXPECT_GE(kr(M), 5);
@@ -381,7 +381,7 @@ TEST_F(Window, CutsACellOffTheMiddleWhenTheMiddleRunsThroughTheRoots) {
 }
 
 // More zeros than slots: the MN of largest Re QZ are kept and the report
-// says so; NGM is the full count. The 10 um slab guides 28 modes, whose
+// says so; guidedModes is the full count. The 10 um slab guides 28 modes, whose
 // fields turn many times along the window's edge.
 TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
   struct {
@@ -409,7 +409,7 @@ TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
     openReport();
     window(c.r0, 13.0, -0.1, 0.1);
     run(c.MN);
-    EXPECT_EQ(st.MODSET_MOD.NGM, static_cast<int>(modes.size()));
+    EXPECT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(modes.size()));
     for (int M = 1; M <= c.MN; ++M) {
       SCOPED_TRACE(testing::Message() << "slot " << M);
       EXPECT_GE(kr(M), 5);
@@ -428,9 +428,9 @@ TEST_F(Window, SearchWithKgss5ReportsTheLeakyModesOfTheWindow) {
   window(1.5, 2.2, -0.02, 0.15);
   st.KASETS_MOD.MN = 4;
   st.KASETS_MOD.KGSS = 5;
-  ASSERT_EQ(PUTSIN(st), Outcome::GO);
-  ASSERT_EQ(SEARCH(st), Outcome::GO);
-  EXPECT_EQ(st.MODSET_MOD.NGM, 3);
+  ASSERT_EQ(PUTSIN(st), Outcome::Go);
+  ASSERT_EQ(SEARCH(st), Outcome::Go);
+  EXPECT_EQ(st.MODSET_MOD.guidedModes, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "mode " << M);
     const Complex ne = fiveLayerRoot(kLeaky[M - 1]);
@@ -438,7 +438,7 @@ TEST_F(Window, SearchWithKgss5ReportsTheLeakyModesOfTheWindow) {
     EXPECT_LT(std::abs(qzm - ne * ne), kClosed * std::abs(ne * ne));
     EXPECT_GE(st.MODSET_MOD.KM[static_cast<std::size_t>(M)], 5);
   }
-  EXPECT_EQ(st.MODSET_MOD.KM[4], KM_NOMODE);
+  EXPECT_EQ(st.MODSET_MOD.KM[4], kNoMode);
 }
 
 }  // namespace
