@@ -8,9 +8,9 @@
 #include "common/text.h"
 #include "deck/caserec.h"
 
-// Reads the deck file named deck (and, when the editor left one, the continuation
-// deck "TEMP_LUNII"). Faults the front ends report come back in
-// NERR/ERRMES with their place in the error pair, warnings in warnings;
+// Reads the deck file named deck (and, when the editor left one, the
+// continuation deck "TEMP_LUNII"). Faults the front ends report come back
+// in NERR/ERRMES with their place in the error pair, warnings in warnings;
 // an unopenable deck, an outdated card and the scanner's faults are
 // reported here and end the program.
 void RDNPT(CaseRecord& st, const Text72& deck);

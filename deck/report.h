@@ -12,7 +12,7 @@
 
 // An ALPERC card of older decks: name is the keyword as written.
 std::vector<std::string> outdatedCard(std::string_view name);
-// A number of the deck name that runs past column 71 (kValuLong): the
+// A number in the deck named name that runs past column 71 (kValuLong): the
 // sign of a line cut at 72 columns.
 std::vector<std::string> lineLong(const Text72& name);
 // A keyword longer than ten characters: first is its first ten.

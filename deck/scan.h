@@ -36,8 +36,8 @@ bool readDeckLine(std::FILE* f, Text72& line);
 // layer cards at every Z point without reading the file again.
 using DeckText = std::vector<std::string>;
 
-// Reads every line of the file deck into text; false when the file cannot
-// be opened.
+// Reads every line of the file named deck into text; false when the file
+// cannot be opened.
 bool readDeckText(const Text72& deck, DeckText& text);
 
 // A deck file as the card readers walk it, with the place of the line

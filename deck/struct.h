@@ -32,13 +32,13 @@
 #include "deck/caserec.h"
 #include "deck/scan.h"
 
-// One pass over the deck file deck (opened and closed here): every LAYER
+// One pass over the deck file named deck (opened and closed here): every LAYER
 // card, wherever it stands, END included, is applied to the layer arrays.
 // LC is the number of the layer the first unnumbered card describes; on
 // return it is the number of the last layer described, or LN when the file
-// holds no LAYER card. first is 1 on the read of a deck and 0 on the
-// re-reads of the Z sweep (only the first may set LGRAD). LBQW starts each
-// pass at 1. text, when given, holds the deck's lines (readDeckText) and is
+// holds no LAYER card. The flag first is 1 on the read of a deck and 0 on
+// the re-reads of the Z sweep (only the first may set LGRAD). LBQW starts
+// each pass at 1. When given, text holds the deck's lines (readDeckText),
 // read in place of the file. Faults: NERR -2 with ERRMES
 // "INPUT ERROR:  LAYER " + keyword, the pass ending there; the ALPERC
 // keyword and an unopenable file are reported on the console and end the

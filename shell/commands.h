@@ -4,10 +4,10 @@
 
 #include "shell/session.h"
 
-// Reads deck from the defaults, whatever the session read or evaluated
-// before: the case and solver records are reset first, keeping only the
-// session's settings (active files, CRICKET, EXACT) and a continuation
-// deck the editor left. Faults come back as RDNPT leaves them, but for
+// Reads the deck named deck from the defaults, whatever the session read
+// or evaluated before: the case and solver records are reset first,
+// keeping only the session's settings (active files, CRICKET, EXACT) and a
+// continuation deck the editor left. Faults come back as RDNPT leaves them, but for
 // one that ends the program (a line cut at column 72, a keyword over ten
 // characters, an outdated card, a deck that cannot be opened): its report
 // and place are shown, automatic mode is set back to manual, and the

@@ -22,7 +22,7 @@ inline constexpr int kOlapMaxPt = 1280;
 // Least number of steps of the common grid of the overlap integral; a
 // file with more points gets a grid of as many steps as it has points.
 inline constexpr int kOlapGrid = 500;
-inline constexpr int kOlapMaxCmp = 20;   // comparison files per call
+inline constexpr int kOlapMaxCmp = 20;  // comparison files per call
 
 // IER of SPLINE and SPLINT.
 inline constexpr int kSplTooMany = 129;    // more than kOlapMaxPt points
