@@ -72,8 +72,9 @@ Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const Ord
   m.qz = r.QZ;
   MatsysRecord M(g.S.LM);
   SYSMAT(g.S, g.B, M, Complex{}, g.S.KCC, 0);
-  SYSMAT(g.S, g.B, M, r.QZ, g.S.KCC, 5);
-  m.neff = M.WZ;
+  SYSMAT(g.S, g.B, M, r.QZ, g.S.KCC, 2);  // the phase sums
+  // sqrt(QZ) as SYSMAT's level 5 takes it: a zero imaginary part is +0.
+  m.neff = std::sqrt(r.QZ.imag() == 0.0 ? Complex(r.QZ.real(), 0.0) : r.QZ);
   m.phm = Complex(M.PHR.real() / std::numbers::pi, M.PHI.imag() / std::numbers::ln10);
   if (m.converged) {
     m.lossPerCm = modalLossPerCm(m.neff, g.S.WVL);
@@ -156,7 +157,7 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
   const Guide& g = *guide;
   KasetsRecord K;
   const int count = options.modes > 0 ? options.modes : -1;
-  AllModesResult r = allModes(g.S, g.B, K, 0, count, nullptr);
+  AllModesResult r = allModes(g.S, g.B, K, 0, count, nullptr, false);
   if (!r.plan.open)
     throw EvaluationError(
         "stack: every guided mode needs open boundaries (kbc1, kbc2 <= 1) and a finite layer "

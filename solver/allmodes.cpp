@@ -13,11 +13,21 @@
 // cladding the field has a zero when it overshoots the decaying condition
 // p y' = -p gamma y. Counting is exact, so bisection on the count can
 // neither miss a mode nor take one twice, however close two modes lie.
+//
+// The count isolates every mode wanted in an interval of its own (one
+// bisection tree shared by all of them); inside it the mode is the one
+// zero of the Wronskian of the field decaying from the top and the field
+// decaying from the bottom, both carried to the interface where the mode
+// lives, which Brent's method finds to two roundings of Q. Matching there,
+// rather than at the far cladding, keeps the function smooth: a field
+// shot from one side only meets the other cladding as a step function of
+// Q once thick evanescent layers lie between.
 #include "solver/allmodes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -126,52 +136,179 @@ int count(const Lossless& s, double Q, double* cont) {
   return static_cast<int>(std::min<long long>(Z + (phi > 0.75 * kPi ? 1 : 0), 1000000));
 }
 
-// The root of order m of the lossless stack in (a, b), where the phase
-// rises through (m + 3/4) pi as Q falls: regula falsi on the phase with the
-// Illinois weighting, and a bisection whenever the bracket fails to halve.
-double order(const Lossless& s, int m, double a, double b) {
-  const double target = (m + 0.75) * kPi;
-  double ca = 0.0, cb = 0.0;
-  count(s, a, &ca);
-  count(s, b, &cb);
-  double fa = ca - target, fb = cb - target;  // fa > 0 > fb
-  int side = 0;
-  for (int i = 0; i < 200; ++i) {
-    const double width = b - a;
-    double q = (a * fb - b * fa) / (fb - fa);
-    if (!(q > a && q < b)) q = 0.5 * (a + b);
-    if (q <= a || q >= b) break;  // a and b adjacent doubles
-    double cq = 0.0;
-    count(s, q, &cq);
-    const double fq = cq - target;
-    if (fq == 0.0) return q;
-    if (fq > 0.0) {
-      a = q;
-      fa = fq;
-      if (side == 1) fb *= 0.5;
-      side = 1;
-    } else {
-      b = q;
-      fb = fq;
-      if (side == -1) fa *= 0.5;
-      side = -1;
-    }
-    if (b - a > 0.5 * width) {  // slow: bisect once
-      const double h = 0.5 * (a + b);
-      if (h <= a || h >= b) break;
-      double ch = 0.0;
-      count(s, h, &ch);
-      if (ch - target > 0.0) {
-        a = h;
-        fa = ch - target;
-      } else {
-        b = h;
-        fb = ch - target;
+// The field of the lossless stack at Q that decays into one cladding,
+// carried from that cladding to the interface `to`: from the top
+// (down = true, interfaces L1..to) or from the bottom (interfaces
+// L2..to, the coordinate reversed). (y, w) is the field and p y' at the
+// interface, rescaled as it goes (only its direction counts). GROWN, when
+// given, receives at every interface passed the log of the field's growth
+// from the cladding.
+void shoot(const Lossless& s, double Q, bool down, int to, double& y, double& w,
+           std::vector<double>* grown = nullptr) {
+  const int L3 = s.L2 + 1;
+  const int start = down ? s.L1 : L3;
+  const double g0 = std::sqrt(std::max(Q - s.QN[at(start)], 0.0));
+  y = 1.0;
+  w = s.P[at(start)] * g0;  // p y' of exp(gamma u) toward the stack
+  double logs = 0.0;
+  const int first = down ? s.L1 + 1 : s.L2, last = down ? to : to + 1, step = down ? 1 : -1;
+  for (int L = first; down ? L <= last : L >= last; L += step) {
+    const double a = s.QN[at(L)] - Q, p = s.P[at(L)], d = s.D[at(L)];
+    if (a > 0.0) {
+      const double k = std::sqrt(a), c = std::cos(k * d), sn = std::sin(k * d);
+      const double y1 = y * c + w / (p * k) * sn;
+      w = -p * k * y * sn + w * c;
+      y = y1;
+    } else if (a < 0.0) {
+      const double g = std::sqrt(-a), s0 = w / (p * g), gd = g * d;
+      double y1, s1;
+      if (gd < 20.0) {
+        const double ch = std::cosh(gd), sh = std::sinh(gd);
+        y1 = y * ch + s0 * sh;
+        s1 = y * sh + s0 * ch;
+      } else {  // the factor exp(gd)/2 taken out
+        const double e = std::exp(-2.0 * gd);
+        y1 = (y + s0) + e * (y - s0);
+        s1 = (y + s0) - e * (y - s0);
+        logs += gd - std::numbers::ln2;
       }
-      side = 0;
+      y = y1;
+      w = p * g * s1;
+    } else {
+      y += w / p * d;
     }
+    const double m = std::max(std::fabs(y), std::fabs(w));
+    if (m > 0.0 && std::isfinite(m)) {
+      y /= m;
+      w /= m;
+      if (grown) logs += std::log(m);
+    }
+    if (grown) (*grown)[at(down ? L : L - 1)] = logs;
   }
-  return 0.5 * (a + b);
+}
+
+// The Wronskian of the two decaying fields at interface j, both scaled to
+// unit size: zero exactly where they are one field, a mode, and a smooth
+// function of Q (the shots from the two sides meet where the mode lives,
+// so neither carries an exponentially small part of the other).
+double wronskian(const Lossless& s, double Q, int j) {
+  double y1, w1, y2, w2;
+  shoot(s, Q, true, j, y1, w1);
+  shoot(s, Q, false, j, y2, w2);
+  // w2 is p y' in the reversed coordinate.
+  return (y1 * w2 + y2 * w1) / (std::hypot(y1, w1) * std::hypot(y2, w2));
+}
+
+// The interface where the mode of an interval lives, at Q: where the field
+// decaying from the top and that decaying from the bottom have grown most
+// together.
+int meeting(const Lossless& s, double Q) {
+  std::vector<double> top(s.QN.size(), 0.0), bottom(s.QN.size(), 0.0);
+  double y, w;
+  shoot(s, Q, true, s.L2, y, w, &top);
+  shoot(s, Q, false, s.L1, y, w, &bottom);
+  int best = s.L1;
+  for (int j = s.L1; j <= s.L2; ++j)
+    if (top[at(j)] + bottom[at(j)] > top[at(best)] + bottom[at(best)]) best = j;
+  return best;
+}
+
+// The root of the lossless stack in (a, b), an interval that holds one
+// mode alone (its ends count m + 1 and m): Brent's method on the
+// Wronskian of the two decaying fields where the mode lives, which changes
+// sign at the mode only (inverse quadratic or secant steps inside the
+// bracket, a bisection when they would not shrink it fast enough), until
+// the bracket is two roundings of Q wide. Steps of at least that size
+// toward the far end close the bracket from both sides: the root comes in
+// about ten evaluations. (A field shot from one cladding alone would meet
+// the other as a step function of Q wherever thick evanescent layers lie
+// between the mode and that cladding.)
+double order(const Lossless& s, double a, double b) {
+  constexpr double kEps = std::numeric_limits<double>::epsilon();
+  const int j = meeting(s, 0.5 * (a + b));
+  const auto f = [&](double Q) { return wronskian(s, Q, j); };
+  double fa = f(a), fb = f(b);
+  double c = a, fc = fa, d = b - a, e = d;
+  for (int i = 0; i < 200; ++i) {
+    if ((fb > 0.0) == (fc > 0.0)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {  // b the better end
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const double tol = 2.0 * kEps * std::fabs(b), half = 0.5 * (c - b);
+    if (std::fabs(half) <= tol || fb == 0.0) return b;
+    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+      double p, q;
+      const double t = fb / fa;
+      if (a == c) {  // secant
+        p = 2.0 * half * t;
+        q = 1.0 - t;
+      } else {  // inverse quadratic through a, b, c
+        const double u = fa / fc, v = fb / fc;
+        p = t * (2.0 * half * u * (u - v) - (b - a) * (v - 1.0));
+        q = (u - 1.0) * (v - 1.0) * (t - 1.0);
+      }
+      if (p > 0.0) q = -q;
+      else p = -p;
+      if (2.0 * p < std::min(3.0 * half * q - std::fabs(tol * q), std::fabs(e * q))) {
+        e = d;
+        d = p / q;
+      } else {
+        d = e = half;
+      }
+    } else {
+      d = e = half;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol ? d : std::copysign(tol, half);
+    fb = f(b);
+  }
+  return b;
+}
+
+// The lossless roots of the orders lowest..last of the NGM modes between
+// floor and top (q[m], 0 for the other orders). The count isolates each
+// order in an interval of its own, by bisections that the orders share
+// (an interval whose ends count m + 1 and m holds the root of order m
+// alone), and the phase finds it there (order()): a few counts an order
+// rather than the bisection of the whole range for every one.
+std::vector<double> losslessRoots(const Lossless& s, int lowest, int last, double floor, double top,
+                                  int NGM) {
+  std::vector<double> q(at(std::max(NGM, 0)), 0.0);
+  struct Span {
+    double a, b;
+    int ca, cb;  // the counts at a and b: orders cb..ca-1 lie between
+  };
+  std::vector<Span> work{{floor, top, NGM, 0}};
+  while (!work.empty()) {
+    const Span sp = work.back();
+    work.pop_back();
+    // No order wanted here (or none at all: the count is monotone, but
+    // rounding may let two neighbouring counts disagree by one).
+    if (sp.ca <= sp.cb || sp.ca - 1 < lowest || sp.cb > last) continue;
+    if (sp.ca - sp.cb == 1) {
+      q[at(sp.cb)] = order(s, sp.a, sp.b);
+      continue;
+    }
+    const double mid = 0.5 * (sp.a + sp.b);
+    if (mid <= sp.a || mid >= sp.b) {  // roots within one rounding of each other
+      for (int m = std::max(sp.cb, lowest); m <= std::min(sp.ca - 1, last); ++m) q[at(m)] = mid;
+      continue;
+    }
+    const int cm = std::clamp(count(s, mid, nullptr), sp.cb, sp.ca);
+    work.push_back({sp.a, mid, sp.ca, cm});
+    work.push_back({mid, sp.b, cm, sp.cb});
+  }
+  return q;
 }
 
 // The structure with its imaginary parts (of PE, PM, KF and KC) scaled by
@@ -269,7 +406,7 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
 }
 
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT) {
+                        int first, int count, std::FILE* OT, bool polish) {
   AllModesResult res;
   res.plan = planAllModes(S, B);
   const AllModesPlan& p = res.plan;
@@ -286,8 +423,7 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   // bound how far a refined root may move.
   const int lowest = std::max(first - 1, 0);
   const int last = std::min(first + count, NGM - 1);
-  std::vector<double> q(at(std::max(NGM, 0)), 0.0);
-  for (int m = lowest; m <= last; ++m) q[at(m)] = order(s, m, floor, hi);
+  const std::vector<double> q = losslessRoots(s, lowest, last, floor, hi, NGM);
 
   Refiner refine{B, K, MatsysRecord(S.LM), EigeqfRecord{}, res.notes};
   SYSMAT(S, B, refine.M, Complex{}, S.KCC, 0);
@@ -303,7 +439,9 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
     const double down = m + 1 < NGM && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
     const double gap = std::min(up - qm, qm - down);
     Refined r;
-    if (!p.lossy) {
+    if (!p.lossy && !polish) {
+      r = {Complex(qm, 0.0), 7, 0};
+    } else if (!p.lossy) {
       r = refine(S, slot, Complex(qm, 0.0), 7, OT);
       // The count brackets the root more tightly than the root finder's
       // tolerance can: a result beyond the neighbours' half-way points (a

@@ -54,8 +54,12 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B);
 // as slots 1, 2, ... for the eigen-condition. The root finder's and the
 // eigen-condition's traces go to OT when it is not null. Takes any number
 // of layers; its workspace is its own.
+// polish: a lossless structure's roots also go through the root finder
+// on the eigen-condition (the deck's run, whose report shows it); without,
+// they are the roots the count isolates and the shots from both claddings
+// find, to two roundings of QZ, with status 7 and no iteration.
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT);
+                        int first, int count, std::FILE* OT, bool polish = true);
 
 // The count of guided modes of the lossless counterpart of S (see
 // MODECOUNT below) above Q.
