@@ -32,8 +32,8 @@ namespace {
 // TE modes, QZ near 12.171, 11.806, 11.226 and 10.510. MN modes are
 // wanted; PUTSIN sets the structure record up. The lossless variant drops
 // every loss.
-enum class Plots { NONE, NEAR, NEAR_FAR };  // field plots asked for
-void stack(State& st, int LN, int MN, Plots plots = Plots::NONE, bool lossless = false) {
+enum class Plots { none, near, nearFar };  // field plots asked for
+void stack(State& st, int LN, int MN, Plots plots = Plots::none, bool lossless = false) {
   st.reset();
   LaycomRecord& c = st.LAYCOM_MOD;
   QeffirRecord& q = st.QEFFIR_MOD;
@@ -51,8 +51,8 @@ void stack(State& st, int LN, int MN, Plots plots = Plots::NONE, bool lossless =
   }
   // The near field, or the near and far field to 90 degrees in steps of 1:
   // PUTSIN turns the field sampling on for them.
-  if (plots != Plots::NONE) st.PLOT_MOD.NFPLT = 1;
-  if (plots == Plots::NEAR_FAR) {
+  if (plots != Plots::none) st.PLOT_MOD.NFPLT = 1;
+  if (plots == Plots::nearFar) {
     st.PLOT_MOD.IFFPLT = 1;
     st.FOURTR_MOD.THETAX = 90.0;
     st.FOURTR_MOD.DTHETA = 1.0;
@@ -128,7 +128,7 @@ void fundamental(State& st, Plots plots) {
 
 // FIELDS for the fundamental of the 10-layer stack: interface fields and
 // the field sampled across the stack, handed to FTFELD for the near field
-// and, with NEAR_FAR, the far field at 181 angles.
+// and, with Plots::nearFar, the far field at 181 angles.
 void fieldsBench(benchmark::State& state, Plots plots) {
   auto owned = std::make_unique<State>();
   State& st = *owned;
@@ -141,8 +141,8 @@ void fieldsBench(benchmark::State& state, Plots plots) {
   state.counters["points"] = st.FIELD_MOD.ICNT;
   state.counters["converged"] = st.MODSET_MOD.KM[1] >= 5 ? 1 : 0;
 }
-void BM_FieldsFarField(benchmark::State& state) { fieldsBench(state, Plots::NEAR_FAR); }
-void BM_FieldsNear(benchmark::State& state) { fieldsBench(state, Plots::NEAR); }
+void BM_FieldsFarField(benchmark::State& state) { fieldsBench(state, Plots::nearFar); }
+void BM_FieldsNear(benchmark::State& state) { fieldsBench(state, Plots::near); }
 BENCHMARK(BM_FieldsFarField)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldsNear)->Unit(benchmark::kMicrosecond);
 
@@ -153,7 +153,7 @@ BENCHMARK(BM_FieldsNear)->Unit(benchmark::kMicrosecond);
 void BM_FarField(benchmark::State& state) {
   auto owned = std::make_unique<State>();
   State& st = *owned;
-  fundamental(st, Plots::NEAR_FAR);
+  fundamental(st, Plots::nearFar);
   FIELDS(st);
   FieldRecord& f = st.FIELD_MOD;
   const int ICNT = f.ICNT;
@@ -200,7 +200,7 @@ void searchBench(benchmark::State& state, int KGSS, bool lossless) {
   const int MN = LN == 10 ? 4 : 10;
   auto owned = std::make_unique<State>();
   State& st = *owned;
-  stack(st, LN, MN, Plots::NONE, lossless);
+  stack(st, LN, MN, Plots::none, lossless);
   st.KASETS_MOD.KGSS = KGSS;
   st.KASETS_MOD.KEIF = 2;
   searchAlike(state, st);

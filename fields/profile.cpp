@@ -97,8 +97,8 @@ ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
   const std::size_t n = at(S.LM) + 1;
   P.FY.assign(n, Complex{});
   P.FZ.assign(n, Complex{});
-  P.LOGS.assign(n, 0.0);
-  P.POWER.assign(n, 0.0);
+  P.logScale.assign(n, 0.0);
+  P.power.assign(n, 0.0);
 
   // Interface vectors down the stack, rescaled as they grow or shrink.
   P.FY[at(P.L1)] = M.FY1;
@@ -108,7 +108,7 @@ ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
     Complex C, CL2, CL3;
     LAYMAT(S.TR[at(L)].real(), P.WX[at(L)], S.KCC, S.YN[at(L)], C, CL2, CL3);
     Complex y = C * fy + CL3 * fz, z = CL2 * fy + C * fz;
-    double logs = P.LOGS[at(L - 1)];
+    double logs = P.logScale[at(L - 1)];
     const double m = std::max(std::abs(y), std::abs(z));
     if (m > kRescale || (m > 0.0 && m < 1.0 / kRescale)) {
       y /= m;
@@ -117,37 +117,37 @@ ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
     }
     P.FY[at(L)] = y;
     P.FZ[at(L)] = z;
-    P.LOGS[at(L)] = logs;
+    P.logScale[at(L)] = logs;
   }
 
   // Powers of every layer, at the common scale of the largest interface.
-  P.LOGTOP = *std::max_element(P.LOGS.begin() + P.L1, P.LOGS.begin() + P.L2 + 1);
+  P.logTop = *std::max_element(P.logScale.begin() + P.L1, P.logScale.begin() + P.L2 + 1);
   const auto scale = [&P](int interface) {
-    return std::exp(2.0 * (P.LOGS[at(interface)] - P.LOGTOP));
+    return std::exp(2.0 * (P.logScale[at(interface)] - P.logTop));
   };
   const int L3 = P.L2 + 1;
-  P.POWER[at(P.L1)] = claddingPower(P.KO, P.KC, P.WX[at(P.L1)], P.FY[at(P.L1)]) * scale(P.L1);
+  P.power[at(P.L1)] = claddingPower(P.KO, P.KC, P.WX[at(P.L1)], P.FY[at(P.L1)]) * scale(P.L1);
   for (int L = P.L1 + 1; L <= P.L2; ++L)
-    P.POWER[at(L)] = layerPower(P.KO, P.KC, P.WX[at(L)], S.YN[at(L)], P.FY[at(L - 1)],
+    P.power[at(L)] = layerPower(P.KO, P.KC, P.WX[at(L)], S.YN[at(L)], P.FY[at(L - 1)],
                                 P.FZ[at(L - 1)], S.TL[at(L)]) *
                      scale(L - 1);
-  P.POWER[at(L3)] = claddingPower(P.KO, P.KC, P.WX[at(L3)], P.FY[at(P.L2)]) * scale(P.L2);
-  for (int L = P.L1; L <= L3; ++L) P.TOTAL += P.POWER[at(L)];
+  P.power[at(L3)] = claddingPower(P.KO, P.KC, P.WX[at(L3)], P.FY[at(P.L2)]) * scale(P.L2);
+  for (int L = P.L1; L <= L3; ++L) P.total += P.power[at(L)];
   return P;
 }
 
 std::vector<double> confinement(const ModeProfile& P) {
-  std::vector<double> g(P.POWER.size(), std::numeric_limits<double>::quiet_NaN());
-  if (!(P.TOTAL > 0.0) || !std::isfinite(P.TOTAL)) return g;
-  for (int L = P.L1; L <= P.L2 + 1; ++L) g[at(L)] = P.POWER[at(L)] / P.TOTAL;
+  std::vector<double> g(P.power.size(), std::numeric_limits<double>::quiet_NaN());
+  if (!(P.total > 0.0) || !std::isfinite(P.total)) return g;
+  for (int L = P.L1; L <= P.L2 + 1; ++L) g[at(L)] = P.power[at(L)] / P.total;
   return g;
 }
 
 std::vector<Complex> profileAt(const Structure& S, const ModeProfile& P,
                                const std::vector<double>& x) {
-  const bool unit = P.TOTAL > 0.0 && std::isfinite(P.TOTAL);
-  const double norm = unit ? 1.0 / std::sqrt(P.TOTAL) : 1.0;
-  const double logTop = unit ? P.LOGTOP : 0.0;
+  const bool unit = P.total > 0.0 && std::isfinite(P.total);
+  const double norm = unit ? 1.0 / std::sqrt(P.total) : 1.0;
+  const double logTop = unit ? P.logTop : 0.0;
   std::vector<Complex> out(x.size());
   const int L3 = P.L2 + 1;
   // The interfaces XL(L1..L2) in order: the layer of a position by bisection.
@@ -174,7 +174,7 @@ std::vector<Complex> profileAt(const Structure& S, const ModeProfile& P,
         layer == P.L1 || layer == L3
             ? P.FY[at(L)] * std::exp(Complex(0.0, 1.0) * P.KO * P.KC * P.WX[at(layer)] * std::abs(s))
             : carry(P.KO, P.KC, P.WX[at(layer)], S.YN[at(layer)], P.FY[at(L)], P.FZ[at(L)], s);
-    out[i] = f * (norm * std::exp(P.LOGS[at(L)] - logTop));
+    out[i] = f * (norm * std::exp(P.logScale[at(L)] - logTop));
   }
   return out;
 }

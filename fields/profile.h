@@ -25,13 +25,13 @@ struct ModeProfile {
   Complex QZ;                    // the mode
   std::vector<Complex> WX;       // transverse wave number per layer, [0] unused
   std::vector<Complex> FY, FZ;   // field vector at the interface below layer L, L = L1..L2
-  // The interface values are FY(L) * exp(LOGS(L)): kept scaled, so that a
+  // The interface values are FY(L) * exp(logScale(L)): kept scaled, so that a
   // field that grows by more than the range of a double across a deep
   // stack stays representable.
-  std::vector<double> LOGS;
-  std::vector<double> POWER;     // integral of |FY|**2 over layer L, um (scaled by exp(2*LOGTOP))
-  double LOGTOP = 0.0;           // the common scale of POWER
-  double TOTAL = 0.0;            // sum of POWER: infinite for a cladding field that does not decay
+  std::vector<double> logScale;
+  std::vector<double> power;    // integral of |FY|**2 over layer L, um (scaled by exp(2*logTop))
+  double logTop = 0.0;          // the common scale of power
+  double total = 0.0;           // sum of power: infinite for a cladding field that does not decay
   int L1 = 1, L2 = 1;
   double KO = 0.0;
   Complex KC;

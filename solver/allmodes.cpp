@@ -1,4 +1,4 @@
-// MODECOUNT and ALLMODES (see allmodes.h).
+// modeCount and allModes (see allmodes.h).
 //
 // In the lossless counterpart every layer L has a real QN(L) and a real
 // admittance factor p(L) = YN(L), and the transverse field y obeys, in the
@@ -275,20 +275,20 @@ double order(const Lossless& s, double a, double b) {
   return b;
 }
 
-// The lossless roots of the orders lowest..last of the NGM modes between
+// The lossless roots of the orders lowest..last of the guided modes between
 // floor and top (q[m], 0 for the other orders). The count isolates each
 // order in an interval of its own, by bisections that the orders share
 // (an interval whose ends count m + 1 and m holds the root of order m
 // alone), and the phase finds it there (order()): a few counts an order
 // rather than the bisection of the whole range for every one.
 std::vector<double> losslessRoots(const Lossless& s, int lowest, int last, double floor, double top,
-                                  int NGM) {
-  std::vector<double> q(at(std::max(NGM, 0)), 0.0);
+                                  int guided) {
+  std::vector<double> q(at(std::max(guided, 0)), 0.0);
   struct Span {
     double a, b;
     int ca, cb;  // the counts at a and b: orders cb..ca-1 lie between
   };
-  std::vector<Span> work{{floor, top, NGM, 0}};
+  std::vector<Span> work{{floor, top, guided, 0}};
   while (!work.empty()) {
     const Span sp = work.back();
     work.pop_back();
@@ -370,7 +370,7 @@ struct Refiner {
 
 }  // namespace
 
-void EMPTYSLOTS(SolverRecord& st, int first, int last) {
+void emptySlots(SolverRecord& st, int first, int last) {
   CzecomRecord& Z = st.CZECOM_MOD;
   for (int M = first; M <= last; ++M) {
     Z.Z0[at(M)] = Complex{};
@@ -379,12 +379,12 @@ void EMPTYSLOTS(SolverRecord& st, int first, int last) {
   }
 }
 
-int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* CONT) {
-  return count(lossless(S, B), Q, CONT);
+int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* cont) {
+  return count(lossless(S, B), Q, cont);
 }
 
-int MODECOUNT(const SolverRecord& st, double Q, double* CONT) {
-  return modeCount(st.STRUCT_MOD, st.BDYCON_MOD, Q, CONT);
+int modeCount(const SolverRecord& st, double Q, double* cont) {
+  return modeCount(st.STRUCT_MOD, st.BDYCON_MOD, Q, cont);
 }
 
 AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
@@ -401,7 +401,7 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
   for (int L = s.L1 + 1; L <= s.L2; ++L) p.hi = std::max(p.hi, s.QN[at(L)]);
   // Just above the claddings' QN, so that their fields still decay.
   const double floor = p.lo + 1.0E-14 * std::max(1.0, std::fabs(p.lo));
-  if (s.sturm) p.NGM = p.hi > floor ? count(s, floor, nullptr) : 0;
+  if (s.sturm) p.guided = p.hi > floor ? count(s, floor, nullptr) : 0;
   return p;
 }
 
@@ -411,8 +411,8 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   res.plan = planAllModes(S, B);
   const AllModesPlan& p = res.plan;
   if (!p.open || !p.sturm) return res;
-  const int NGM = p.NGM;
-  if (count < 0) count = std::max(NGM - first, 0);
+  const int guided = p.guided;
+  if (count < 0) count = std::max(guided - first, 0);
   res.roots.resize(at(count));
   for (int i = 0; i < count; ++i) res.roots[at(i)].order = first + i;
 
@@ -422,8 +422,8 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   // The lossless roots of the orders wanted and of their neighbours, which
   // bound how far a refined root may move.
   const int lowest = std::max(first - 1, 0);
-  const int last = std::min(first + count, NGM - 1);
-  const std::vector<double> q = losslessRoots(s, lowest, last, floor, hi, NGM);
+  const int last = std::min(first + count, guided - 1);
+  const std::vector<double> q = losslessRoots(s, lowest, last, floor, hi, guided);
 
   Refiner refine{B, K, MatsysRecord(S.LM), EigeqfRecord{}, res.notes};
   SYSMAT(S, B, refine.M, Complex{}, S.KCC, 0);
@@ -432,11 +432,11 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
 
   for (int i = 0; i < count; ++i) {
     const int slot = i + 1, m = first + i;
-    if (m < 0 || m >= NGM) continue;
+    if (m < 0 || m >= guided) continue;
     const double qm = q[at(m)];
     // Half-way to the neighbouring roots (or to the ends of the range).
     const double up = m > 0 ? 0.5 * (qm + q[at(m - 1)]) : hi;
-    const double down = m + 1 < NGM && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
+    const double down = m + 1 < guided && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
     const double gap = std::min(up - qm, qm - down);
     Refined r;
     if (!p.lossy && !polish) {
@@ -496,12 +496,12 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   return res;
 }
 
-Outcome ALLMODES(SolverRecord& st) {
+Outcome allModes(SolverRecord& st) {
   const KasetsRecord& K = st.KASETS_MOD;
   const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
   ModsetRecord& modset = st.MODSET_MOD;
   CzecomRecord& Z = st.CZECOM_MOD;
-  EMPTYSLOTS(st, 1, K.MN);
+  emptySlots(st, 1, K.MN);
   Z.NT = K.MN;
   modset.guidedModes = 0;
 
@@ -520,7 +520,7 @@ Outcome ALLMODES(SolverRecord& st) {
                 .A("DOES NOT HOLD.  NO SEARCH MADE."));
     return Outcome::Go;
   }
-  modset.guidedModes = p.NGM;
+  modset.guidedModes = p.guided;
   if (p.lossy && LXYOPT <= 0)
     reportPut(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
   AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,

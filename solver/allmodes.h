@@ -15,14 +15,14 @@
 struct SolverRecord;
 
 // The guided range of a structure and whether the complete search can
-// count in it: written by planAllModes, read by allModes and the report of ALLMODES.
+// count in it: written by planAllModes, read by allModes and the report of allModes.
 struct AllModesPlan {
   bool open = false;     // both bounding layers open and a finite layer between them
   bool sturm = false;    // every admittance factor positive: the count is exact
   bool lossy = false;    // an imaginary part in PE, PM, KF or KC: continuation needed
   double lo = 0.0;       // largest Re QN of the claddings: guided modes lie above
   double hi = 0.0;       // largest Re QN of the stack: guided modes lie below
-  int NGM = 0;           // number of guided modes (when open and sturm)
+  int guided = 0;        // number of guided modes (when open and sturm)
 };
 
 // One order of the complete search: its root, status KM (5..7 converged,
@@ -62,8 +62,8 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
                         int first, int count, std::FILE* OT, bool polish = true);
 
 // The count of guided modes of the lossless counterpart of S (see
-// MODECOUNT below) above Q.
-int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* CONT = nullptr);
+// modeCount below) above Q.
+int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* cont = nullptr);
 
 // The count of guided modes of the lossless counterpart (every imaginary
 // part of PE, PM, KF and KC set to 0) whose Re QZ lies above Q, from the
@@ -71,15 +71,15 @@ int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* CONT 
 // zeros inside the finite layers and the one it has in the lower cladding
 // when it overshoots the decaying condition there. Exact for a stack whose
 // admittance factors YN are all positive (every TE stack; TM stacks
-// without a layer of negative permittivity). CONT, when given, receives
+// without a layer of negative permittivity). cont, when given, receives
 // the continuous phase PI*count + angle of the field at the lowest
 // interface, which rises through (m + 3/4)*PI at the mode of order m.
-int MODECOUNT(const SolverRecord& st, double Q, double* CONT = nullptr);
+int modeCount(const SolverRecord& st, double Q, double* cont = nullptr);
 
 // Slots first..last of the root finder's record left without a root:
 // Z0 = 0, status kNoMode, no iteration. The complete searches (KGSS 4
 // and 5) mark the orders or window places that hold no mode this way.
-void EMPTYSLOTS(SolverRecord& st, int first, int last);
+void emptySlots(SolverRecord& st, int first, int last);
 
 // Fills the root finder's record for the slots 1..MN of st: slot M holds
 // the mode of order M + MO (status 5..7 with its root, or kNoMode when
@@ -87,4 +87,4 @@ void EMPTYSLOTS(SolverRecord& st, int first, int last);
 // number of guided modes. Needs both bounding layers open (KBC1, KBC2 <= 1);
 // otherwise every slot is empty and the report says why. The report lines
 // go to the main report of st.
-Outcome ALLMODES(SolverRecord& st);
+Outcome allModes(SolverRecord& st);

@@ -489,7 +489,7 @@ Outcome SEARCH(SolverRecord& st) {
   modset.NK = K.MK;
   modset.NL = K.ML;
   if (K.KGSS == 4 || K.KGSS == 5) {
-    if (K.KGSS == 4) ALLMODES(st);
+    if (K.KGSS == 4) allModes(st);
     else searchWindow(st);
     results(st);
     return Outcome::Go;

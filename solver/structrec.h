@@ -1,6 +1,6 @@
 // The normalised structure record of the deck's run: the Structure that
 // PUTSIN builds from the case record once per case, with the tables sized
-// for the deck's 100 layers. Read by SYSMAT, EIGEQF, SEARCH, ALLMODES,
+// for the deck's 100 layers. Read by SYSMAT, EIGEQF, SEARCH, allModes,
 // searchWindow, FIELDS, FTFELD, FLDINT.
 #pragma once
 

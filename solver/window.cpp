@@ -425,7 +425,7 @@ Outcome searchWindow(SolverRecord& st) {
   const int MN = std::clamp(K.MN, 1, kModes);
   Z.NN = Z.NT = MN;
   st.MODSET_MOD.guidedModes = -1;
-  EMPTYSLOTS(st, 1, kModes);
+  emptySlots(st, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
   if (reportFile(st))
@@ -463,7 +463,7 @@ Outcome searchWindow(SolverRecord& st) {
     Z.KR[at(M)] = r.kr;
     Z.IT[at(M)] = r.it;
   }
-  EMPTYSLOTS(st, kept + 1, kModes);
+  emptySlots(st, kept + 1, kModes);
 
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));

@@ -98,11 +98,11 @@ TEST(Profile, LayerPowerEqualsTheIntegralOfTheSquaredField) {
       SCOPED_TRACE(L);
       // profileAt scales by the whole line's power (unit power, when it
       // exists): undo it to compare with the layer's own power.
-      const double unit = P.TOTAL > 0.0 && std::isfinite(P.TOTAL) ? P.TOTAL : 1.0;
+      const double unit = P.total > 0.0 && std::isfinite(P.total) ? P.total : 1.0;
       const double ref = simpson(b, P, b.S.XL[at(L - 1)], b.S.XL[at(L)], 20000) * unit;
       // Simpson's error on 40000 panels, even across the deep barrier's
       // growth by exp(2 * 31): about 1e-11.
-      EXPECT_NEAR(P.POWER[at(L)] / ref, 1.0, 1e-10);
+      EXPECT_NEAR(P.power[at(L)] / ref, 1.0, 1e-10);
     }
   }
 }
