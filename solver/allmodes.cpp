@@ -29,6 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "common/fmt.h"
@@ -345,8 +346,8 @@ struct Refined {
 struct Refiner {
   const BdyconRecord& B;
   const KasetsRecord& K;
-  MatsysRecord M;
-  EigeqfRecord E;
+  MatsysRecord& M;
+  EigeqfRecord& E;
   Notes& notes;
   long long evaluations = 0;
 
@@ -406,7 +407,8 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
 }
 
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT, bool polish) {
+                        int first, int count, std::FILE* OT, bool polish, MatsysRecord* M,
+                        EigeqfRecord* E) {
   AllModesResult res;
   res.plan = planAllModes(S, B);
   const AllModesPlan& p = res.plan;
@@ -425,8 +427,16 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   const int last = std::min(first + count, guided - 1);
   const std::vector<double> q = losslessRoots(s, lowest, last, floor, hi, guided);
 
-  Refiner refine{B, K, MatsysRecord(S.LM), EigeqfRecord{}, res.notes};
-  SYSMAT(S, B, refine.M, Complex{}, S.KCC, 0);
+  // A lent workspace was set up for S and B (PUTSIN's level 0); an own
+  // one is set up here.
+  std::optional<MatsysRecord> ownM;
+  std::optional<EigeqfRecord> ownE;
+  if (!M) {
+    M = &ownM.emplace(S.LM);
+    SYSMAT(S, B, *M, Complex{}, S.KCC, 0);
+  }
+  if (!E) E = &ownE.emplace();
+  Refiner refine{B, K, *M, *E, res.notes};
   Structure work;  // the structure at a fraction of its loss
   if (p.lossy) work = S;
 
@@ -524,7 +534,8 @@ Outcome allModes(SolverRecord& st) {
   if (p.lossy && LXYOPT <= 0)
     reportPut(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
   AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,
-                              LXYOPT <= 0 ? reportFile(st) : nullptr);
+                              LXYOPT <= 0 ? reportFile(st) : nullptr, true, &st.MATSYS_MOD,
+                              &st.EIGEQF_MOD);
   for (int M = 1; M <= K.MN; ++M) {
     const OrderRoot& o = r.roots[at(M - 1)];
     Z.Z0[at(M)] = o.QZ;

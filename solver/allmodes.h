@@ -10,6 +10,8 @@
 #include "common/complex.h"
 #include "common/notes.h"
 #include "deck/caserec.h"
+#include "solver/eigeqf.h"
+#include "solver/matsys.h"
 #include "solver/structure.h"
 
 struct SolverRecord;
@@ -57,9 +59,12 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B);
 // polish: a lossless structure's roots also go through the root finder
 // on the eigen-condition (the deck's run, whose report shows it); without,
 // they are the roots the count isolates and the shots from both claddings
-// find, to two roundings of QZ, with status 7 and no iteration.
+// find, to two roundings of QZ, with status 7 and no iteration. M and E:
+// the kernel's workspace, when the caller lends one (the deck's run lends
+// the state's, which keeps the last evaluation as before); else its own.
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT, bool polish = true);
+                        int first, int count, std::FILE* OT, bool polish = true,
+                        MatsysRecord* M = nullptr, EigeqfRecord* E = nullptr);
 
 // The count of guided modes of the lossless counterpart of S (see
 // modeCount below) above Q.

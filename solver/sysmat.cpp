@@ -112,50 +112,66 @@ void reset(const Structure& S, const BdyconRecord& B, MatsysRecord& M) {
   M.WX[0] = M.YX[0] = M.CL1[0] = M.YZ[0] = Complex{};
 }
 
+// The loops below work on local pointers and sums: the tables live on
+// the heap, and a store through a table could otherwise alias the record's
+// own members and force them back to memory at every layer.
+
 // Level 1: WX = sqrt(QN - QZ), YX = YN*WX of the finite layers. Only even
 // functions of WX are built from them, so the principal root serves.
 void waveNumbers(const Structure& S, MatsysRecord& M, Complex qz, int lo, int l2) {
+  const Complex *QN = S.QN.data(), *YN = S.YN.data();
+  Complex *WX = M.WX.data(), *YX = M.YX.data();
   for (int l = lo; l <= l2; ++l) {
-    M.WX[l] = psqrt(S.QN[l] - qz);
-    M.YX[l] = mul(S.YN[l], M.WX[l]);
+    const Complex wx = psqrt(QN[l] - qz);
+    WX[l] = wx;
+    YX[l] = mul(YN[l], wx);
   }
 }
 
 // Level 2: PH = TR*WX*KC and the phase sums PHR (as is) and PHI (every
 // term turned to Im >= 0).
 void phases(const Structure& S, MatsysRecord& M, Complex kc, int lo, int l2) {
-  M.PHR = M.PHI = Complex{};
+  const Complex *TR = S.TR.data(), *WX = M.WX.data();
+  Complex* PH = M.PH.data();
+  Complex phr{}, phi{};
   for (int l = lo; l <= l2; ++l) {
-    Complex tr{double(S.TR[l].real()), double(S.TR[l].imag())};
-    M.PH[l] = mul(mul(tr, M.WX[l]), kc);
-    M.PHR += M.PH[l];
-    M.PHI += M.PH[l].imag() < 0.0 ? -M.PH[l] : M.PH[l];
+    const Complex ph = mul(mul(TR[l], WX[l]), kc);
+    PH[l] = ph;
+    phr += ph;
+    phi += ph.imag() < 0.0 ? -ph : ph;
   }
+  M.PHR = phr;
+  M.PHI = phi;
 }
 
 // Level 3: the layer matrices and CM = CL(L2)*...*CL(LO).
 void matrices(const Structure& S, MatsysRecord& M, Complex kc, int lo, int l2) {
-  M.CM1 = M.CM4 = Complex{1.0, 0.0};
-  M.CM2 = M.CM3 = Complex{};
+  const Complex *TR = S.TR.data(), *YN = S.YN.data(), *PH = M.PH.data(), *YX = M.YX.data();
+  Complex *CL1 = M.CL1.data(), *CL2 = M.CL2.data(), *CL3 = M.CL3.data();
+  Complex m1{1.0, 0.0}, m2{}, m3{}, m4{1.0, 0.0};  // CM(1,1), CM(2,1), CM(1,2), CM(2,2)
   for (int l = lo; l <= l2; ++l) {
-    Complex phi = M.PH[l], c, s;
+    const Complex phi = PH[l];
+    Complex c, s;
     cosSin(phi, c, s);
-    M.CL1[l] = c;
-    M.CL2[l] = mul(mul(kI, M.YX[l]), s);
-    if (ABSQ(phi) < 0.1) {
-      Complex tr{double(S.TR[l].real()), double(S.TR[l].imag())};
-      M.CL3[l] = mul(mul(mul(kI, sinc(phi)), tr), kc) / S.YN[l];
-    } else {
-      M.CL3[l] = mul(kI, s) / M.YX[l];
-    }
-    Complex m1 = M.CM1, m2 = M.CM2, m3 = M.CM3, m4 = M.CM4;
-    M.CM1 = mul(c, m1) + mul(M.CL3[l], m2);
-    M.CM2 = mul(M.CL2[l], m1) + mul(c, m2);
-    M.CM3 = mul(c, m3) + mul(M.CL3[l], m4);
-    M.CM4 = mul(M.CL2[l], m3) + mul(c, m4);
+    const Complex cl2 = mul(mul(kI, YX[l]), s);
+    const Complex cl3 = ABSQ(phi) < 0.1 ? mul(mul(mul(kI, sinc(phi)), TR[l]), kc) / YN[l]
+                                        : mul(kI, s) / YX[l];
+    CL1[l] = c;
+    CL2[l] = cl2;
+    CL3[l] = cl3;
+    const Complex n1 = mul(c, m1) + mul(cl3, m2), n2 = mul(cl2, m1) + mul(c, m2);
+    const Complex n3 = mul(c, m3) + mul(cl3, m4), n4 = mul(cl2, m3) + mul(c, m4);
+    m1 = n1;
+    m2 = n2;
+    m3 = n3;
+    m4 = n4;
   }
-  M.DETC = mul(M.CM1, M.CM4) - mul(M.CM3, M.CM2);
-  M.DETNORM = mul(M.CM1, M.CM4) + mul(M.CM3, M.CM2);
+  M.CM1 = m1;
+  M.CM2 = m2;
+  M.CM3 = m3;
+  M.CM4 = m4;
+  M.DETC = mul(m1, m4) - mul(m3, m2);
+  M.DETNORM = mul(m1, m4) + mul(m3, m2);
 }
 
 // Level 4: boundary vectors and the residual matrix SM.
@@ -185,8 +201,11 @@ double guardedAq(Complex z) {
 
 // Level 5: WZ = sqrt(QZ), YZ = YN*WZ of every layer, and the arguments.
 void longitudinal(const Structure& S, MatsysRecord& M, Complex qz) {
-  M.WZ = psqrt(qz);
-  for (int l = 1; l <= S.LM; ++l) M.YZ[l] = mul(S.YN[l], M.WZ);
+  const Complex wz = psqrt(qz);
+  M.WZ = wz;
+  const Complex* YN = S.YN.data();
+  Complex* YZ = M.YZ.data();
+  for (int l = 1; l <= S.LM; ++l) YZ[l] = mul(YN[l], wz);
   M.AQZ = guardedAq(qz);
   M.AQX1 = guardedAq(M.QX1);
   M.AQX2 = guardedAq(M.QX2);
