@@ -81,6 +81,23 @@ Lossless lossless(const Structure& S, const BdyconRecord& b) {
   }
   return s;
 }
+// Carries (y, s) = (y, p y'/(p g)) across an evanescent layer of g d:
+// y1 = y cosh(gd) + s sinh(gd), s1 = y sinh(gd) + s cosh(gd), where from
+// gd = 20 on the common factor exp(gd)/2 is taken out; returns the log of
+// the factor taken out (0 below).
+double acrossEvanescent(double y, double s, double gd, double& y1, double& s1) {
+  if (gd < 20.0) {
+    const double ch = std::cosh(gd), sh = std::sinh(gd);
+    y1 = y * ch + s * sh;
+    s1 = y * sh + s * ch;
+    return 0.0;
+  }
+  const double e = std::exp(-2.0 * gd);
+  y1 = (y + s) + e * (y - s);
+  s1 = (y + s) - e * (y - s);
+  return gd - std::numbers::ln2;
+}
+
 // The count of guided modes above Q and the continuous phase (see
 // allmodes.h), for the lossless stack s.
 int count(const Lossless& s, double Q, double* cont) {
@@ -100,17 +117,9 @@ int count(const Lossless& s, double Q, double* cont) {
       w = p * k * std::cos(t1);
     } else if (a < 0.0) {
       // y = y0 cosh(g u) + s0 sinh(g u), s0 = p y'/(p g): at most one zero.
-      const double g = std::sqrt(-a), s0 = w / (p * g), gd = g * d;
+      const double g = std::sqrt(-a);
       double y1, s1;
-      if (gd < 20.0) {
-        const double ch = std::cosh(gd), sh = std::sinh(gd);
-        y1 = y * ch + s0 * sh;
-        s1 = y * sh + s0 * ch;
-      } else {  // the common factor exp(gd)/2 dropped: signs are what count
-        const double e = std::exp(-2.0 * gd);
-        y1 = (y + s0) + e * (y - s0);
-        s1 = (y + s0) - e * (y - s0);
-      }
+      acrossEvanescent(y, w / (p * g), g * d, y1, s1);  // signs are what count
       if (y != 0.0 && (y1 == 0.0 || (y1 > 0.0) != (y > 0.0))) ++Z;
       y = y1;
       w = p * g * s1;
@@ -161,18 +170,9 @@ void shoot(const Lossless& s, double Q, bool down, int to, double& y, double& w,
       w = -p * k * y * sn + w * c;
       y = y1;
     } else if (a < 0.0) {
-      const double g = std::sqrt(-a), s0 = w / (p * g), gd = g * d;
+      const double g = std::sqrt(-a);
       double y1, s1;
-      if (gd < 20.0) {
-        const double ch = std::cosh(gd), sh = std::sinh(gd);
-        y1 = y * ch + s0 * sh;
-        s1 = y * sh + s0 * ch;
-      } else {  // the factor exp(gd)/2 taken out
-        const double e = std::exp(-2.0 * gd);
-        y1 = (y + s0) + e * (y - s0);
-        s1 = (y + s0) - e * (y - s0);
-        logs += gd - std::numbers::ln2;
-      }
+      logs += acrossEvanescent(y, w / (p * g), g * d, y1, s1);
       y = y1;
       w = p * g * s1;
     } else {
