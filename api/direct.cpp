@@ -12,7 +12,6 @@
 #include "materials/neffsub.h"
 #include "output/record.h"
 #include "solver/allmodes.h"
-#include "solver/matsys.h"
 
 namespace api {
 
@@ -38,6 +37,13 @@ std::invalid_argument fault(int L, const std::string& what) {
   return std::invalid_argument("stack: layer " + std::to_string(L) + ": " + what);
 }
 
+// The model code of a MATSYS value as the deck takes it: ten times the
+// value, truncated; -1 for a value no int holds (no model has it).
+int systemCode(double matsys) {
+  const double v = 10.0 * matsys;
+  return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : -1;
+}
+
 // The index of layer L at the wavelength: n, or its material model's.
 double indexOf(const Layer& l, int L, double wvl) {
   if (!l.matsys) {
@@ -45,9 +51,7 @@ double indexOf(const Layer& l, int L, double wvl) {
       throw fault(L, "index n = " + num(l.n) + " is not a positive number");
     return l.n;
   }
-  const double v = 10.0 * *l.matsys;
-  if (!(v > -2147483649.0 && v < 2147483648.0)) throw fault(L, "no material system " + num(*l.matsys));
-  const int code = static_cast<int>(v);
+  const int code = systemCode(*l.matsys);
   // Systems below 10 and above 70 have no second composition.
   const double y = code < 10 || code > 70 ? 0.0 : l.y;
   double n = 0.0;
@@ -70,19 +74,17 @@ Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const Ord
   m.status = m.converged ? "converged" : "not converged";
   m.label = (g.B.KPOL == 2 ? "TM" : "TE") + std::to_string(r.order);
   m.qz = r.QZ;
-  MatsysRecord M(g.S.LM);
-  SYSMAT(g.S, g.B, M, Complex{}, g.S.KCC, 0);
-  SYSMAT(g.S, g.B, M, r.QZ, g.S.KCC, 2);  // the phase sums
+  auto shape = shapeOf(guide, r.QZ);
+  const ModeProfile& P = shape->profile;
   // sqrt(QZ) as SYSMAT's level 5 takes it: a zero imaginary part is +0.
   m.neff = std::sqrt(r.QZ.imag() == 0.0 ? Complex(r.QZ.real(), 0.0) : r.QZ);
-  m.phm = Complex(M.PHR.real() / std::numbers::pi, M.PHI.imag() / std::numbers::ln10);
+  m.phm = Complex(P.PHR.real() / std::numbers::pi, P.PHI.imag() / std::numbers::ln10);
   if (m.converged) {
     m.lossPerCm = modalLossPerCm(m.neff, g.S.WVL);
     m.lossDbPerCm = modalLossDbPerCm(m.neff, g.S.WVL);
   }
-  auto shape = shapeOf(guide, r.QZ);
   if (allGamma) {
-    const std::vector<double> gamma = confinement(shape->profile);
+    const std::vector<double> gamma = confinement(P);
     m.gamma.assign(gamma.begin() + 1, gamma.end());
   }
   m.shape = std::move(shape);
@@ -130,7 +132,7 @@ std::shared_ptr<const Guide> guideOf(const Stack& stack) {
     if (!outer && (!(l.thickness >= 0.0) || !std::isfinite(l.thickness)))
       throw fault(L, "thickness " + num(l.thickness) + " um is not a number >= 0");
     l.n = indexOf(l, L, wvl);
-    if (l.matsys) l.material = matName(static_cast<int>(10.0 * *l.matsys));
+    if (l.matsys) l.material = matName(systemCode(*l.matsys));
     if (outer) l.thickness = 0.0;
     // PE = (n + i kappa)**2, kappa = NLOSS/KO, as PUTSIN forms it.
     const double kappa = l.loss / S.KS;

@@ -94,6 +94,8 @@ ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
   SYSMAT(S, B, M, Complex{}, S.KCC, 0);
   SYSMAT(S, B, M, QZ, S.KCC, 4);
   P.WX = M.WX;
+  P.PHR = M.PHR;
+  P.PHI = M.PHI;
   const std::size_t n = at(S.LM) + 1;
   P.FY.assign(n, Complex{});
   P.FZ.assign(n, Complex{});

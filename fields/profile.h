@@ -23,6 +23,7 @@
 
 struct ModeProfile {
   Complex QZ;                    // the mode
+  Complex PHR, PHI;              // SYSMAT's phase sums at QZ (the phase integral PHM)
   std::vector<Complex> WX;       // transverse wave number per layer, [0] unused
   std::vector<Complex> FY, FZ;   // field vector at the interface below layer L, L = L1..L2
   // The interface values are FY(L) * exp(logScale(L)): kept scaled, so that a

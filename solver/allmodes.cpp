@@ -388,11 +388,17 @@ int modeCount(const SolverRecord& st, double Q, double* cont) {
   return modeCount(st.STRUCT_MOD, st.BDYCON_MOD, Q, cont);
 }
 
-AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
+namespace {
+
+// Just above the claddings' QN, so that their fields still decay.
+double decayFloor(double lo) { return lo + 1.0E-14 * std::max(1.0, std::fabs(lo)); }
+
+// The plan of S with the boundary conditions B, whose lossless counterpart
+// is s.
+AllModesPlan planOf(const Structure& S, const BdyconRecord& B, const Lossless& s) {
   AllModesPlan p;
   p.open = B.KBC1 <= 1 && B.KBC2 <= 1 && B.L2 > B.L1;
   if (!p.open) return p;
-  const Lossless s = lossless(S, B);
   p.sturm = s.sturm;
   p.lossy = lossy(S);
   const int L3 = s.L2 + 1;
@@ -400,17 +406,23 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
   p.lo = std::max(s.QN[at(s.L1)], s.QN[at(L3)]);
   p.hi = p.lo;
   for (int L = s.L1 + 1; L <= s.L2; ++L) p.hi = std::max(p.hi, s.QN[at(L)]);
-  // Just above the claddings' QN, so that their fields still decay.
-  const double floor = p.lo + 1.0E-14 * std::max(1.0, std::fabs(p.lo));
+  const double floor = decayFloor(p.lo);
   if (s.sturm) p.guided = p.hi > floor ? count(s, floor, nullptr) : 0;
   return p;
+}
+
+}  // namespace
+
+AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
+  return planOf(S, B, lossless(S, B));
 }
 
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
                         int first, int count, std::FILE* OT, bool polish, MatsysRecord* M,
                         EigeqfRecord* E) {
   AllModesResult res;
-  res.plan = planAllModes(S, B);
+  const Lossless s = lossless(S, B);
+  res.plan = planOf(S, B, s);
   const AllModesPlan& p = res.plan;
   if (!p.open || !p.sturm) return res;
   const int guided = p.guided;
@@ -418,8 +430,7 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   res.roots.resize(at(count));
   for (int i = 0; i < count; ++i) res.roots[at(i)].order = first + i;
 
-  const Lossless s = lossless(S, B);
-  const double floor = p.lo + 1.0E-14 * std::max(1.0, std::fabs(p.lo));
+  const double floor = decayFloor(p.lo);
   const double hi = p.hi;
   // The lossless roots of the orders wanted and of their neighbours, which
   // bound how far a refined root may move.

@@ -8,59 +8,25 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "api/slab.h"
 #include "luntar98/luntar98.h"
 
 namespace {
 
 using namespace luntar98;
-constexpr double kPi = std::numbers::pi;
+using t98::Slab;
 // The complete search ends on a root finder's step of 1E-8 in QZ, far
 // smaller in practice; the closed forms are bisected to rounding.
 constexpr double kIndex = 1e-9;
 // Exact integrals against closed forms: a few units of rounding per layer.
 constexpr double kExact = 1e-11;
 
-// The TE modes of a symmetric slab (core n1, thickness d, claddings n2):
-// kappa d = m pi + 2 atan(gamma/kappa), by bisection.
-struct SlabTE {
-  double n1, n2, d, wvl;
-  double k0() const { return 2.0 * kPi / wvl; }
-  double kappa(double ne) const { return k0() * std::sqrt(n1 * n1 - ne * ne); }
-  double gamma(double ne) const { return k0() * std::sqrt(ne * ne - n2 * n2); }
-  double neff(int m) const {
-    auto f = [&](double ne) {
-      return kappa(ne) * d - m * kPi - 2.0 * std::atan(gamma(ne) / kappa(ne));
-    };
-    double lo = n2 * (1 + 1e-15), hi = n1 * (1 - 1e-15);
-    if (f(lo) <= 0.0) return std::nan("");
-    for (int i = 0; i < 200; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      (f(mid) > 0.0 ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-  }
-  // E of order m, x from the top of the core: cos or sin about the centre
-  // inside, exponential tails outside, normalised to unit power.
-  double field(int m, double ne, double x) const {
-    const double k = kappa(ne), g = gamma(ne), a = d / 2.0, u = x - a;
-    auto inside = [&](double t) { return m % 2 == 0 ? std::cos(k * t) : std::sin(k * t); };
-    double e;
-    if (u < -a) e = inside(-a) * std::exp(g * (u + a));
-    else if (u > a) e = inside(a) * std::exp(-g * (u - a));
-    else e = inside(u);
-    const double s = (m % 2 == 0 ? 1.0 : -1.0) * std::sin(2.0 * k * a) / (2.0 * k);
-    const double edge = inside(a);
-    return e / std::sqrt(a + s + edge * edge / g);
-  }
-};
-
-Stack cutSlab(const SlabTE& s, int slices) {
+Stack cutSlab(const Slab& s, int slices) {
   Stack st;
   st.wavelength = s.wvl;
   st.layers.push_back(Layer::index(s.n2));
@@ -70,7 +36,7 @@ Stack cutSlab(const SlabTE& s, int slices) {
 }
 
 TEST(Direct, AThousandLayersOfOneIndexAreTheSlab) {
-  const SlabTE s{3.6, 3.4, 10.0, 0.85};
+  const Slab s{3.6, 3.4, 10.0, 0.85, Polarisation::TE};
   int guided = 0;
   while (!std::isnan(s.neff(guided))) ++guided;
   ASSERT_GT(guided, 10);
@@ -96,7 +62,7 @@ TEST(Direct, AThousandLayersOfOneIndexAreTheSlab) {
 }
 
 TEST(Direct, FieldIsTheSlabsNormalisedToUnitPower) {
-  const SlabTE s{3.6, 3.4, 1.2, 0.85};
+  const Slab s{3.6, 3.4, 1.2, 0.85, Polarisation::TE};
   const Point p = solve(cutSlab(s, 3));
   ASSERT_GE(p.modes.size(), 2u);
   std::vector<double> x;
@@ -107,9 +73,9 @@ TEST(Direct, FieldIsTheSlabsNormalisedToUnitPower) {
     ASSERT_EQ(e.size(), x.size());
     const double ne = m.neff.real();
     // The sign of a mode is free: the library makes it positive at x = 0.
-    const double sign = s.field(m.order, ne, 0.0) > 0 ? 1.0 : -1.0;
+    const double sign = s.fieldTE(m.order, ne, 0.0) > 0 ? 1.0 : -1.0;
     for (std::size_t i = 0; i < x.size(); ++i) {
-      EXPECT_NEAR(e[i].real(), sign * s.field(m.order, ne, x[i]), 1e-9) << "x " << x[i];
+      EXPECT_NEAR(e[i].real(), sign * s.fieldTE(m.order, ne, x[i]), 1e-9) << "x " << x[i];
       EXPECT_NEAR(e[i].imag(), 0.0, 1e-12) << "x " << x[i];
     }
   }
@@ -126,7 +92,7 @@ TEST(Direct, ASolveCreatesNoFile) {
   ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
   const fs::path cwd = fs::current_path();
   fs::current_path(dir);
-  const Point p = solve(cutSlab({3.6, 3.4, 1.2, 0.85}, 5));
+  const Point p = solve(cutSlab({3.6, 3.4, 1.2, 0.85, Polarisation::TE}, 5));
   fs::current_path(cwd);
   if (old) ::setenv("TMPDIR", saved.c_str(), 1);
   else ::unsetenv("TMPDIR");

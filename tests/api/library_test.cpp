@@ -10,19 +10,19 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "api/stackdeck.h"
 #include "deck/scan.h"
+#include "api/slab.h"
 #include "luntar98/luntar98.h"
 
 namespace {
 
 using namespace luntar98;
-constexpr double kPi = std::numbers::pi;
+using t98::Slab;
 
 // The root finder stops on a step of EPS1 = 1E-8 in QZ.
 constexpr double kRoot = 1e-8;
@@ -37,55 +37,6 @@ constexpr double kQuoted = 1e-6;
 constexpr double kDeckDigits = 1e-14;
 
 const std::string kExamples = std::string(L98_SOURCE_DIR) + "/examples/";
-
-// A symmetric slab: core n1 of thickness d between claddings n2.
-struct Slab {
-  double n1, n2, d, wvl;
-  Polarisation pol;
-
-  Stack stack() const {
-    Stack s;
-    s.wavelength = wvl;
-    s.polarisation = pol;
-    s.layers = {Layer::index(n2), Layer::index(n1, d), Layer::index(n2)};
-    return s;
-  }
-  double k0() const { return 2.0 * kPi / wvl; }
-  // Transverse wave numbers inside (kappa) and outside (gamma), 1/um.
-  double kappa(double neff) const { return k0() * std::sqrt(n1 * n1 - neff * neff); }
-  double gamma(double neff) const { return k0() * std::sqrt(neff * neff - n2 * n2); }
-  // The phase condition of order m: kappa d = m pi + 2 atan(r gamma/kappa),
-  // r = 1 in TE and (n1/n2)^2 in TM; its root by bisection, or NaN when
-  // the order is cut off.
-  double neff(int m) const {
-    const double r = pol == Polarisation::TE ? 1.0 : (n1 * n1) / (n2 * n2);
-    auto f = [&](double ne) {
-      return kappa(ne) * d - m * kPi - 2.0 * std::atan(r * gamma(ne) / kappa(ne));
-    };
-    double lo = n2 * (1 + 1e-15), hi = n1 * (1 - 1e-15);
-    if (f(lo) <= 0.0) return std::nan("");
-    for (int i = 0; i < 200; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      (f(mid) > 0.0 ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-  }
-  // Share of the integral of |E|^2 inside the core of the TE mode of order
-  // m: cos (even m) or sin (odd m) inside, exponential tails outside.
-  double coreShareTE(int m, double ne) const {
-    const double k = kappa(ne), g = gamma(ne), a = d / 2.0;
-    const double s = (m % 2 == 0 ? 1.0 : -1.0) * std::sin(2.0 * k * a) / (2.0 * k);
-    const double edge = m % 2 == 0 ? std::cos(k * a) : std::sin(k * a);
-    return (a + s) / (a + s + edge * edge / g);
-  }
-  // Full width at half maximum of |E|^2 of the TE0 mode, um.
-  double fwhpTE0(double ne) const {
-    const double k = kappa(ne), g = gamma(ne), a = d / 2.0;
-    const double c2 = std::cos(k * a) * std::cos(k * a);
-    if (c2 <= 0.5) return kPi / (2.0 * k);
-    return 2.0 * (a + std::log(2.0 * c2) / (2.0 * g));
-  }
-};
 
 TEST(Library, SymmetricSlabModesAgainstTheClosedForm) {
   const Slab slabs[] = {
