@@ -371,15 +371,6 @@ struct Refiner {
 
 }  // namespace
 
-void emptySlots(SolverRecord& st, int first, int last) {
-  CzecomRecord& Z = st.CZECOM_MOD;
-  for (int M = first; M <= last; ++M) {
-    Z.Z0[at(M)] = Complex{};
-    Z.KR[at(M)] = kNoMode;
-    Z.IT[at(M)] = 0;
-  }
-}
-
 int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* cont) {
   return count(lossless(S, B), Q, cont);
 }
@@ -515,47 +506,4 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
     }
   res.evaluations = refine.evaluations;
   return res;
-}
-
-Outcome allModes(SolverRecord& st) {
-  const KasetsRecord& K = st.KASETS_MOD;
-  const int LXYOPT = st.QEFFIR_MOD.LXYOPT;
-  ModsetRecord& modset = st.MODSET_MOD;
-  CzecomRecord& Z = st.CZECOM_MOD;
-  emptySlots(st, 1, K.MN);
-  Z.NT = K.MN;
-  modset.guidedModes = 0;
-
-  const AllModesPlan p = planAllModes(st.STRUCT_MOD, st.BDYCON_MOD);
-  if (!p.open) {
-    reportPut(st, ed::Line()
-                      .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
-                      .A("LAYER.  NO SEARCH MADE."));
-    return Outcome::Go;
-  }
-  if (LXYOPT <= 0 && reportFile(st))
-    reportPut(st, ed::Line().A(" KGSS= 4.  EVERY GUIDED MODE: ZEROS OF THE FIELD OF THE LOSSLESS ")
-                .A("STRUCTURE COUNTED FOR RE QZ FROM").F(p.lo, 10, 5).A(" TO").F(p.hi, 10, 5).A("."));
-  if (!p.sturm) {
-    reportPut(st, ed::Line().A(" AN ADMITTANCE FACTOR YN IS NOT POSITIVE: THE COUNT OF MODES ")
-                .A("DOES NOT HOLD.  NO SEARCH MADE."));
-    return Outcome::Go;
-  }
-  modset.guidedModes = p.guided;
-  if (p.lossy && LXYOPT <= 0)
-    reportPut(st, ed::Line().A(" LOSS AND GAIN BY CONTINUATION FROM THE LOSSLESS ROOTS."));
-  AllModesResult r = allModes(st.STRUCT_MOD, st.BDYCON_MOD, K, K.MO + 1, K.MN,
-                              LXYOPT <= 0 ? reportFile(st) : nullptr, true, &st.MATSYS_MOD,
-                              &st.EIGEQF_MOD);
-  for (int M = 1; M <= K.MN; ++M) {
-    const OrderRoot& o = r.roots[at(M - 1)];
-    Z.Z0[at(M)] = o.QZ;
-    Z.KR[at(M)] = o.KM;
-    Z.IT[at(M)] = o.IT;
-  }
-  for (auto& l : r.notes.lines) st.notes.lines.push_back(std::move(l));
-  // A Y pass leaves a note at every evaluation of the eigen-condition.
-  if (LXYOPT > 0)
-    for (long long i = 0; i < r.evaluations; ++i) st.notes.put("LEAVING EIGEQF");
-  return Outcome::Go;
 }

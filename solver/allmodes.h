@@ -80,16 +80,3 @@ int modeCount(const Structure& S, const BdyconRecord& B, double Q, double* cont 
 // the continuous phase PI*count + angle of the field at the lowest
 // interface, which rises through (m + 3/4)*PI at the mode of order m.
 int modeCount(const SolverRecord& st, double Q, double* cont = nullptr);
-
-// Slots first..last of the root finder's record left without a root:
-// Z0 = 0, status kNoMode, no iteration. The complete searches (KGSS 4
-// and 5) mark the orders or window places that hold no mode this way.
-void emptySlots(SolverRecord& st, int first, int last);
-
-// Fills the root finder's record for the slots 1..MN of st: slot M holds
-// the mode of order M + MO (status 5..7 with its root, or kNoMode when
-// the structure does not guide that order), guidedModes of the mode set gets the
-// number of guided modes. Needs both bounding layers open (KBC1, KBC2 <= 1);
-// otherwise every slot is empty and the report says why. The report lines
-// go to the main report of st.
-Outcome allModes(SolverRecord& st);

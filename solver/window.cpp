@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "common/consts.h"
@@ -17,8 +18,6 @@
 #include "solver/allmodes.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
-#include "solver/solverrec.h"
-#include "solver/structrec.h"
 
 namespace {
 
@@ -62,6 +61,17 @@ struct Box {
   }
 };
 
+// What the window search reads, the kernel's workspace and the notes it
+// leaves for the console.
+struct Search {
+  const Structure& S;
+  const BdyconRecord& B;
+  const KasetsRecord& K;
+  std::FILE* OT;
+  MatsysRecord& M;
+  Notes& notes;
+};
+
 // The residual SM(K1, K2) that EIGEQF selects, unscaled: an analytic
 // function of QZ off the branch cuts, without poles (the layer matrices
 // are entire in QX, the open layers' wave numbers analytic off their
@@ -69,11 +79,11 @@ struct Box {
 // inside. EIGEQF's weights (KEIF >= 2) are real and positive and would not
 // change the phase; they are left out here so that no trace is written for
 // the many points of the edges.
-Complex residual(SolverRecord& st, Complex qz) {
-  SYSMAT(st, qz, st.STRUCT_MOD.KCC, 4);
-  const MatsysRecord& M = st.MATSYS_MOD;
-  const int k1 = std::clamp(st.BDYCON_MOD.KBD1, 1, 2);
-  const int k2 = std::clamp(st.BDYCON_MOD.KBD2, 1, 2);
+Complex residual(const Search& c, Complex qz) {
+  SYSMAT(c.S, c.B, c.M, qz, c.S.KCC, 4);
+  const MatsysRecord& M = c.M;
+  const int k1 = std::clamp(c.B.KBD1, 1, 2);
+  const int k2 = std::clamp(c.B.KBD2, 1, 2);
   return k2 == 1 ? (k1 == 1 ? M.SM1 : M.SM2) : (k1 == 1 ? M.SM3 : M.SM4);
 }
 
@@ -92,7 +102,7 @@ struct Count {
 
 // One evaluation budget, and why and where a count failed.
 struct Walk {
-  SolverRecord& st;
+  const Search& c;
   long evaluations = 0;
   Complex lost;
   const char* why = "";
@@ -104,7 +114,7 @@ struct Walk {
 
   Complex value(Complex z) {
     ++evaluations;
-    return residual(st, z);
+    return residual(c, z);
   }
   bool spent() const { return evaluations >= kEvaluationCap; }
 };
@@ -235,8 +245,8 @@ int startCode(Complex z, const Box& b) {
 // intended mode number), from the sum of the zeros the edge gives (their
 // mean, when inside the cell) or the cell's centre. A root that converges
 // outside its cell is another cell's: its status becomes 4.
-void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
-  const KasetsRecord& K = st.KASETS_MOD;
+void refine(const Search& s, const Cell& c, std::vector<Root>& roots) {
+  const KasetsRecord& K = s.K;
   const int n = c.n.zeros;
   const Complex mean = c.n.sum / double(n);
   const Complex start = c.box.holds(mean) ? mean : c.box.centre();
@@ -251,16 +261,16 @@ void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
     R.KR[at(k)] = startCode(start, c.box);
   }
   const bool scaled = K.KEIF > 1;
-  auto eigen = [&st, scaled](Complex qz, int) {
-    Complex f = residual(st, qz);
+  auto eigen = [&s, scaled](Complex qz, int) {
+    Complex f = residual(s, qz);
     if (scaled) {
-      const MatsysRecord& M = st.MATSYS_MOD;
+      const MatsysRecord& M = s.M;
       const double e = ABSQ(M.SM1) + ABSQ(M.SM2) + ABSQ(M.SM3) + ABSQ(M.SM4);
       if (std::isfinite(4.0 / e)) f *= std::sqrt(4.0 / e);
     }
     return f;
   };
-  CZEROM(R, eigen, reportFile(st), false, st.notes);
+  CZEROM(R, eigen, s.OT, false, s.notes);
   for (int k = 1; k <= R.NN; ++k) {
     Root r{R.Z0[at(k)], R.KR[at(k)], R.IT[at(k)]};
     const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z));
@@ -271,17 +281,16 @@ void refine(SolverRecord& st, const Cell& c, std::vector<Root>& roots) {
   for (int k = R.NN + 1; k <= n; ++k) roots.push_back({start, 4, 0});
 }
 
-
 ed::Line& cF(ed::Line& l, Complex z) {
   return l.A("(").F(z.real(), 11, 6).A(",").F(z.imag(), 11, 6).A(")");
 }
 
 // A refusal or failure: the console line (after an empty one) and the
 // same line in the report.
-void refuse(SolverRecord& st, const ed::Line& l) {
-  st.notes.blank();
-  st.notes.show(l);
-  reportPut(st, l);
+void refuse(const Search& s, const ed::Line& l) {
+  s.notes.blank();
+  s.notes.show(l);
+  if (s.OT) ed::put(s.OT, l);
 }
 
 const char* side(int L, int L1) { return L == L1 ? " (TOP)" : " (BOTTOM)"; }
@@ -293,8 +302,7 @@ struct Open {
   const char* apb;
 };
 
-std::vector<Open> openLayers(const SolverRecord& st) {
-  const BdyconRecord& B = st.BDYCON_MOD;
+std::vector<Open> openLayers(const BdyconRecord& B) {
   std::vector<Open> v;
   if (B.KBC1 <= 1) v.push_back({B.L1, B.VPB1, "APB1"});
   if (B.KBC2 <= 1) v.push_back({B.L2 + 1, B.VPB2, "APB2"});
@@ -325,37 +333,37 @@ bool rayMeets(const Box& b, Complex q, Complex d) {
 // changes where W is perpendicular to VPB, W = i*t*VPB with t real, that
 // is on the ray QZ = QN + t**2*VPB**2 from the branch point QN. A window
 // the ray meets is not on one sheet, and its winding counts nothing.
-bool acceptable(SolverRecord& st, const Box& b) {
+bool acceptable(const Search& s, const Box& b) {
   const bool finite =
       std::isfinite(b.r0) && std::isfinite(b.r1) && std::isfinite(b.i0) && std::isfinite(b.i1);
   if (!finite || !(b.r0 < b.r1) || !(b.i0 < b.i1)) {
-    refuse(st, ed::Line()
-                   .A(" ****KGSS=5 WINDOW EMPTY OR INVERTED, NO SEARCH.  QZRMIN=")
-                   .G(b.r0, 12, 5)
-                   .A(" QZRMAX=")
-                   .G(b.r1, 12, 5)
-                   .A(" QZIMIN=")
-                   .G(b.i0, 12, 5)
-                   .A(" QZIMAX=")
-                   .G(b.i1, 12, 5));
+    refuse(s, ed::Line()
+                  .A(" ****KGSS=5 WINDOW EMPTY OR INVERTED, NO SEARCH.  QZRMIN=")
+                  .G(b.r0, 12, 5)
+                  .A(" QZRMAX=")
+                  .G(b.r1, 12, 5)
+                  .A(" QZIMIN=")
+                  .G(b.i0, 12, 5)
+                  .A(" QZIMAX=")
+                  .G(b.i1, 12, 5));
     return false;
   }
-  const auto open = openLayers(st);
+  const auto open = openLayers(s.B);
   for (const Open& o : open) {
-    const Complex qn = st.STRUCT_MOD.QN[at(o.L)];
+    const Complex qn = s.S.QN[at(o.L)];
     if (!b.holds(qn)) continue;
     ed::Line l;
     l.A(" ****KGSS=5 WINDOW HOLDS THE BRANCH POINT QZ=QN=");
     cF(l, qn)
         .A(" OF OPEN LAYER L=")
         .I(o.L, 3)
-        .A(side(o.L, st.BDYCON_MOD.L1))
+        .A(side(o.L, s.B.L1))
         .A(", NO SEARCH.  MOVE THE WINDOW.");
-    refuse(st, l);
+    refuse(s, l);
     return false;
   }
   for (const Open& o : open) {
-    const Complex qn = st.STRUCT_MOD.QN[at(o.L)];
+    const Complex qn = s.S.QN[at(o.L)];
     const Complex d = o.vpb * o.vpb;
     if (!rayMeets(b, qn, d)) continue;
     ed::Line l;
@@ -363,11 +371,11 @@ bool acceptable(SolverRecord& st, const Box& b) {
     cF(l, d)
         .A(", S>0, OF OPEN LAYER L=")
         .I(o.L, 3)
-        .A(side(o.L, st.BDYCON_MOD.L1))
+        .A(side(o.L, s.B.L1))
         .A(", NO SEARCH.  MOVE THE WINDOW OR TURN THE CUT BY ")
         .A(o.apb)
         .A(".");
-    refuse(st, l);
+    refuse(s, l);
     return false;
   }
   return true;
@@ -376,7 +384,7 @@ bool acceptable(SolverRecord& st, const Box& b) {
 // Splits the window until every cell holds one zero (or is too small to
 // split further), and refines every cell. False when a count fails.
 bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
-  const double eps = std::max(w.st.KASETS_MOD.EPS1, 1.0E-12);
+  const double eps = std::max(w.c.K.EPS1, 1.0E-12);
   std::vector<Cell> todo{window};
   while (!todo.empty()) {
     const Cell c = todo.back();
@@ -385,7 +393,7 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
     const double size = std::max(c.box.width(), c.box.height());
     const bool tiny = size <= 10.0 * eps * (1.0 + ABSQ(c.box.centre()));
     if (c.n.zeros == 1 || tiny || c.depth >= kSplitDepth) {
-      refine(w.st, c, roots);
+      refine(w.c, c, roots);
       continue;
     }
     bool split = false;
@@ -419,81 +427,82 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
 // The change of arg F is summed over steps short enough that arg F turns
 // by less than a quarter turn in each; the sum of the zeros by the
 // midpoint rule on the same steps.
-Outcome searchWindow(SolverRecord& st) {
-  const KasetsRecord& K = st.KASETS_MOD;
-  CzecomRecord& Z = st.CZECOM_MOD;
+WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
+                          std::FILE* OT, MatsysRecord* work) {
+  WindowResult res;
+  // A lent workspace was set up for S and B (PUTSIN's level 0).
+  std::optional<MatsysRecord> own;
+  if (!work) {
+    work = &own.emplace(S.LM);
+    SYSMAT(S, B, *work, Complex{}, S.KCC, 0);
+  }
+  const Search s{S, B, K, OT, *work, res.notes};
   const int MN = std::clamp(K.MN, 1, kModes);
-  Z.NN = Z.NT = MN;
-  st.MODSET_MOD.guidedModes = -1;
-  emptySlots(st, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
-  if (reportFile(st))
-    reportPut(st, ed::Line()
-              .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
-              .E(box.r0, 14, 6)
-              .A(" TO")
-              .E(box.r1, 14, 6)
-              .A(",  IM QZ FROM")
-              .E(box.i0, 14, 6)
-              .A(" TO")
-              .E(box.i1, 14, 6)
-              .A("."));
-  if (!acceptable(st, box)) return Outcome::Go;
+  if (OT)
+    ed::put(OT, ed::Line()
+                    .A(" KGSS= 5.  EVERY ROOT IN THE WINDOW  RE QZ FROM")
+                    .E(box.r0, 14, 6)
+                    .A(" TO")
+                    .E(box.r1, 14, 6)
+                    .A(",  IM QZ FROM")
+                    .E(box.i0, 14, 6)
+                    .A(" TO")
+                    .E(box.i1, 14, 6)
+                    .A("."));
+  if (!acceptable(s, box)) return res;
 
-  Walk w{st, 0, Complex{}, ""};
+  Walk w{s, 0, Complex{}, ""};
   Cell window{box, count(w, box), 0};
   std::vector<Root> roots;
   if (!window.n.ok || !separate(w, window, roots)) {
     ed::Line l;
     l.A(" ****KGSS=5 ZEROS IN THE WINDOW NOT COUNTED: ").A(w.why).slash().X(11).A("NEAR QZ=");
     cF(l, w.lost).A(".  NO SEARCH.");
-    refuse(st, l);
-    return Outcome::Go;
+    refuse(s, l);
+    return res;
   }
 
   const int zeros = window.n.zeros;
-  st.MODSET_MOD.guidedModes = zeros;
+  res.zeros = zeros;
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Root& a, const Root& b) { return a.z.real() > b.z.real(); });
   const int kept = std::min(static_cast<int>(roots.size()), MN);
   for (int M = 1; M <= kept; ++M) {
     const Root& r = roots[at(M - 1)];
-    Z.Z0[at(M)] = r.z;
-    Z.KR[at(M)] = r.kr;
-    Z.IT[at(M)] = r.it;
+    res.roots.push_back({M - 1, r.z, r.kr, r.it});
   }
-  emptySlots(st, kept + 1, kModes);
 
   const int converged = static_cast<int>(
       std::count_if(roots.begin(), roots.end(), [](const Root& r) { return r.kr >= 5; }));
-  if (reportFile(st))
-    reportPut(st, ed::Line()
-              .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
-              .I(zeros, 4)
-              .A(",  CONVERGED=")
-              .I(converged, 4)
-              .A("."));
-  if (K.KOUS > 1 && reportFile(st))
-    reportPut(st, ed::Line()
-                .A(" ")
-                .I(w.evaluations, 8)
-                .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
-  if (zeros > MN && reportFile(st))
-    reportPut(st, ed::Line()
-                .A(" ****KGSS=5 ")
-                .I(zeros, 4)
-                .A(" ZEROS IN THE WINDOW, MN=")
-                .I(MN, 3)
-                .A(" SLOTS: THE ")
-                .I(MN, 3)
-                .A(" OF LARGEST RE QZ ARE KEPT."));
-  if (converged != zeros && reportFile(st))
-    reportPut(st, ed::Line()
-                .A(" ****KGSS=5 ONLY ")
-                .I(converged, 4)
-                .A(" OF THE ")
-                .I(zeros, 4)
-                .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
-  return Outcome::Go;
+  if (!OT) return res;
+  ed::put(OT, ed::Line()
+                  .A(" ZEROS COUNTED BY THE ARGUMENT PRINCIPLE NGM=")
+                  .I(zeros, 4)
+                  .A(",  CONVERGED=")
+                  .I(converged, 4)
+                  .A("."));
+  if (K.KOUS > 1)
+    ed::put(OT, ed::Line()
+                    .A(" ")
+                    .I(w.evaluations, 8)
+                    .A(" EVALUATIONS OF THE EIGEN-CONDITION ON THE EDGES OF THE CELLS."));
+  if (zeros > MN)
+    ed::put(OT, ed::Line()
+                    .A(" ****KGSS=5 ")
+                    .I(zeros, 4)
+                    .A(" ZEROS IN THE WINDOW, MN=")
+                    .I(MN, 3)
+                    .A(" SLOTS: THE ")
+                    .I(MN, 3)
+                    .A(" OF LARGEST RE QZ ARE KEPT."));
+  if (converged != zeros)
+    ed::put(OT, ed::Line()
+                    .A(" ****KGSS=5 ONLY ")
+                    .I(converged, 4)
+                    .A(" OF THE ")
+                    .I(zeros, 4)
+                    .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
+  return res;
 }

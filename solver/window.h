@@ -5,33 +5,45 @@
 // reaches reliably.
 #pragma once
 
-#include "common/notes.h"
+#include <cstdio>
+#include <vector>
 
-struct SolverRecord;
+#include "common/notes.h"
+#include "deck/caserec.h"
+#include "solver/allmodes.h"
+#include "solver/matsys.h"
+#include "solver/structure.h"
+
+// What the window search found: written by searchWindow, read by SEARCH,
+// which puts the roots into the root finder's slots 1..MN.
+struct WindowResult {
+  int zeros = -1;  // zeros counted in the window; -1 refused or not counted
+  std::vector<OrderRoot>
+      roots;    // the kept roots by decreasing Re QZ (order: 0 the first), at most MN
+  Notes notes;  // the refusal or failure, for the console
+};
 
 // The window is the closed rectangle QZRMIN <= Re QZ <= QZRMAX,
-// QZIMIN <= Im QZ <= QZIMAX of the case (KASETS_MOD); PUTSIN must have set
-// up the structure. The eigen-condition is the residual EIGEQF selects by
-// KBD1, KBD2, on the sheet the branch vectors VPB1, VPB2 choose for the
-// open bounding layers.
+// QZIMIN <= Im QZ <= QZIMAX of the case K. The eigen-condition is the
+// residual of S that EIGEQF selects by KBD1, KBD2 of B, on the sheet the
+// branch vectors VPB1, VPB2 choose for the open bounding layers.
 //
-// Results, for the results step of SEARCH: CZECOM_MOD.Z0, KR, IT of the
-// slots 1..MN and NT = NN = MN. The roots go to the first slots by
-// decreasing Re QZ, each with CZEROM's status (5..7 converged; 4 not
-// converged, or converged outside its cell); the slots after them get
-// Z0 = 0, KR = kNoMode, IT = 0. MODSET_MOD.guidedModes is the number of zeros in
-// the window; when it holds more than MN, the MN of largest Re QZ are kept
-// and a report line says so.
+// Each root carries CZEROM's status KM (5..7 converged; 4 not converged,
+// or converged outside its cell) and iterations IT. When the window holds
+// more than MN zeros, the MN of largest Re QZ are kept and a report line
+// says so; zeros is the full count.
 //
 // A window that is empty or inverted, that holds the branch point QZ = QN
 // of an open bounding layer (KBC <= 1) on its edge or inside, or that the
 // branch cut of such a layer crosses, is refused; so is a window whose
 // zeros cannot be counted (a zero on or next to the edge keeps the phase
-// from being resolved). A refused window leaves a message in st.notes and
-// in the report, every slot empty (kNoMode) and guidedModes = -1, and the result
-// is Go: the run goes on with the next case or sweep point, and the
-// results show no mode. The result is always Go.
+// from being resolved). A refused window leaves a note and a report line,
+// no root and zeros = -1: the run goes on with the next case or sweep
+// point, and the results show no mode.
 //
-// Report lines go to the main report of st when it is open; nothing is
-// traced to the console. CZEROM's trace follows KOUZ as in SEARCH.
-Outcome searchWindow(SolverRecord& st);
+// Report lines, and CZEROM's trace by KOUZ of K, go to OT when it is not
+// null; nothing is formatted without it. work: the SYSMAT workspace the
+// caller lends (it keeps the last evaluation), else the call's own. Takes
+// any number of layers.
+WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
+                          std::FILE* OT, MatsysRecord* work = nullptr);

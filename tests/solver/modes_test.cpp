@@ -32,8 +32,8 @@
 
 namespace {
 
-using t98::Guide;
 using t98::dispersion;
+using t98::Guide;
 using t98::guidedModes;
 using t98::k0d;
 using t98::kPi;
@@ -56,7 +56,6 @@ constexpr double kPrinted = 5e-9;
 constexpr double kFormedQn = 4e-15;
 
 double rel(Complex a, Complex b) { return std::abs(a - b) / std::abs(b); }
-
 
 // The number of guided modes from the cut-off condition (real parts of the
 // indices): at cut-off the field is flat in the higher cladding (g = 0),
@@ -101,6 +100,12 @@ class Modes : public t98::WithState<SolverRecord> {
   // The guide as a case (NREAL + i NLOSS/KO = sqrt(q), MO = -1), then
   // PUTSIN and SEARCH. KGSS 1 keeps the default guesses.
   void search(const Guide& w, int MN, int KGSS) {
+    caseOf(w, MN, KGSS);
+    EXPECT_EQ(SEARCH(st), Outcome::Go);
+    EXPECT_TRUE(st.notes.empty());
+  }
+  // The guide as a case, and PUTSIN's structure of it.
+  void caseOf(const Guide& w, int MN, int KGSS) {
     clear();
     st.LAYCOM_MOD.LN = 3;
     st.LAYCOM_MOD.WVL = w.wvl;
@@ -117,8 +122,6 @@ class Modes : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.MO = -1;
     st.KASETS_MOD.KGSS = KGSS;
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
-    EXPECT_EQ(SEARCH(st), Outcome::Go);
-    EXPECT_TRUE(st.notes.empty());
   }
   Complex qzm(int M) { return st.MODSET_MOD.QZM[static_cast<std::size_t>(M)]; }
   double phm(int M) { return st.MODSET_MOD.PHM[static_cast<std::size_t>(M)].real(); }
@@ -209,6 +212,48 @@ TEST_F(Modes, EveryGuidedModeFoundOnceAtTheClosedFormRoot) {
     }
     for (std::size_t m = 0; m < modes.size(); ++m)
       EXPECT_EQ(found[m], 1) << "mode " << m << " at " << modes[m];
+  }
+}
+
+// The search as a value: on a copy of the structure PUTSIN made, the
+// boundary conditions and the case settings, with a fresh mode set, a
+// workspace of its own and the state cleared, every guided mode is found
+// once at its closed-form root, by individual guesses (KGSS 3) and by
+// order (KGSS 4, slot M the mode of order M - 1).
+TEST_F(Modes, TheSearchNeedsNoStateBesideItsInputs) {
+  const Guide guides[] = {
+      kThick, kThinLossy, {"2.0 um TE, six modes", kClad, kCore, kClad, 2.0, 0.85, 1}};
+  for (const Guide& w : guides) {
+    for (const int KGSS : {3, 4}) {
+      SCOPED_TRACE(testing::Message() << w.name << ", KGSS " << KGSS);
+      const std::vector<Complex> modes = guidedModes(w);
+      const int MN = static_cast<int>(modes.size());
+      caseOf(w, MN, KGSS);
+      const Structure S = st.STRUCT_MOD;
+      const BdyconRecord B = st.BDYCON_MOD;
+      const KasetsRecord K = st.KASETS_MOD;
+      clear();
+      ModsetRecord modset;
+      CzecomRecord Z;
+      const SearchResult r = ::search(S, B, K, 0, modset, Z, nullptr);
+      EXPECT_EQ(r.end, Outcome::Go);
+      EXPECT_TRUE(r.notes.empty());
+      ASSERT_EQ(r.slots, MN);
+      std::vector<int> found(modes.size(), 0);
+      for (int M = 1; M <= MN; ++M) {
+        const auto m = static_cast<std::size_t>(M);
+        SCOPED_TRACE(testing::Message() << "QZM(" << M << ") = " << modset.QZM[m]);
+        const int order = modeOf(modset.QZM[m], modes);
+        ASSERT_GE(order, 0) << "not a guided mode";
+        ++found[static_cast<std::size_t>(order)];
+        if (KGSS == 4) {
+          EXPECT_EQ(order, M - 1);
+        }
+        EXPECT_GE(modset.KM[m], 5);
+        EXPECT_LT(std::abs(r.WZM[m] * r.WZM[m] - modset.QZM[m]), 1e-12 * std::abs(modset.QZM[m]));
+      }
+      for (std::size_t m = 0; m < modes.size(); ++m) EXPECT_EQ(found[m], 1) << "mode " << m;
+    }
   }
 }
 
@@ -325,8 +370,8 @@ TEST_F(ModesDeck, EvalReportsTheSlabModes) {
     RDNPT(st, Text72("slab.l98"));
     ASSERT_EQ(st.ERR_MOD.NERR, 0);
     const auto& N = st.QEFFIR_MOD.NREAL;
-    const Guide read{"as read", N[1] * N[1], N[2] * N[2], N[3] * N[3], st.LAYCOM_MOD.TL[2],
-                     st.LAYCOM_MOD.WVL, st.BDYCON_MOD.KPOL};
+    const Guide read{"as read",           N[1] * N[1],       N[2] * N[2],       N[3] * N[3],
+                     st.LAYCOM_MOD.TL[2], st.LAYCOM_MOD.WVL, st.BDYCON_MOD.KPOL};
     const std::vector<Complex> closed = guidedModes(read);
     ASSERT_EQ(closed.size(), c.expected.size());
 

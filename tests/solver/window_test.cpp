@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/index.h"
 #include "deck/caserec.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
@@ -139,7 +140,7 @@ class Window : public t98::WithState<SolverRecord> {
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
   bool notesHave(const std::string& part) const {
-    const auto& l = st.notes.lines;
+    const auto& l = found.notes.lines;
     return std::any_of(l.begin(), l.end(),
                        [&](const std::string& s) { return s.find(part) != std::string::npos; });
   }
@@ -166,23 +167,24 @@ class Window : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.QZIMIN = i0;
     st.KASETS_MOD.QZIMAX = i1;
   }
-  // PUTSIN, then searchWindow directly.
+  // PUTSIN, then the window search on the structure it made.
   void run(int MN) {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.KGSS = 5;
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
-    EXPECT_EQ(searchWindow(st), Outcome::Go);
+    found = searchWindow(st.STRUCT_MOD, st.BDYCON_MOD, st.KASETS_MOD, reportFile(st));
   }
-  Complex z0(int M) const { return st.CZECOM_MOD.Z0[static_cast<std::size_t>(M)]; }
-  int kr(int M) const { return st.CZECOM_MOD.KR[static_cast<std::size_t>(M)]; }
+  // The root of slot M (the M-th by decreasing Re QZ), 0 when none.
+  Complex z0(int M) const {
+    return M <= static_cast<int>(found.roots.size()) ? found.roots[at(M - 1)].QZ : Complex{};
+  }
+  int kr(int M) const {
+    return M <= static_cast<int>(found.roots.size()) ? found.roots[at(M - 1)].KM : kNoMode;
+  }
   void expectEmptyFrom(int first) {
-    EXPECT_EQ(st.CZECOM_MOD.NT, st.KASETS_MOD.MN);
-    for (int M = first; M <= st.KASETS_MOD.MN; ++M) {
-      SCOPED_TRACE(testing::Message() << "slot " << M);
-      EXPECT_EQ(kr(M), kNoMode);
-      EXPECT_EQ(z0(M), Complex{});
-    }
+    EXPECT_EQ(found.roots.size(), static_cast<std::size_t>(first - 1));
   }
+  WindowResult found;
 };
 
 // The leaky modes are zeros of the eigen-condition with outward waves on
@@ -201,8 +203,8 @@ TEST_F(Window, FindsThePublishedLeakyModesOfTheFiveLayerGuide) {
   openReport();
   window(1.5, 2.2, -0.02, 0.15);
   run(5);
-  EXPECT_TRUE(st.notes.empty());
-  ASSERT_EQ(st.MODSET_MOD.guidedModes, 3);
+  EXPECT_TRUE(found.notes.empty());
+  ASSERT_EQ(found.zeros, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "slot " << M << " QZ " << z0(M));
     EXPECT_GE(kr(M), 5);
@@ -248,8 +250,8 @@ TEST_F(Window, AWindowWithoutAZeroCountsNoneAndLeavesEverySlotEmpty) {
     window(c.r0, c.r1, c.i0, c.i1);
     ASSERT_FALSE(thin[0].real() >= c.r0 && thin[0].real() <= c.r1 && 0.0 >= c.i0 && 0.0 <= c.i1);
     run(3);
-    EXPECT_TRUE(st.notes.empty());
-    EXPECT_EQ(st.MODSET_MOD.guidedModes, 0);
+    EXPECT_TRUE(found.notes.empty());
+    EXPECT_EQ(found.zeros, 0);
     expectEmptyFrom(1);
   }
 }
@@ -287,10 +289,10 @@ TEST_F(Window, RefusesAWindowItCannotCountIn) {
     window(c.r0, c.r1, c.i0, c.i1);
     run(4);
     for (const char* part : {c.message, c.layer}) {
-      EXPECT_TRUE(notesHave(part)) << (st.notes.empty() ? "" : st.notes.lines.back());
+      EXPECT_TRUE(notesHave(part)) << (found.notes.empty() ? "" : found.notes.lines.back());
       EXPECT_TRUE(reportHas(part));
     }
-    EXPECT_EQ(st.MODSET_MOD.guidedModes, -1);
+    EXPECT_EQ(found.zeros, -1);
     expectEmptyFrom(1);
   }
 }
@@ -307,9 +309,9 @@ TEST_F(Window, ARootOnTheEdgeIsReportedAndNothingCounted) {
   run(2);
   const char* message =
       "ZEROS IN THE WINDOW NOT COUNTED: PHASE OF THE EIGEN-CONDITION NOT RESOLVED";
-  EXPECT_TRUE(notesHave(message)) << testing::PrintToString(st.notes.lines);
+  EXPECT_TRUE(notesHave(message)) << testing::PrintToString(found.notes.lines);
   EXPECT_TRUE(reportHas(message));
-  EXPECT_EQ(st.MODSET_MOD.guidedModes, -1);
+  EXPECT_EQ(found.zeros, -1);
   expectEmptyFrom(1);
 }
 
@@ -346,8 +348,8 @@ TEST_F(Window, CountsAndFindsTheClosedFormModesOfSlabs) {
     slab(c.guide);
     window(c.r0, c.r1, c.i0, c.i1);
     run(c.MN);
-    EXPECT_TRUE(st.notes.empty());
-    ASSERT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(inside.size()));
+    EXPECT_TRUE(found.notes.empty());
+    ASSERT_EQ(found.zeros, static_cast<int>(inside.size()));
     for (std::size_t m = 0; m < inside.size(); ++m) {
       const int M = static_cast<int>(m) + 1;
       SCOPED_TRACE(testing::Message() << "slot " << M << " QZ " << z0(M));
@@ -369,8 +371,8 @@ TEST_F(Window, CutsACellOffTheMiddleWhenTheMiddleRunsThroughTheRoots) {
   slab(thick);
   window(11.9, 12.9, -0.6, 0.6);
   run(4);
-  EXPECT_TRUE(st.notes.empty());
-  ASSERT_EQ(st.MODSET_MOD.guidedModes, 3);
+  EXPECT_TRUE(found.notes.empty());
+  ASSERT_EQ(found.zeros, 3);
   for (int M = 1; M <= 3; ++M) {
     SCOPED_TRACE(testing::Message() << "slot " << M);
     EXPECT_GE(kr(M), 5);
@@ -409,7 +411,7 @@ TEST_F(Window, KeepsTheMnRootsOfLargestReQzWhenTheWindowHoldsMore) {
     openReport();
     window(c.r0, 13.0, -0.1, 0.1);
     run(c.MN);
-    EXPECT_EQ(st.MODSET_MOD.guidedModes, static_cast<int>(modes.size()));
+    EXPECT_EQ(found.zeros, static_cast<int>(modes.size()));
     for (int M = 1; M <= c.MN; ++M) {
       SCOPED_TRACE(testing::Message() << "slot " << M);
       EXPECT_GE(kr(M), 5);
