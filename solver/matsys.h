@@ -6,6 +6,7 @@
 // a layer, for the field routines. ABSQ and AQ are small complex helpers.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "common/complex.h"
@@ -37,6 +38,10 @@ struct MatsysRecord {
   std::vector<Complex> CL2;         // layer matrix: CL(2,1) = i*YX*sin(PH)
   std::vector<Complex> CL3;         // layer matrix: CL(1,2) = i*sin(PH)/YX
   std::vector<Complex> YZ;          // longitudinal admittance/impedance YN*WZ
+  // Entries [0, written) of the tables may hold results of the calls since
+  // the last reset; the entries past them hold their reset values, so that
+  // a reset restores only what was written (all of them after construction).
+  std::size_t written = 0;
   Complex PHR;                      // sum of PH over the finite layers
   Complex PHI;                      // the same sum, every term taken with Im >= 0
   Complex CM1, CM2, CM3, CM4;       // stack matrix CM(1,1), CM(2,1), CM(1,2), CM(2,2)

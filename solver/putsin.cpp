@@ -410,13 +410,18 @@ Outcome PUTSIN(SolverRecord& st) {
   s.WVL = c.WVL;
   s.PM = pm;
   s.KPOL = b.KPOL;
+  // The thicknesses and positions copied apart from the loop: with them in
+  // it the compiler tests each table of the record against every other for
+  // overlap at every case.
+  const Complex kf = s.KF;
+  const bool te = b.KPOL < 2;
+  std::copy_n(c.TL.begin() + 1, LM, s.TL.begin() + 1);
+  std::copy_n(c.XL.begin() + 1, LM, s.XL.begin() + 1);
   for (int L = 1; L <= LM; ++L) {
     const Complex pe{c.PER[L], c.PEI[L]};
     s.PE[L] = pe;
-    s.TL[L] = c.TL[L];
-    s.XL[L] = c.XL[L];
     s.QN[L] = mul(pe, pm);
-    s.YN[L] = 1.0 / mul(b.KPOL < 2 ? pm : pe, s.KF);
+    s.YN[L] = 1.0 / mul(te ? pm : pe, kf);
   }
 
   const int L1 = b.L1, L2 = b.L2;

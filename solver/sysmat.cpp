@@ -89,6 +89,17 @@ void boundaryPair(const Structure& S, MatsysRecord& M, int kbc, int layer, Compl
   }
 }
 
+// Entries 1 to n-1 of the tables to their reset values: 0 for WX, PH, CL2
+// and CL3, 1 for YX, CL1 and YZ.
+void resetEntries(MatsysRecord& M, std::size_t n) {
+  Complex *WX = M.WX.data(), *PH = M.PH.data(), *CL2 = M.CL2.data(), *CL3 = M.CL3.data();
+  Complex *YX = M.YX.data(), *CL1 = M.CL1.data(), *YZ = M.YZ.data();
+  for (std::size_t l = 1; l < n; ++l) {
+    WX[l] = PH[l] = CL2[l] = CL3[l] = Complex{};
+    YX[l] = CL1[l] = YZ[l] = Complex{1.0, 0.0};
+  }
+}
+
 void reset(const Structure& S, const BdyconRecord& B, MatsysRecord& M) {
   M.LO = B.L1 + 1;
   M.LP = B.L2 - B.L1;
@@ -103,13 +114,21 @@ void reset(const Structure& S, const BdyconRecord& B, MatsysRecord& M) {
   M.SM1 = M.SM2 = M.SM3 = M.SM4 = negZero;
   M.DETS = Complex{};
   M.AQZ = M.AQX1 = M.AQX2 = -0.0;
-  // Every entry, not only the first layers: no value of a larger earlier
-  // structure survives into this one. The tables hold at least the deck's
-  // 100 layers, more when the structure has more.
-  const std::size_t n = std::max<std::size_t>(M.WX.size(), static_cast<std::size_t>(S.LM) + 1);
-  for (auto* t : {&M.WX, &M.PH, &M.CL2, &M.CL3}) t->assign(n, Complex{});
-  for (auto* t : {&M.YX, &M.CL1, &M.YZ}) t->assign(n, Complex{1.0, 0.0});
+  // Every entry a call since the last reset may have written goes back to
+  // its reset value, so that no value of a larger earlier structure
+  // survives into this one; the entries past those already hold it. The
+  // tables grow to the structure when it has more layers than they hold.
+  const std::size_t n = static_cast<std::size_t>(S.LM) + 1;
+  if (n > M.WX.size()) {
+    for (auto* t : {&M.WX, &M.PH, &M.CL2, &M.CL3}) t->assign(n, Complex{});
+    for (auto* t : {&M.YX, &M.CL1, &M.YZ}) t->assign(n, Complex{1.0, 0.0});
+  } else {
+    resetEntries(M, std::min(M.written, M.WX.size()));
+  }
   M.WX[0] = M.YX[0] = M.CL1[0] = M.YZ[0] = Complex{};
+  // Levels 1 to 4 write the layers LO-1 to LO+LP, level 5 the layers 1 to LM.
+  const int top = std::max({M.LO - 1, M.LO + M.LP, S.LM, 0});
+  M.written = std::min(M.WX.size(), static_cast<std::size_t>(top) + 1);
 }
 
 // The loops below work on local pointers and sums: the tables live on
@@ -206,6 +225,7 @@ void longitudinal(const Structure& S, MatsysRecord& M, Complex qz) {
   const Complex* YN = S.YN.data();
   Complex* YZ = M.YZ.data();
   for (int l = 1; l <= S.LM; ++l) YZ[l] = mul(YN[l], wz);
+  M.written = std::max(M.written, static_cast<std::size_t>(std::max(S.LM, 0)) + 1);
   M.AQZ = guardedAq(qz);
   M.AQX1 = guardedAq(M.QX1);
   M.AQX2 = guardedAq(M.QX2);
@@ -292,6 +312,7 @@ void LAYMAT(double X, Complex WX, Complex KC, Complex YN, Complex& C, Complex& C
 MatsysRecord::MatsysRecord(int layers) {
   const auto n = static_cast<std::size_t>(layers) + 1;
   for (auto* t : {&WX, &PH, &YX, &CL1, &CL2, &CL3, &YZ}) t->assign(n, Complex{});
+  written = n;
 }
 
 double ABSQ(Complex Z) { return Z.real() * Z.real() + Z.imag() * Z.imag(); }

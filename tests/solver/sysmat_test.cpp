@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -299,6 +300,68 @@ TEST_F(Sysmat, LowerLevelLeavesHigherResultsInPlace) {
                  &MatsysRecord::CM4, &MatsysRecord::DETC, &MatsysRecord::FZ1, &MatsysRecord::QX2})
     EXPECT_EQ(M.*f, before.*f);
   EXPECT_EQ(M.CL3[2], before.CL3[2]);
+}
+
+// Every entry of the kernel's tables at its reset value: 0 at entry 0, and
+// past it 0 for WX, PH, CL2, CL3 and 1 for YX, CL1, YZ.
+void expectResetTables(const MatsysRecord& M) {
+  using T = std::vector<Complex> MatsysRecord::*;
+  for (T t : {&MatsysRecord::WX, &MatsysRecord::PH, &MatsysRecord::CL2, &MatsysRecord::CL3,
+              &MatsysRecord::YX, &MatsysRecord::CL1, &MatsysRecord::YZ}) {
+    const bool one = t == &MatsysRecord::YX || t == &MatsysRecord::CL1 || t == &MatsysRecord::YZ;
+    const std::vector<Complex>& v = M.*t;
+    ASSERT_EQ(v.size(), M.WX.size());
+    EXPECT_EQ(v[0], Complex{});
+    for (std::size_t l = 1; l < v.size(); ++l) {
+      SCOPED_TRACE(l);
+      EXPECT_EQ(v[l], one ? Complex(1.0, 0.0) : Complex{});
+    }
+  }
+}
+
+TEST_F(Sysmat, ResetRestoresEveryEntryTheCallsBeforeItWrote) {
+  const std::initializer_list<Layer> seven = {
+      {{10.0, 0.0}}, {{12.96, 0.02}, 0.3}, {{11.0, -0.01}, 0.15}, {{13.5, 0.05}, 0.05},
+      {{9.0, 0.0}, 0.4}, {{12.2, 0.0}, 0.1}, {{11.56, 0.0}}};
+  const std::initializer_list<Layer> three = {{{kClad}}, {{kCore}, 0.2}, {{kClad}}};
+  const Complex qz{12.1, 0.001}, kc{1.0, 0.0};
+  auto everyLevel = [&](const Structure& S, MatsysRecord& M) {
+    for (int kdid = 1; kdid <= 5; ++kdid) SYSMAT(S, st.BDYCON_MOD, M, qz, kc, kdid);
+  };
+  {
+    SCOPED_TRACE("a smaller structure after a larger one");
+    setStack(st, 0.85, 1, seven);
+    everyLevel(st.STRUCT_MOD, st.MATSYS_MOD);
+    setStack(st, 0.85, 1, three);
+    expectResetTables(st.MATSYS_MOD);
+  }
+  {
+    SCOPED_TRACE("the same structure again");
+    everyLevel(st.STRUCT_MOD, st.MATSYS_MOD);
+    setStack(st, 0.85, 1, three);
+    expectResetTables(st.MATSYS_MOD);
+  }
+  {
+    SCOPED_TRACE("level 5 of more layers than the reset's structure has");
+    setStack(st, 0.85, 1, seven);
+    const StructRecord larger = st.STRUCT_MOD;
+    setStack(st, 0.85, 1, three);
+    SYSMAT(larger, st.BDYCON_MOD, st.MATSYS_MOD, qz, kc, 5);
+    EXPECT_NE(st.MATSYS_MOD.YZ[7], Complex(1.0, 0.0));
+    setStack(st, 0.85, 1, three);
+    expectResetTables(st.MATSYS_MOD);
+  }
+  {
+    SCOPED_TRACE("tables grown to the structure, then reset again");
+    setStack(st, 0.85, 1, seven);
+    MatsysRecord M(2);
+    SYSMAT(st.STRUCT_MOD, st.BDYCON_MOD, M, {}, kc, 0);
+    EXPECT_EQ(M.WX.size(), 8u);
+    expectResetTables(M);
+    everyLevel(st.STRUCT_MOD, M);
+    SYSMAT(st.STRUCT_MOD, st.BDYCON_MOD, M, {}, kc, 0);
+    expectResetTables(M);
+  }
 }
 
 TEST_F(Sysmat, SingleInterfaceMatchesTheBoundingWavesDirectly) {
