@@ -1,20 +1,44 @@
-// The field record: the interface fields of every mode, the field sampled
-// across the stack for the near and far field, and the widths and
-// confinement table the results table reads.
+// The field record of the deck's run: the interface fields of every mode,
+// the field sampled across the stack for the near and far field, and the
+// widths and confinement table the results table reads; and the value
+// types the field kernels share (the samples of one mode, the mode list).
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "common/complex.h"
 
-// Capacity of the sampled field (FIELDS stores at most 1280 points; the
-// arrays hold 1300 for the far-field routine's work).
+// Capacity of the sampled field: FIELDS stores at most 1280 points (the
+// record's arrays hold 1300).
 inline constexpr int MAXPTS = 1280;
 
-// Written by FIELDS (interface fields, current mode, samples, DX; it also
-// resets FWHPN, FWHPF and RA at the start of every point), FTFELD (FWHPN,
-// FWHPF, the samples normalised in place) and FLDINT (RA). Read by FTFELD,
-// FLDINT and WRITE.
+// The field of one mode sampled across the stack: positions XXFT (um) and
+// FY values FYXFT, points 1..ICNT (1-based vectors, at least ICNT+1
+// entries; the sampling makes them MAXPTS+1), and the sampling step DX
+// last used (um; 0 when no layer was sampled).
+// Written by the sampling of FIELDS; read by FTFELD.
+struct Samples {
+  std::vector<double> XXFT;
+  std::vector<Complex> FYXFT;
+  int ICNT = 0;
+  double DX = 0.0;
+};
+
+// The modes whose fields are wanted: QZM(M), the square of the complex
+// effective index, and status KM(M), M = 1..NM (1-based vectors). Built
+// by the caller; read by FIELDS and FLDINT.
+struct ModeList {
+  std::vector<Complex> QZM;
+  std::vector<int> KM;
+  int NM = 0;
+};
+
+// Written by the state's FIELDS from its kernel's result (interface fields,
+// current mode, samples, DX; it also resets FWHPN, FWHPF and RA at the
+// start of every point), FTFELD (FWHPN, FWHPF, the samples merged and
+// normalised in place) and FLDINT (RA). Read by the state's FTFELD and
+// FLDINT (their inputs), WRITE and the recorder.
 struct FieldRecord {
   // Interface fields of the current mode, interfaces L1..L2 ([0] unused):
   // solution F from the upper boundary condition, G from the lower one,

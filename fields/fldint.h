@@ -1,20 +1,30 @@
-// FLDINT: the confinement factors of the modes of the current loop point,
-// the fraction of the integral of |FY|**2 that falls inside each selected
-// layer (and, on request, the complex factor formed with FY**2), with the
-// integrator TROMB and the integrands AFY2, FYYRL and FYYIM, which rebuild
-// the field of mode MM at any position from the interface fields FYM/FZM.
+// FLDINT: the confinement factors of the modes of a point, the fraction of
+// the integral of |FY|**2 that falls inside each selected layer (and, on
+// request, the complex factor formed with FY**2), as a kernel on values
+// (the structure, the modes, their interface fields, the settings) and as
+// the state's procedure; with the integrator TROMB and the integrands AFY2,
+// FYYRL and FYYIM, which rebuild the field of a mode at any position from
+// its interface fields.
 #pragma once
 
 #include <array>
+#include <cstdio>
+#include <span>
+#include <vector>
 
 #include "common/complex.h"
 #include "common/funcref.h"
+#include "deck/caserec.h"
+#include "fields/fieldrec.h"
+#include "solver/matsys.h"
+#include "solver/structure.h"
 
 struct State;
 
-// Work and results of FLDINT. Written by FLDINT only; read by the
-// integrands (MM), the results table (MM, MYCPXRAT) and the tests. RATIO,
-// CPXRAT and MYCPXRAT keep their values for layers not treated in a call.
+// Work and results of FLDINT. Written by FLDINT only; read by the results
+// table (MM, MYCPXRAT), the next call and the tests. RATIO, CPXRAT and
+// MYCPXRAT keep their values for layers not treated in a call: a call
+// starts from the record of the previous one.
 struct FldintRecord {
   double DENOM = 0.0;   // integral of |FY|**2 over the whole structure, E1..E2
   double DENRL = 0.0;   // integral of Re FY**2 over E1..E2
@@ -22,8 +32,11 @@ struct FldintRecord {
   double NUM = 0.0;     // integral of |FY|**2 over the current layer
   double NUMRL = 0.0;   // integral of Re FY**2 over the current layer
   double NUMIM = 0.0;   // integral of Im FY**2 over the current layer
-  std::array<double, 101> RATIO{};     // confinement factor of layer k, current mode; [0] unused
-  std::array<Complex, 101> CPXRAT{};   // complex confinement factor of layer k; [0] unused
+  // Confinement factor of layer k of the current mode, and its complex
+  // factor ([0] unused): the deck's 100 layers, grown by FLDINT to a
+  // larger stack.
+  std::vector<double> RATIO = std::vector<double>(101);
+  std::vector<Complex> CPXRAT = std::vector<Complex>(101);
   std::array<Complex, 31> MYCPXRAT{};  // CPXRAT of layers 1..30, kept for the results table
   double A1 = 0.0;      // reach into the upper cladding, um (F1 decay lengths)
   double A2 = 0.0;      // reach into the lower cladding, um (F2 decay lengths)
@@ -32,20 +45,84 @@ struct FldintRecord {
   int MM = 0;           // the mode whose field the integrands use; NM after a call
 };
 
+// The options FLDINT reads from the case record. Built by fldintSettings
+// (the deck's run) or by the caller; read by FLDINT.
+struct FldintSettings {
+  double GAMEPS = double(0.001f);  // relative accuracy of TROMB (QEFFIR_MOD)
+  double F1 = 6.0, F2 = 6.0;       // reach into the upper / lower cladding, decay lengths (CFINT_MOD)
+  int LAYER = 2;                   // the layer whose factor is the mode's GAMMA
+  int COMPGAM = 0;                 // 1: the complex factors too (GAMSEL_MOD)
+  int GAMCALC = 0;                 // != 0 every layer, 0 the listed ones
+  int LAYCNT = 0;                  // layers listed (LOOP_MOD)
+  std::vector<int> LAYOUT;         // those layers, LAYOUT(1..LAYCNT) ascending
+  int KGSS = 1;                    // the search: 4 and 5 leave empty slots (KM = kNoMode)
+};
+
+// The interface fields of the modes, FYM(M)(L) and FZM(M)(L) at
+// interfaces L1..L2 (1-based in both), as FIELDS computed them.
+struct ModeInterfaces {
+  std::vector<std::vector<Complex>> FYM, FZM;
+};
+
+// One confinement factor FLDINT computed: RA(M, k) of layer k for mode M.
+struct LayerFactor {
+  int M = 0, k = 0;
+  double RA = 0.0;
+};
+
+// GAMMA(M): the factor of layer LAYER for mode M.
+struct ModeGamma {
+  int M = 0;
+  double GAMMA = 0.0;
+};
+
+// What FLDINT computes. Written by FLDINT; read by its wrapper (into
+// FLDINT_MOD, FIELD_MOD.RA and QEFFIR_MOD.GAMMA) and by tests.
+struct FldintResult {
+  FldintRecord record;           // the record after the call (its last mode's)
+  std::vector<LayerFactor> RA;   // every factor of the call, in the order computed
+  std::vector<ModeGamma> GAMMA;  // every mode treated, RATIO(LAYER) (0 for LAYER outside the table)
+};
+
 // For every mode M = 1..NM with KM(M) > 4: the integration limits, DENOM
 // (and DENRL, DENIM when COMPGAM = 1), the factors of the layers chosen by
-// GAMCALC/LAYOUT into RATIO, CPXRAT, MYCPXRAT and RA(M, k), and GAMMA(M) :=
-// RATIO(LAYER). Calls SYSMAT(QZM(M), KCC, 5) for every mode, so the kernel
-// record belongs to mode NM afterwards. A zero DENOM (or a zero complex
-// denominator) gives factors of 0 and a note in the report instead of a
-// division. Report lines go to UNITS_MOD.OT while MODOUT > 0, LXYOPT < 1
-// and the stream is open.
+// GAMCALC/LAYOUT and GAMMA(M) := RATIO(LAYER), from the interface fields of
+// the mode rebuilt by the layer matrices at its QZ. SYSMAT(QZM(M), KCC, 5)
+// runs for every mode that is not an empty slot, in M if the caller lends
+// a workspace (it belongs to mode NM afterwards). A zero DENOM (or a zero
+// complex denominator) gives factors of 0 and a note in the report instead
+// of a division. kept: the record of the previous call. Report lines go to
+// OT when it is not null.
+FldintResult FLDINT(const Structure& S, const BdyconRecord& B, const ModeList& modes,
+                    const ModeInterfaces& fields, const FldintSettings& s,
+                    const FldintRecord& kept = {}, std::FILE* OT = nullptr,
+                    MatsysRecord* M = nullptr);
+
+// The settings of the deck's run.
+FldintSettings fldintSettings(const State& st);
+
+// The deck's run: the kernel on STRUCT_MOD, the mode set, FYM and FZM of
+// FIELD_MOD and the case record, with MATSYS_MOD as its workspace; its
+// record into FLDINT_MOD, the factors into RA(M, k) of FIELD_MOD and
+// GAMMA(M) of QEFFIR_MOD. Report lines go to UNITS_MOD.OT while MODOUT > 0,
+// LXYOPT < 1 and the stream is open.
 void FLDINT(State& st);
 
-// The field of mode MM at X (um): |FY|**2, Re FY**2, Im FY**2.
-double AFY2(const State& st, double X);
-double FYYRL(const State& st, double X);
-double FYYIM(const State& st, double X);
+// The field of one mode at any position, rebuilt from its interface fields
+// FY(L), FZ(L) (L1..L2) by the layer matrices at the wave numbers WX of
+// the kernel's workspace at its QZ.
+struct ModeFieldAt {
+  const Structure& S;
+  const BdyconRecord& B;
+  const MatsysRecord& T;
+  std::span<const Complex> FY, FZ;
+  Complex operator()(double X) const;  // FY at X, um
+};
+
+// The field at X (um): |FY|**2, Re FY**2, Im FY**2.
+double AFY2(const ModeFieldAt& f, double X);
+double FYYRL(const ModeFieldAt& f, double X);
+double FYYIM(const ModeFieldAt& f, double X);
 
 using Integrand = FunctionRef<double(double X)>;
 
@@ -54,5 +131,6 @@ using Integrand = FunctionRef<double(double X)>;
 // (relative) or when the first halving gives exactly 0; at most 14
 // halvings; the optional halvings receives the number made.
 void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* halvings = nullptr);
-// The same on integrand FUNC: 1 AFY2, 2 FYYRL, 3 FYYIM (any other: VAL = 0).
-void TROMB(const State& st, double A, double B, int FUNC, double& VAL, double GAMEPS);
+// The same on integrand FUNC of the field f: 1 AFY2, 2 FYYRL, 3 FYYIM (any
+// other: VAL = 0).
+void TROMB(const ModeFieldAt& f, double A, double B, int FUNC, double& VAL, double GAMEPS);

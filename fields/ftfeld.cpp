@@ -1,4 +1,4 @@
-// FTFELD, NRMLZF, WIDTH and PFAIL (see ftfeld.h).
+// FTFELD, its block writer, NRMLZF, WIDTH and PFAIL (see ftfeld.h).
 //
 // The far field of the near field F(x) at angle theta is
 //   I(theta) = | g(theta) * integral F(x) exp(i KO sin(theta) (x - PZERO)) dx |**2
@@ -34,9 +34,10 @@
 #include "common/index.h"
 #include "common/units.h"
 #include "deck/caserec.h"
-#include "fields/fieldrec.h"
 #include "fields/blocks.h"
+#include "fields/fieldrec.h"
 #include "fields/state.h"
+#include "fields/trace.h"
 #include "solver/matsys.h"
 
 namespace {
@@ -59,12 +60,22 @@ double ffphase(double im, double re) {
   return im == 0.0 && re == 0.0 ? 0.0 : std::atan2(im, re) * k98::RTODEG;
 }
 
+// One FTFELD call: its inputs, its scratch space and its result.
+struct Call {
+  const FtfeldSettings& s;
+  double KO;
+  Complex WZ;
+  std::FILE* OT;  // the report, null when none is written
+  FtfeldWork& w;
+  FtfeldResult& r;
+};
+
 // ANS := integral of S over XFT(1..N); a failure is reported and leaves ANS.
-void integrate(State& st, int N, double& ANS) {
-  FtfeldRecord& ftfeld = st.FTFELD_MOD;
-  ftfeld.IFAIL = 0;
-  INT4PT(ftfeld.XFT, ftfeld.S, N, ANS, ftfeld.ER, ftfeld.IFAIL);
-  if (ftfeld.IFAIL != 0) PFAIL(st, ftfeld.IFAIL);
+void integrate(Call& c, int N, double& ANS) {
+  double ER = 0.0;
+  int FAIL = 0;
+  INT4PT(c.w.XFT, c.w.S, N, ANS, ER, FAIL);
+  if (FAIL != 0) PFAIL(c.OT, c.r.notes, FAIL);
 }
 
 // The evenly spaced runs of XFT(1..N): from each point evaluated directly
@@ -74,7 +85,7 @@ void integrate(State& st, int N, double& ANS) {
 // worth its step factor. The beam centre (XFT 0) always starts a run, so
 // its factor is exactly 1 and a field there alone has phase 0 at every
 // angle.
-void evenRuns(FtfeldRecord& r, int N, double scale) {
+void evenRuns(FtfeldWork& r, int N, double scale) {
   const double tol = 16 * std::numeric_limits<double>::epsilon() * scale;
   int I = 1;
   while (I <= N) {
@@ -97,7 +108,7 @@ void evenRuns(FtfeldRecord& r, int N, double scale) {
 
 // COSKXS and SINKXS at q = KO sin(theta): directly at the start of every
 // run, by recurrence along it.
-void phaseFactors(FtfeldRecord& r, int N, double q) {
+void phaseFactors(FtfeldWork& r, int N, double q) {
   int I = 1;
   while (I <= N) {
     const double K0XSTH = q * r.XFT[at(I)];
@@ -120,117 +131,105 @@ void phaseFactors(FtfeldRecord& r, int N, double q) {
   }
 }
 
-// The far field over 2*NTHETA+1 angles, its file block and its width.
-void farField(State& st) {
-  FtfeldRecord& ftfeld = st.FTFELD_MOD;
-  const FieldRecord& f = st.FIELD_MOD;
-  const LaycomRecord& lay = st.LAYCOM_MOD;
-  const FourtrRecord& ft = st.FOURTR_MOD;
-  const int N = ftfeld.N;
-
-  // Beam centre: the middle of the finite layers.
-  if (lay.KXTL == 0) {
-    ftfeld.THICK = lay.XL[at(lay.LN - 1)] - lay.XL[1];
-    ftfeld.PZERO = lay.XL[1] + ftfeld.THICK / 2;
-  } else {
-    ftfeld.THICK = 0.0;
-    for (int k = 2; k <= lay.LN - 1; ++k) ftfeld.THICK += lay.TL[at(k)];
-    ftfeld.PZERO = ftfeld.THICK / 2;
-  }
-  for (int I = 1; I <= N; ++I) ftfeld.XFT[at(I)] = f.XXFT[at(I)] - ftfeld.PZERO;
+// The far field over 2*NTHETA+1 angles and its width.
+void farField(Call& c) {
+  FtfeldWork& w = c.w;
+  FtfeldResult& r = c.r;
+  const FtfeldSettings& ft = c.s;
+  const int N = r.N;
+  for (int I = 1; I <= N; ++I) w.XFT[at(I)] = r.XXFT[at(I)] - r.PZERO;
 
   if (N < 4) {
-    reportPut(st, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
+    trace::put(c.OT, " ---NOT ENOUGH POINTS FOR FAR FIELD CALCULATION");
     return;
   }
 
-  ftfeld.NBAR2 = ft.NBARFF * ft.NBARFF;
-  ftfeld.BTAK0N = (st.MATSYS_MOD.WZ / (lay.KO * ft.NBARFF)).real();
+  const double NBAR2 = ft.NBARFF * ft.NBARFF;
+  r.BTAK0N = (c.WZ / (c.KO * ft.NBARFF)).real();
 
   // On the axis.
-  for (int I = 1; I <= N; ++I) ftfeld.S[at(I)] = f.FYXFT[at(I)].real();
-  integrate(st, N, ftfeld.B1);
-  for (int I = 1; I <= N; ++I) ftfeld.S[at(I)] = f.FYXFT[at(I)].imag();
-  integrate(st, N, ftfeld.B2);
-  ftfeld.G0 = 2 * (ft.NBARFF + ftfeld.BTAK0N) / (ft.NBARFF + 1);
-  ftfeld.I0 = (ftfeld.B1 * ftfeld.B1 + ftfeld.B2 * ftfeld.B2) * ftfeld.G0 * ftfeld.G0;
+  FtfeldIntegrals& a = r.ints;
+  for (int I = 1; I <= N; ++I) w.S[at(I)] = r.FYXFT[at(I)].real();
+  integrate(c, N, a.B1);
+  for (int I = 1; I <= N; ++I) w.S[at(I)] = r.FYXFT[at(I)].imag();
+  integrate(c, N, a.B2);
+  r.G0 = 2 * (ft.NBARFF + r.BTAK0N) / (ft.NBARFF + 1);
+  r.I0 = (a.B1 * a.B1 + a.B2 * a.B2) * r.G0 * r.G0;
   const int NT = ft.NTHETA;
-  ftfeld.FFIELD[at(NT + 1)] = ftfeld.I0;
-  ftfeld.FFPHAS[at(NT + 1)] = ffphase(ftfeld.B2, ftfeld.B1);
-  ftfeld.FFMAX = ftfeld.I0;
+  const int NTOTAL = 2 * NT + 1;
+  r.FFIELD.assign(at(NTOTAL + 1), 0.0);
+  r.FFPHAS.assign(at(NTOTAL + 1), 0.0);
+  r.THETAA.assign(at(NTOTAL + 1), 0.0);
+  r.FFIELD[at(NT + 1)] = r.I0;
+  r.FFPHAS[at(NT + 1)] = ffphase(a.B2, a.B1);
+  r.FFMAX = r.I0;
 
   // Both half-planes, one angle step at a time. Positions the quadrature
   // refuses fail every integral: each failure is reported and leaves the
   // integral as it was, as INT4PT does.
-  const int FAIL = int4ptWeights(ftfeld.XFT, N, ftfeld.W);
+  const int FAIL = int4ptWeights(w.XFT, N, w.W);
   if (FAIL == 0) {
-    double scale = std::fabs(ftfeld.PZERO);
-    for (int I = 1; I <= N; ++I) scale = std::max(scale, std::fabs(f.XXFT[at(I)]));
-    evenRuns(ftfeld, N, scale);
+    double scale = std::fabs(r.PZERO);
+    for (int I = 1; I <= N; ++I) scale = std::max(scale, std::fabs(r.XXFT[at(I)]));
+    evenRuns(w, N, scale);
   }
   const double DTHETR = ft.DTHETA / k98::RTODEG;
   double THETA = 0.0;
   for (int ITH = 1; ITH <= NT; ++ITH) {
     THETA += DTHETR;
     const double SINTH = std::sin(THETA);
-    const double K0STH = lay.KO * SINTH;
+    const double K0STH = c.KO * SINTH;
     if (FAIL == 0) {
-      phaseFactors(ftfeld, N, K0STH);
+      phaseFactors(w, N, K0STH);
       double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;
       for (int I = 1; I <= N; ++I) {
-        const double WR = ftfeld.W[at(I)] * f.FYXFT[at(I)].real();
-        const double WI = ftfeld.W[at(I)] * f.FYXFT[at(I)].imag();
-        A1 += WR * ftfeld.COSKXS[at(I)];
-        A2 += WR * ftfeld.SINKXS[at(I)];
-        A3 += WI * ftfeld.COSKXS[at(I)];
-        A4 += WI * ftfeld.SINKXS[at(I)];
+        const double WR = w.W[at(I)] * r.FYXFT[at(I)].real();
+        const double WI = w.W[at(I)] * r.FYXFT[at(I)].imag();
+        A1 += WR * w.COSKXS[at(I)];
+        A2 += WR * w.SINKXS[at(I)];
+        A3 += WI * w.COSKXS[at(I)];
+        A4 += WI * w.SINKXS[at(I)];
       }
-      ftfeld.A1 = A1;
-      ftfeld.A2 = A2;
-      ftfeld.A3 = A3;
-      ftfeld.A4 = A4;
+      a.A1 = A1;
+      a.A2 = A2;
+      a.A3 = A3;
+      a.A4 = A4;
     } else {
-      ftfeld.IFAIL = FAIL;
-      for (int k = 0; k < 4; ++k) PFAIL(st, FAIL);
+      for (int k = 0; k < 4; ++k) PFAIL(c.OT, r.notes, FAIL);
     }
 
     const double COSTH = std::cos(THETA);
-    const double SRN2ST = std::sqrt(ftfeld.NBAR2 - SINTH * SINTH);
-    const double GTHETA = 2 * COSTH * (SRN2ST + ftfeld.BTAK0N) / (COSTH + SRN2ST);
+    const double SRN2ST = std::sqrt(NBAR2 - SINTH * SINTH);
+    const double GTHETA = 2 * COSTH * (SRN2ST + r.BTAK0N) / (COSTH + SRN2ST);
     for (const int sign : {1, -1}) {  // +theta, then -theta (sin is odd)
-      const double im = sign * ftfeld.A2 + ftfeld.A3, re = ftfeld.A1 - sign * ftfeld.A4;
+      const double im = sign * a.A2 + a.A3, re = a.A1 - sign * a.A4;
       const double ITHETA = (im * im + re * re) * GTHETA * GTHETA;
       const int k = NT + 1 + sign * ITH;
-      ftfeld.FFIELD[at(k)] = ITHETA;
-      if (ITHETA >= ftfeld.FFMAX) ftfeld.FFMAX = ITHETA;
-      ftfeld.FFPHAS[at(k)] = ffphase(im, re);
+      r.FFIELD[at(k)] = ITHETA;
+      if (ITHETA >= r.FFMAX) r.FFMAX = ITHETA;
+      r.FFPHAS[at(k)] = ffphase(im, re);
     }
   }
 
   // Normalised to 1 at the maximum. An all-zero field has no maximum to
   // divide by: its intensities stay 0.
-  ftfeld.NTOTAL = 2 * NT + 1;
-  ffAngle(ftfeld.NTOTAL, ft.THETAX, ft.DTHETA, ftfeld.THETAA);
-  if (ftfeld.FFMAX != 0.0)
-    for (int I = 1; I <= ftfeld.NTOTAL; ++I) ftfeld.FFIELD[at(I)] /= ftfeld.FFMAX;
-  ffBlock(st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr, st.OUTFLAG_MOD.CRICKET,
-          ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, ftfeld.FFPHAS);
+  r.NTOTAL = NTOTAL;
+  ffAngle(NTOTAL, ft.THETAX, ft.DTHETA, r.THETAA);
+  if (r.FFMAX != 0.0)
+    for (int I = 1; I <= NTOTAL; ++I) r.FFIELD[at(I)] /= r.FFMAX;
 
-  WIDTH(ftfeld.NTOTAL, ftfeld.THETAA, ftfeld.FFIELD, st.FIELD_MOD.FWHPF);
-  reportPut(st, "");
-  if (reportFile(st))
-    reportPut(st,
-              ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(st.FIELD_MOD.FWHPF, 12, 6).A("  DEGREES"));
+  WIDTH(NTOTAL, r.THETAA, r.FFIELD, r.FWHPF);
+  trace::put(c.OT, "");
+  if (c.OT)
+    ed::put(c.OT, ed::Line().A(" FWHP OF THE FAR FIELD IS ").E(r.FWHPF, 12, 6).A("  DEGREES"));
 }
 
 // The near and far field side by side in the main report.
-void printTable(State& st) {
-  if (!reportFile(st)) return;
-  const FtfeldRecord& ftfeld = st.FTFELD_MOD;
-  const FieldRecord& f = st.FIELD_MOD;
+void printTable(std::FILE* OT, const FtfeldResult& r) {
+  if (!OT) return;
   const std::string rule = " " + std::string(96, '-');
-  reportPut(st, rule.c_str());
-  reportPut(st, ed::Line()
+  ed::put(OT, rule);
+  ed::put(OT, ed::Line()
           .X(1)
           .T(7).A("X COORD.")
           .T(23).A("NF REAL")
@@ -238,86 +237,159 @@ void printTable(State& st) {
           .T(51).A("NF INTENSITY")
           .T(67).A("THETA")
           .T(75).A("FF INTENSITY"));
-  reportPut(st, ed::Line().A("+").T(110).A("PHASE"));
-  reportPut(st, rule.c_str());
-  const int NLINES = std::max(ftfeld.N, ftfeld.NTOTAL);
+  ed::put(OT, ed::Line().A("+").T(110).A("PHASE"));
+  ed::put(OT, rule);
+  const int NLINES = std::max(r.N, r.NTOTAL);
   for (int I = 1; I <= NLINES; ++I) {
-    if (I <= ftfeld.N) {
-      const std::complex<double> F = f.FYXFT[at(I)];
-      reportPut(st, ed::Line()
-              .X(1).I(I, 4).X(1).A("X=").X(2).F(f.XXFT[at(I)], 7, 3)
+    if (I <= r.N) {
+      const std::complex<double> F = r.FYXFT[at(I)];
+      ed::put(OT, ed::Line()
+              .X(1).I(I, 4).X(1).A("X=").X(2).F(r.XXFT[at(I)], 7, 3)
               .X(3).A("(").E(F.real(), 13, 6).A(",").E(F.imag(), 13, 6).A(")")
               .X(2).E(absq(F), 13, 6));
-      reportPut(st, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
+      ed::put(OT, ed::Line().A(" ").T(107).F(phase(F), 8, 3));
     } else {
-      reportPut(st, "");
+      ed::put(OT, "");
     }
-    if (I <= ftfeld.NTOTAL)
-      reportPut(st, ed::Line()
-                        .A(" ")
-                        .T(67)
-                        .F(ftfeld.THETAA[at(I)], 7, 3)
-                        .X(2)
-                        .E(ftfeld.FFIELD[at(I)], 13, 6));
+    if (I <= r.NTOTAL)
+      ed::put(OT, ed::Line().A(" ").T(67).F(r.THETAA[at(I)], 7, 3).X(2).E(r.FFIELD[at(I)], 13, 6));
   }
-  reportPut(st, "1");
+  ed::put(OT, "1");
+}
+
+// Scratch arrays for n points.
+void size(FtfeldWork& w, int n) {
+  const auto k = at(n + 1);
+  for (auto* v : {&w.S, &w.XFT, &w.SINKXS, &w.COSKXS, &w.W, &w.dxRun})
+    if (v->size() < k) v->resize(k);
+  if (w.run.size() < k) w.run.resize(k);
 }
 
 }  // namespace
 
-void FTFELD(State& st) {
-  FtfeldRecord& ftfeld = st.FTFELD_MOD;
-  FieldRecord& f = st.FIELD_MOD;
-  ftfeld.NTOTAL = 0;
-  const bool table = st.FOURTR_MOD.PRINTF != 0;
-  if (table) reportPut(st, "1");
+FtfeldResult FTFELD(const FtfeldSettings& s, const Samples& near, double KO, Complex WZ,
+                    std::FILE* OT, const FtfeldIntegrals& kept, FtfeldWork* work) {
+  FtfeldResult r;
+  FtfeldWork own;
+  FtfeldWork& w = work ? *work : own;
+  size(w, near.ICNT);
+  r.ints = kept;
+  r.PZERO = s.PZERO;
+  Call c{s, KO, WZ, OT, w, r};
+  if (s.PRINTF) trace::put(OT, "1");
 
   // Merge coincident samples (an interface sampled from both of its
   // layers): the later field replaces the earlier, the position stays.
+  r.XXFT.assign(at(near.ICNT + 1), 0.0);
+  r.FYXFT.assign(at(near.ICNT + 1), Complex{});
   int N = 0;
   double TEMP = 1.0E30;
-  for (int I = 1; I <= f.ICNT; ++I) {
-    if (std::fabs(f.XXFT[at(I)] - TEMP) < f.DX * 0.0001) {
-      f.FYXFT[at(N)] = f.FYXFT[at(I)];
+  for (int I = 1; I <= near.ICNT; ++I) {
+    if (std::fabs(near.XXFT[at(I)] - TEMP) < near.DX * 0.0001) {
+      r.FYXFT[at(N)] = near.FYXFT[at(I)];
     } else {
       ++N;
-      f.XXFT[at(N)] = f.XXFT[at(I)];
-      f.FYXFT[at(N)] = f.FYXFT[at(I)];
-      TEMP = f.XXFT[at(I)];
+      r.XXFT[at(N)] = near.XXFT[at(I)];
+      r.FYXFT[at(N)] = near.FYXFT[at(I)];
+      TEMP = near.XXFT[at(I)];
     }
-    ftfeld.S[at(N)] = absq(f.FYXFT[at(N)]);
+    w.S[at(N)] = absq(r.FYXFT[at(N)]);
   }
-  ftfeld.N = N;
+  r.N = N;
 
-  NRMLZF(st, ftfeld.S, N);
+  if (const int FAIL = NRMLZF(s.PFIELD, r.XXFT, r.FYXFT, w.S, N); FAIL != 0)
+    PFAIL(OT, r.notes, FAIL);
 
-  WIDTH(N, f.XXFT, ftfeld.S, f.FWHPN);
-  reportPut(st, "");
-  if (reportFile(st))
-    reportPut(st, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(f.FWHPN, 12, 6).A(" MICRONS"));
+  WIDTH(N, r.XXFT, w.S, r.FWHPN);
+  trace::put(OT, "");
+  if (OT) ed::put(OT, ed::Line().A(" FWHP OF THE NEAR FIELD IS  ").E(r.FWHPN, 12, 6).A(" MICRONS"));
 
-  nfBlock(st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr, st.OUTFLAG_MOD.CRICKET, N, f.XXFT,
-          f.FYXFT);
+  if (s.farField) farField(c);
 
-  if (st.PLOT_MOD.IFFPLT != 0) farField(st);
-
-  if (table) printTable(st);
+  if (s.PRINTF) printTable(OT, r);
+  return r;
 }
 
-void NRMLZF(State& st, std::span<double> S, int N) {
-  if (N <= 3) return;
+void ftfeldBlocks(const FtfeldResult& r, int CRICKET, std::FILE* NF, std::FILE* FF) {
+  nfBlock(NF, CRICKET, r.N, r.XXFT, r.FYXFT);
+  if (r.NTOTAL > 0) ffBlock(FF, CRICKET, r.NTOTAL, r.THETAA, r.FFIELD, r.FFPHAS);
+}
+
+double beamCentre(const LaycomRecord& lay) {
+  if (lay.KXTL == 0) return lay.XL[1] + (lay.XL[at(lay.LN - 1)] - lay.XL[1]) / 2;
+  double THICK = 0.0;
+  for (int k = 2; k <= lay.LN - 1; ++k) THICK += lay.TL[at(k)];
+  return THICK / 2;
+}
+
+double beamCentre(const Structure& S) {
+  return S.XL[1] + (S.XL[at(S.LM - 1)] - S.XL[1]) / 2;
+}
+
+FtfeldSettings ftfeldSettings(const State& st) {
+  const FourtrRecord& ft = st.FOURTR_MOD;
+  FtfeldSettings s;
+  s.PFIELD = st.QEFFIR_MOD.PFIELD;
+  s.farField = st.PLOT_MOD.IFFPLT != 0;
+  s.NTHETA = ft.NTHETA;
+  s.DTHETA = ft.DTHETA;
+  s.THETAX = ft.THETAX;
+  s.NBARFF = ft.NBARFF;
+  s.PRINTF = ft.PRINTF != 0;
+  s.CRICKET = st.OUTFLAG_MOD.CRICKET;
+  if (s.farField) s.PZERO = beamCentre(st.LAYCOM_MOD);
+  return s;
+}
+
+void FTFELD(State& st) {
   FieldRecord& f = st.FIELD_MOD;
+  Samples near;
+  near.ICNT = std::clamp(f.ICNT, 0, MAXPTS);
+  near.DX = f.DX;
+  near.XXFT.assign(f.XXFT.begin(), f.XXFT.begin() + near.ICNT + 1);
+  near.FYXFT.assign(f.FYXFT.begin(), f.FYXFT.begin() + near.ICNT + 1);
+  const FtfeldSettings s = ftfeldSettings(st);
+  FtfeldResult r = FTFELD(s, near, st.LAYCOM_MOD.KO, st.MATSYS_MOD.WZ, reportFile(st),
+                          st.FTFELD_MOD.ints);
+  storeFtfeld(st, r);
+  ftfeldBlocks(r, s.CRICKET, st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr,
+               st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr);
+  for (auto& l : r.notes.lines) st.notes.lines.push_back(std::move(l));
+}
+
+void storeFtfeld(State& st, const FtfeldResult& r) {
+  FieldRecord& f = st.FIELD_MOD;
+  FtfeldRecord& ftfeld = st.FTFELD_MOD;
+  std::copy_n(r.XXFT.begin(), at(r.N + 1), f.XXFT.begin());
+  std::copy_n(r.FYXFT.begin(), at(r.N + 1), f.FYXFT.begin());
+  f.FWHPN = r.FWHPN;
+  ftfeld.N = r.N;
+  ftfeld.NTOTAL = r.NTOTAL;
+  ftfeld.PZERO = r.PZERO;
+  ftfeld.ints = r.ints;
+  if (r.NTOTAL > 0) {
+    f.FWHPF = r.FWHPF;
+    const auto n = std::min(at(r.NTOTAL + 1), ftfeld.FFIELD.size());
+    std::copy_n(r.THETAA.begin(), n, ftfeld.THETAA.begin());
+    std::copy_n(r.FFIELD.begin(), n, ftfeld.FFIELD.begin());
+    std::copy_n(r.FFPHAS.begin(), n, ftfeld.FFPHAS.begin());
+  }
+}
+
+int NRMLZF(double PFIELD, std::span<const double> XXFT, std::span<Complex> FYXFT,
+           std::span<double> S, int N) {
+  if (N <= 3) return 0;
   double A = 0.0, ER = 0.0;
   int FAIL = 0;
-  INT4PT(f.XXFT, S, N, A, ER, FAIL);
-  if (FAIL != 0) PFAIL(st, FAIL);
+  INT4PT(XXFT, S, N, A, ER, FAIL);
   // A zero integral (a field zero everywhere) cannot be scaled to any power.
-  if (A == 0.0) return;
-  const double scale = std::sqrt(st.QEFFIR_MOD.PFIELD / A);
+  if (A == 0.0) return FAIL;
+  const double scale = std::sqrt(PFIELD / A);
   for (int I = 1; I <= N; ++I) {
-    f.FYXFT[at(I)] *= scale;
-    S[at(I)] = absq(f.FYXFT[at(I)]);
+    FYXFT[at(I)] *= scale;
+    S[at(I)] = absq(FYXFT[at(I)]);
   }
+  return FAIL;
 }
 
 void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double& FWHP) {
@@ -344,16 +416,16 @@ void WIDTH(int N, std::span<const double> X, std::span<const double> FY, double&
   FWHP = XHPU - XHPL;
 }
 
-void PFAIL(State& st, int FAIL) {
+void PFAIL(std::FILE* OT, Notes& notes, int FAIL) {
   const char* text = FAIL == 1   ? " LESS THAN 4 POINTS SUPPLIED"
                      : FAIL == 2 ? " POINTS NOT IN INCREASING OR DECREASING ORDER"
                      : FAIL == 3 ? " POINTS NOT ALL DISTINCT"
                                  : nullptr;
   if (!text) return;
-  reportPut(st, "");
-  reportPut(st, text);
-  st.notes.blank();
-  st.notes.put(text);
+  trace::put(OT, "");
+  trace::put(OT, text);
+  notes.blank();
+  notes.put(text);
 }
 
 // The rule of INT4PT (common/quad.cpp) run on linear forms instead of

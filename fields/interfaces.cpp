@@ -17,10 +17,7 @@
 
 #include "common/fmt.h"
 #include "common/index.h"
-#include "deck/caserec.h"
-#include "fields/fieldrec.h"
 #include "fields/modefield.h"
-#include "fields/state.h"
 
 namespace modefield {
 
@@ -28,8 +25,8 @@ namespace {
 
 // Wave number, admittance and phase thickness of layer L; an open bounding
 // layer has no thickness.
-void layerLine(State& st, int L, bool semiInfinite) {
-  const auto& T = st.MATSYS_MOD;
+void layerLine(const Run& r, int L, bool semiInfinite) {
+  const auto& T = r.T;
   ed::Line l;
   l.X(8).A("L=").I(L, 2).X(3).A("WX=");
   cE(l, T.WX[at(L)], 11, 4).A(" YX=");
@@ -40,7 +37,7 @@ void layerLine(State& st, int L, bool semiInfinite) {
     l.A("  PH=");
     cE(l, T.PH[at(L)], 11, 4);
   }
-  reportPut(st, l);
+  ed::put(r.out.OT, l);
 }
 
 // sqrt(2n/sum) gives a solution whose |FY|^2+|FZ|^2 averages 2 over its n
@@ -54,56 +51,57 @@ double normFactor(int n, double sum) {
 }
 
 // The two compared values and their difference.
-void compared(State& st, Complex a, Complex b, Complex diff) {
+void compared(std::FILE* OT, Complex a, Complex b, Complex diff) {
   ed::Line l;
   l.A(" ").X(40);
   cE(l, a, 11, 4).A("=");
   cE(l, b, 11, 4).A(".  ").slash().A(" DIFF=");
   cE(l, diff, 11, 4).A("=0.");
-  reportPut(st, l);
+  ed::put(OT, l);
 }
 
 }  // namespace
 
-void modeHeading(State& st, int M) {
-  if (!reportFile(st)) return;
-  const auto& F = st.FIELD_MOD;
-  const auto& modset = st.MODSET_MOD;
+void modeHeading(const Run& r, const ModeFields& f, int KM) {
+  std::FILE* OT = r.out.OT;
+  if (!OT) return;
+  const int M = f.M;
   ed::Line sep;
   sep.slash().A(" ");
   for (int i = 0; i < 11; ++i) sep.A(" ---").I(M, 2).A(" ---");
   sep.A(" ---").I(M, 2).A(" -");
-  reportPut(st, sep);
+  ed::put(OT, sep);
   ed::Line l;
-  l.A(" M=").I(M, 2).A(", MM=").I(F.MM, 3).A(".  QZ=");
-  cF(l, F.QZ, 13, 8).X(2).A("ATQZ= ").E(st.MATSYS_MOD.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
-  cF(l, modset.PHM[at(M)], 8, 3).X(2).A("KM=").I(modset.KM[at(M)], 2);
-  reportPut(st, l);
+  l.A(" M=").I(M, 2).A(", MM=").I(f.MM, 3).A(".  QZ=");
+  cF(l, f.QZ, 13, 8).X(2).A("ATQZ= ").E(r.T.AQZ, 11, 4).A("PI/2").X(3).A("PHM=");
+  cF(l, f.PHM, 8, 3).X(2).A("KM=").I(KM, 2);
+  ed::put(OT, l);
 }
 
-void waveNumbers(State& st, int L1, int L2) {
-  if (!reportFile(st)) return;
-  const auto& T = st.MATSYS_MOD;
-  const auto& B = st.BDYCON_MOD;
-  const int KOUF = st.KASETS_MOD.KOUF;
+void waveNumbers(const Run& r) {
+  if (!r.out.OT) return;
+  const auto& T = r.T;
+  const auto& B = r.B;
+  const int KOUF = r.F.KOUF, L1 = B.L1, L2 = B.L2;
   if (KOUF > 2) {
     ed::Line l;
     l.X(8).A("   WZ=");
     cF(l, T.WZ, 13, 8).X(2).A("ATWZ= ").E(T.AQZ / 2.0, 11, 4).A("PI/2").X(3).A("PHR=");
     cF(l, T.PHR, 8, 3).A("  PHI=");
     cF(l, T.PHI, 8, 3).A(".");
-    reportPut(st, l);
+    ed::put(r.out.OT, l);
   }
   if (KOUF > 3) {
-    if (B.KBC1 < 2) layerLine(st, L1, true);
-    for (int L = L1 + 1; L <= L2; ++L) layerLine(st, L, false);
-    if (B.KBC2 < 2) layerLine(st, L2 + 1, true);
+    if (B.KBC1 < 2) layerLine(r, L1, true);
+    for (int L = L1 + 1; L <= L2; ++L) layerLine(r, L, false);
+    if (B.KBC2 < 2) layerLine(r, L2 + 1, true);
   }
 }
 
-void solve(State& st, int L1, int L2) {
-  auto& F = st.FIELD_MOD;
-  const auto& T = st.MATSYS_MOD;
+void solve(const Run& r, ModeFields& F) {
+  const auto& T = r.T;
+  const int L1 = r.B.L1, L2 = r.B.L2;
+  for (auto* v : {&F.FY, &F.FZ, &F.GY, &F.GZ, &F.PX}) v->assign(at(L2 + 1), Complex{});
   F.FY[at(L1)] = T.FY1;
   F.FZ[at(L1)] = T.FZ1;
   F.GY[at(L2)] = T.FY2;
@@ -129,14 +127,14 @@ void solve(State& st, int L1, int L2) {
   F.KBFG = 1;
 }
 
-void checks(State& st, int L1, int L2) {
-  if (!reportFile(st)) return;
-  const auto& F = st.FIELD_MOD;
-  const int KOUF = st.KASETS_MOD.KOUF;
+void checks(const Run& r, const ModeFields& F) {
+  std::FILE* OT = r.out.OT;
+  if (!OT) return;
+  const int KOUF = r.F.KOUF, L1 = r.B.L1, L2 = r.B.L2;
   const Complex FG1 = F.FY[at(L1)] * F.GZ[at(L1)], FG2 = F.FY[at(L2)] * F.GZ[at(L2)];
   const Complex GF1 = F.GY[at(L1)] * F.FZ[at(L1)], GF2 = F.GY[at(L2)] * F.FZ[at(L2)];
   if (KOUF > 1)
-    reportPut(st, ed::Line()
+    ed::put(OT, ed::Line()
             .slash()
             .A(" TWO SOLN. FOR TANGENTIAL BDY. FIELDS, INDEPENDENTLY CALC.,  F(L) FROM BDY. ")
             .A("COND. AT L1=")
@@ -146,19 +144,19 @@ void checks(State& st, int L1, int L2) {
             .I(L2, 2)
             .A("."));
   if (KOUF > 2) {
-    reportPut(st,
+    ed::put(OT,
               " NUMERICAL CHECKS, RECIPROCITY AND EIGEN CONDITIONS. USING POYNTING CROSS PRODUCTS "
               "F*G. (F*G-DIFF IS WRONSKIAN DET.)");
-    reportPut(st, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
-    compared(st, FG2, GF2, FG2 - GF2);
-    reportPut(st, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
-    compared(st, FG1, GF1, FG1 - GF1);
+    ed::put(OT, ed::Line().A(" EIG CHECK AT L2=").I(L2, 3).A(", FY*GZ = GY*FZ , "));
+    compared(OT, FG2, GF2, FG2 - GF2);
+    ed::put(OT, ed::Line().A(" EIG CHECK AT L1=").I(L1, 3).A(", FY*GZ = GY*FZ , "));
+    compared(OT, FG1, GF1, FG1 - GF1);
     const Complex AC = FG2 - FG1, BC = GF2 - GF1;
-    reportPut(st, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
-    compared(st, AC, BC, AC - BC);
+    ed::put(OT, " RECIPROCITY CHECK.  FG2-FG1=GF2-GF1, ");
+    compared(OT, AC, BC, AC - BC);
   }
   if (KOUF > 3) {
-    reportPut(st,
+    ed::put(OT,
               " F(L) AND G(L) FIELD SETS AND WRONSKIAN DETERMINANT (FY*GZ-GY*FZ)  (=EIG CHECK)");
     for (int L = L1; L <= L2; ++L) {
       const std::size_t i = at(L);
@@ -170,18 +168,18 @@ void checks(State& st, int L1, int L2) {
       cF(l, F.FZ[i], 13, 6).A("   GZ=");
       cF(l, F.GZ[i], 13, 6).A("   W-DET= ");
       cE(l, DC, 13, 6).A(".");
-      reportPut(st, l);
+      ed::put(OT, l);
     }
   }
 }
 
-void power(State& st, int L1, int L2) {
-  auto& F = st.FIELD_MOD;
+void power(const Run& r, ModeFields& F) {
+  const int L1 = r.B.L1, L2 = r.B.L2;
   for (int L = L1; L <= L2; ++L) F.PX[at(L)] = F.FY[at(L)] * std::conj(F.FZ[at(L)]);
 }
 
-void exchange(State& st, int L1, int L2) {
-  auto& F = st.FIELD_MOD;
+void exchange(const Run& r, ModeFields& F) {
+  const int L1 = r.B.L1, L2 = r.B.L2;
   for (int L = L1; L <= L2; ++L) {
     std::swap(F.FY[at(L)], F.GY[at(L)]);
     std::swap(F.FZ[at(L)], F.GZ[at(L)]);
@@ -190,9 +188,8 @@ void exchange(State& st, int L1, int L2) {
 
 // The solution kept by the boundary flags: with both flags the average of
 // F and of G scaled onto F at L1, with the lower flag only G, otherwise F.
-void choose(State& st, int L1, int L2) {
-  auto& F = st.FIELD_MOD;
-  const int KBCO = st.BDYCON_MOD.KBCO;
+void choose(const Run& r, ModeFields& F) {
+  const int KBCO = r.B.KBCO, L1 = r.B.L1, L2 = r.B.L2;
   if (KBCO >= 3) {
     // G is scaled onto F through its tangential FY at L1; where that is
     // zero (a wall with FY = 0 there) through FZ, which is not zero then
@@ -209,32 +206,33 @@ void choose(State& st, int L1, int L2) {
     }
     F.KBFG = 3;
   } else if (KBCO == 2) {
-    exchange(st, L1, L2);
+    exchange(r, F);
     F.KBFG = 2;
   }
-  power(st, L1, L2);
+  power(r, F);
 }
 
-void row(State& st, int L, double X, Complex fy, Complex fz, Complex px) {
+void row(std::FILE* OT, int L, double X, Complex fy, Complex fz, Complex px) {
   ed::Line l;
   l.X(1).I(L, 3).A(" X=").F(X, 11, 5).X(6).A("FY=");
   cF(l, fy, 13, 6).slash().A(" FZ=");
   cF(l, fz, 13, 6).X(3).A("PX=");
   cE(l, px, 13, 6);
-  reportPut(st, l);
+  ed::put(OT, l);
 }
 
-void interfaces(State& st, int L1, int L2) {
-  if (!reportFile(st)) return;
-  const auto& F = st.FIELD_MOD;
-  const auto& T = st.MATSYS_MOD;
-  reportPut(st, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
+void interfaces(const Run& r, const ModeFields& F) {
+  std::FILE* OT = r.out.OT;
+  if (!OT) return;
+  const auto& T = r.T;
+  const int L1 = r.B.L1, L2 = r.B.L2;
+  ed::put(OT, ed::Line().slash().A(" SOLUTION FOR TANGENTIAL FIELDS AT THE BOUNDARIES."));
   if (F.KBFG == 1) {
-    reportPut(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
+    ed::put(OT, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L1. (F)");
   } else if (F.KBFG == 2) {
-    reportPut(st, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
+    ed::put(OT, " FIELD SOLUTION BASED ON BOUNDARY CONDITION AT L2. (G)");
   } else {
-    reportPut(st, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
+    ed::put(OT, " EIGEN-FUNCTION FIELD SOLUTION  (AVG. OF SOLUTIONS BASED ON THE TWO BDY. COND. "
         "SEPARATELY.");
     const Complex CC = F.FY[at(L1)] * T.FZ1 - F.FZ[at(L1)] * T.FY1;
     const Complex DC = F.FY[at(L2)] * T.FZ2 - F.FZ[at(L2)] * T.FY2;
@@ -242,16 +240,16 @@ void interfaces(State& st, int L1, int L2) {
     l.A(" BDY. COND. CHECKS.  AT L1, YX*FY-FZ= ");
     cE(l, CC, 10, 3).A(".  AT L2, YX*FY-FZ= ");
     cE(l, DC, 10, 3).A(".");
-    reportPut(st, l);
+    ed::put(OT, l);
   }
-  if (st.KASETS_MOD.KOUF > 1) {
-    reportPut(st, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
+  if (r.F.KOUF > 1) {
+    ed::put(OT, " TANGENTIAL BOUNDARY FIELDS AND TRANSVERSE AVG. POYNTING POWER. ");
     for (int L = L1; L <= L2; ++L)
-      row(st, L, st.LAYCOM_MOD.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
+      row(OT, L, r.S.XL[at(L)], F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
     ed::Line l;
     l.A(" NET TIME-AVG POYNT. PWR. INTO STRUCTURE FROM OUTSIDE,PX(L1)-PX(L2)= ");
     cE(l, F.PX[at(L1)] - F.PX[at(L2)], 13, 6).A(".");
-    reportPut(st, l);
+    ed::put(OT, l);
   }
 }
 

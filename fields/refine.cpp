@@ -7,11 +7,10 @@
 
 #include "common/fmt.h"
 #include "common/index.h"
-#include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/ftfeld.h"
 #include "fields/modefield.h"
-#include "fields/state.h"
+#include "fields/trace.h"
 
 namespace modefield {
 
@@ -36,30 +35,16 @@ bool settled(const Trial& from, const Trial& to, double tol) {
   return !to.run.full && change(from.N, to.N) < tol && change(from.F, to.F) < tol;
 }
 
-// Samples mode M over INFX decay lengths with the step DXIN (0: the
-// automatic steps) and takes its widths, leaving no trace: no report
-// lines, no file blocks, no notes; INFX and DXIN are restored.
-Trial trial(State& st, int M, int infx, double dxin) {
-  auto& K = st.KASETS_MOD;
-  auto& fourtr = st.FOURTR_MOD;
-  auto& fileflag = st.FILEFLAG_MOD;
-  const KasetsRecord keptK = K;
-  const FourtrRecord keptR = fourtr;
-  const FileflagRecord keptO = fileflag;
-  const std::size_t notes = st.notes.lines.size();
-  fileflag.MODOUT = fileflag.NFOUT = fileflag.FFOUT = 0;
-  fourtr.PRINTF = 0;
-  K.INFX = infx;
-  fourtr.DXIN = dxin;
+// Samples f over INFX decay lengths with the step DXIN (0: the automatic
+// steps) and takes its widths, leaving no trace: no report lines, no file
+// blocks, no notes. The widths and integrals FTFELD carries go on from it.
+Trial trial(Run& r, const ModeFields& f, int infx, double dxin) {
+  Samples s;
   Trial t;
-  t.run = sample(st, M);
-  FTFELD(st);
-  t.N = st.FIELD_MOD.FWHPN;
-  t.F = st.FIELD_MOD.FWHPF;
-  K = keptK;
-  fourtr = keptR;
-  fileflag = keptO;
-  st.notes.lines.resize(notes);
+  t.run = sample(r, f, infx, dxin, true, s);
+  measure(r, s, true);
+  t.N = r.FWHPN;
+  t.F = r.FWHPF;
   return t;
 }
 
@@ -75,25 +60,24 @@ Trial trial(State& st, int M, int infx, double dxin) {
 // each on their own. A refinement that would fill the sample table is not
 // taken: the report says the capacity was reached. The sampling found is
 // then written as usual, with a line giving its step and window.
-void refinedFields(State& st, int M) {
-  auto& K = st.KASETS_MOD;
-  auto& fourtr = st.FOURTR_MOD;
-  const double tol = K.FWHPTOL;
-  const int infx0 = K.INFX;
-  const double dxin0 = fourtr.DXIN;
+void refinedFields(Run& r, ModeFields& f) {
+  const double tol = r.F.FWHPTOL;
+  const int infx0 = r.F.INFX;
+  const double dxin0 = r.F.DXIN;
+  auto trial = [&r, &f](int infx, double dxin) { return ::modefield::trial(r, f, infx, dxin); };
 
   int infx = infx0;
-  Trial cur = trial(st, M, infx, dxin0);
+  Trial cur = trial(infx, dxin0);
   double dx = dxin0 != 0.0 ? dxin0 : cur.run.finest;
   const bool usable = dx > 0.0 && std::isfinite(dx);
   if (usable) {
     // The uniform grid at the deck's step or the finest automatic one; a
     // step too fine for the table over this window is doubled until the
     // samples fit, as the table's own thinning would, but everywhere.
-    if (dxin0 == 0.0) cur = trial(st, M, infx, dx);
+    if (dxin0 == 0.0) cur = trial(infx, dx);
     for (int k = 0; cur.run.full && k < kRounds; ++k) {
       dx *= 2.0;
-      cur = trial(st, M, infx, dx);
+      cur = trial(infx, dx);
     }
   }
   bool capped = cur.run.full, converged = false;
@@ -103,22 +87,22 @@ void refinedFields(State& st, int M) {
       // The step is settled when halving it moves the widths by less than
       // the tolerance, or, where half the step overflows the table, when
       // doubling it does.
-      const Trial finer = trial(st, M, infx, dx / 2.0);
-      const Trial coarser = trial(st, M, infx, 2.0 * dx);
+      const Trial finer = trial(infx, dx / 2.0);
+      const Trial coarser = trial(infx, 2.0 * dx);
       const bool coarseEnough = settled(coarser, cur, tol);
       const bool stepDone = finer.run.full ? coarseEnough : settled(cur, finer, tol);
       // The same for the window, widened or narrowed by kMoreDecay; a
       // wider window that overflows is tried at twice the step when the
       // doubled step is settled.
       double widerDx = dx;
-      Trial wider = trial(st, M, infx + kMoreDecay, dx);
+      Trial wider = trial(infx + kMoreDecay, dx);
       if (wider.run.full && coarseEnough) {
         widerDx = 2.0 * dx;
-        wider = trial(st, M, infx + kMoreDecay, widerDx);
+        wider = trial(infx + kMoreDecay, widerDx);
       }
       bool windowDone = settled(cur, wider, tol);
       if (wider.run.full && infx > kMoreDecay)
-        windowDone = settled(trial(st, M, infx - kMoreDecay, dx), cur, tol);
+        windowDone = settled(trial(infx - kMoreDecay, dx), cur, tol);
       if (stepDone && windowDone) {
         converged = true;
         break;
@@ -141,7 +125,7 @@ void refinedFields(State& st, int M) {
       } else if (refine) {
         // Both at once may overflow where each alone did not: then the
         // step waits for the next round.
-        const Trial both = trial(st, M, infx, dx / 2.0);
+        const Trial both = trial(infx, dx / 2.0);
         if (!both.run.full) {
           dx /= 2.0;
           cur = both;
@@ -151,16 +135,16 @@ void refinedFields(State& st, int M) {
     }
   }
 
-  K.INFX = infx;
-  fourtr.DXIN = step;
-  sample(st, M);
-  const auto& F = st.FIELD_MOD;
-  reportPut(st, ed::Line()
+  Samples& F = f.samples;
+  sample(r, f, infx, step, false, F);
+  f.sampled = true;
+  if (r.out.OT)
+    ed::put(r.out.OT, ed::Line()
           .slash()
           .A(" SAMPLING REFINED FOR FWHPTOL=")
           .E(tol, 10, 3)
           .A(":  STEP DX=")
-          .E(fourtr.DXIN, 11, 4)
+          .E(step, 11, 4)
           .A(" UM,  WINDOW INFX=")
           .I(infx, 4)
           .A(" DECAY LENGTHS, X=")
@@ -171,14 +155,13 @@ void refinedFields(State& st, int M) {
           .I(F.ICNT, 5)
           .A(" POINTS."));
   if (!converged)
-    warn(st, ed::Line()
+    warn(r, ed::Line()
              .A(" *** WARNING ... FWHPN AND FWHPF NOT SETTLED TO FWHPTOL: ")
              .A(capped ? "SAMPLE CAPACITY OF" : "REFINEMENTS STOPPED AT")
              .I(capped ? MAXPTS : kRounds, 5)
              .A(capped ? " POINTS REACHED." : " ROUNDS."));
-  FTFELD(st);
-  K.INFX = infx0;
-  fourtr.DXIN = dxin0;
+  f.far = measure(r, F, false);
+  f.measured = true;
 }
 
 }  // namespace modefield

@@ -1,19 +1,17 @@
 // The field of one mode sampled across the stack (declared in
 // modefield.h): every layer stepped through at its own step, or at the
 // deck's DXIN, each point written to the report and at most MAXPTS of them
-// kept for the near and far field.
+// kept for the near and far field; and FTFELD run on a sampling.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "common/fmt.h"
 #include "common/index.h"
-#include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/modefield.h"
-#include "fields/state.h"
+#include "fields/trace.h"
 #include "solver/matsys.h"
-#include "solver/structrec.h"
 
 namespace modefield {
 
@@ -24,20 +22,29 @@ constexpr double kDelw = 0.0001;    // keeps a decay length finite where the wav
 constexpr int kHalf = MAXPTS / 2;   // odd-numbered samples kept when the samples are thinned
 
 // Longitudinal field FX = YZ*FY and the longitudinal power FY*conj(FX).
-void longitudinal(State& st, int L, Complex fyx) {
-  const Complex fxx = st.MATSYS_MOD.YZ[at(L)] * fyx;
+void longitudinal(const Run& r, std::FILE* OT, int L, Complex fyx) {
+  const Complex fxx = r.T.YZ[at(L)] * fyx;
   ed::Line l;
   l.X(1).A("FX=");
   cF(l, fxx, 13, 6).A(" PZ=");
   cE(l, fyx * std::conj(fxx), 13, 6).A(".");
-  reportPut(st, l);
+  ed::put(OT, l);
 }
 
-// Appends a sample; outside the window of mode M the field is stored as 0.
-void store(State& st, int M, double XX, Complex FYX) {
-  auto& F = st.FIELD_MOD;
+// The window LCUTOF(M)..XCUTOF(M) of mode M; a mode beyond the tables has
+// none.
+struct Window {
+  double lo = -HUGE_VAL, hi = HUGE_VAL;
+  Window(const FieldSettings& F, int M) {
+    if (at(M) < F.LCUTOF.size()) lo = F.LCUTOF[at(M)];
+    if (at(M) < F.XCUTOF.size()) hi = F.XCUTOF[at(M)];
+  }
+};
+
+// Appends a sample; outside the window the field is stored as 0.
+void store(Samples& F, const Window& w, double XX, Complex FYX) {
   ++F.ICNT;
-  const bool outside = XX < st.CUTOFF_MOD.LCUTOF[at(M)] || XX > st.CUTOFF_MOD.XCUTOF[at(M)];
+  const bool outside = XX < w.lo || XX > w.hi;
   F.XXFT[at(F.ICNT)] = XX;
   F.FYXFT[at(F.ICNT)] = outside ? Complex{} : FYX;
 }
@@ -75,8 +82,7 @@ double snap(double DX) {
 // points per unit of phase or decay, at least DELX, at least TX/IMAX, then
 // snapped. A step that is not a positive finite number (IDEN or IMAX of 0,
 // a NaN wave number) comes back unsnapped for the caller to refuse.
-double autoStep(State& st, double k, double TX) {
-  const auto& K = st.KASETS_MOD;
+double autoStep(const FieldSettings& K, double k, double TX) {
   double DX = 1.0 / (K.IDEN * (k + kDelw));
   if (DX <= kDelx) DX = kDelx;
   const double perLayer = TX / K.IMAX;
@@ -94,12 +100,11 @@ enum class Span { Sample, Skip, End };
 // up that far) down to the stack; the open lower layer from the stack to
 // INFX decay lengths below it. A closed upper side is skipped, a closed
 // lower side ends the sampling.
-Span layerSpan(State& st, int L, double k, double& X1, double& X2, Complex& FYX, Complex& FZX) {
-  const auto& F = st.FIELD_MOD;
-  const auto& B = st.BDYCON_MOD;
-  const auto& XL = st.LAYCOM_MOD.XL;
-  const double KO = st.LAYCOM_MOD.KO;
-  const int INFX = st.KASETS_MOD.INFX;
+Span layerSpan(const Run& r, const ModeFields& F, int INFX, int L, double k, double& X1,
+               double& X2, Complex& FYX, Complex& FZX) {
+  const auto& B = r.B;
+  const auto& XL = r.S.XL;
+  const double KO = r.S.KS;
   const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
   if (L > L1) {
     X1 = XL[at(L - 1)];
@@ -109,7 +114,7 @@ Span layerSpan(State& st, int L, double k, double& X1, double& X2, Complex& FYX,
     const double TX = INFX / (k + kDelw);
     X1 = XL[at(L1)] - TX;
     Complex C, Bl, Au;
-    LAYMAT(KO * TX, st.MATSYS_MOD.WX[at(L)], st.STRUCT_MOD.KCC, st.STRUCT_MOD.YN[at(L)], C, Bl, Au);
+    LAYMAT(KO * TX, r.T.WX[at(L)], r.S.KCC, r.S.YN[at(L)], C, Bl, Au);
     FYX = C * F.FY[at(L1)] - Au * F.FZ[at(L1)];
     FZX = -Bl * F.FY[at(L1)] + C * F.FZ[at(L1)];
   } else {
@@ -127,25 +132,23 @@ Span layerSpan(State& st, int L, double k, double& X1, double& X2, Complex& FYX,
 // A full sample table keeps its odd-numbered samples (positions and field
 // together), takes the point XX just reached, and goes on at twice the
 // step.
-void thinSamples(State& st, int M, double XX, Complex FYX) {
-  auto& F = st.FIELD_MOD;
+void thinSamples(Samples& F, const Window& w, double XX, Complex FYX) {
   for (int j = 2; j <= kHalf; ++j) {
     F.XXFT[at(j)] = F.XXFT[at(2 * j - 1)];
     F.FYXFT[at(j)] = F.FYXFT[at(2 * j - 1)];
   }
   F.ICNT = kHalf;
-  store(st, M, XX, FYX);
+  store(F, w, XX, FYX);
   F.DX *= 2.0;
 }
 
 // The report's note when samples of mode M lie outside its window
 // LCUTOF(M)..XCUTOF(M).
-void cutoffNote(State& st, int M) {
-  if (!reportFile(st)) return;
-  const auto& F = st.FIELD_MOD;
-  const double LC = st.CUTOFF_MOD.LCUTOF[at(M)], XC = st.CUTOFF_MOD.XCUTOF[at(M)];
+void cutoffNote(std::FILE* OT, const Samples& F, const Window& w, int M) {
+  if (!OT) return;
+  const double LC = w.lo, XC = w.hi;
   if (F.ICNT > 0 && (F.XXFT[1] < LC || F.XXFT[at(F.ICNT)] > XC))
-    reportPut(st, ed::Line()
+    ed::put(OT, ed::Line()
             .slash()
             .slash()
             .A("  FIELD F(X) SET TO ZERO FOR X .LT. LCUTOF(M) = ")
@@ -161,45 +164,52 @@ void cutoffNote(State& st, int M) {
 
 }  // namespace
 
-void warn(State& st, const ed::Line& l) {
-  st.notes.show(l);
-  reportPut(st, l);
+void warn(Run& r, const ed::Line& l) {
+  r.notes.show(l);
+  trace::put(r.out.OT, l);
 }
 
-Sampled sample(State& st, int M) {
-  auto& F = st.FIELD_MOD;
-  const auto& T = st.MATSYS_MOD;
-  const auto& B = st.BDYCON_MOD;
-  const auto& K = st.KASETS_MOD;
-  const double KO = st.LAYCOM_MOD.KO;
-  const Complex KCC = st.STRUCT_MOD.KCC;
-  const double DXIN = st.FOURTR_MOD.DXIN;
-  const int L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
+Sampled sample(Run& r, const ModeFields& f, int INFX, double DXIN, bool quiet, Samples& F) {
+  const auto& T = r.T;
+  const auto& B = r.B;
+  const auto& K = r.F;
+  const double KO = r.S.KS;
+  const Complex KCC = r.S.KCC;
+  const int M = f.M, L1 = B.L1, L2 = B.L2, L3 = L2 + 1;
   const bool longit = K.KOUF > 2;
-  const bool report = reportFile(st) != nullptr;  // rows for every point
+  std::FILE* OT = quiet ? nullptr : r.out.OT;
+  const bool report = OT != nullptr;  // rows for every point
+  const Window window(K, M);
   Sampled run{HUGE_VAL, false};
+  // A warning for the console and the report; a quiet sampling keeps none.
+  auto warning = [&](const ed::Line& l) {
+    if (!quiet) warn(r, l);
+  };
 
-  if (report) reportPut(st, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  if (report) ed::put(OT, ed::Line().slash().A(" FIELD SOLUTIONS AS A FUNCTION OF X."));
+  F.XXFT.resize(at(MAXPTS + 1));
+  F.FYXFT.resize(at(MAXPTS + 1));
   F.ICNT = 0;
-  if (DXIN != 0.0) F.DX = DXIN;
+  F.DX = DXIN;
 
   bool ended = false;
   for (int L = L1; L <= L3 && !ended; ++L) {
-    const Complex WX = T.WX[at(L)], YN = st.STRUCT_MOD.YN[at(L)];
+    const Complex WX = T.WX[at(L)], YN = r.S.YN[at(L)];
     const double k = KO * std::abs(KCC * WX);
     Complex C, Bl, Au;  // LAYMAT: diagonal, lower-left, upper-right
     double X1 = 0.0, X2 = 0.0;
     Complex FYX, FZX;
-    const Span span = layerSpan(st, L, k, X1, X2, FYX, FZX);
+    const Span span = layerSpan(r, f, INFX, L, k, X1, X2, FYX, FZX);
     if (span == Span::Skip) continue;
     if (span == Span::End) break;
 
     // A step that is not a positive finite number, or a layer without a
     // finite extent, would never end the loop below or would overflow its
     // count: the layer is left out with a note.
-    const double DX = DXIN != 0.0 ? F.DX : autoStep(st, k, X2 - X1);
+    const double DX = DXIN != 0.0 ? F.DX : autoStep(K, k, X2 - X1);
     if (!(DX > 0.0) || !std::isfinite(DX) || !std::isfinite((X2 - X1) / DX)) {
-      reportPut(st, ed::Line()
+      if (OT)
+        ed::put(OT, ed::Line()
                         .A(" LAYER L=")
                         .I(L, 3)
                         .A(" NOT SAMPLED: NO USABLE STEP, DX=")
@@ -219,9 +229,9 @@ Sampled sample(State& st, int M) {
       FZX = fz;
       X1 = X0;
       if (report) {
-        row(st, L, X1, FYX, FZX, FYX * std::conj(FZX));
-        reportPut(st, ed::Line().A(" ").X(17).A("***"));
-        if (longit) longitudinal(st, L, FYX);
+        row(OT, L, X1, FYX, FZX, FYX * std::conj(FZX));
+        ed::put(OT, ed::Line().A(" ").X(17).A("***"));
+        if (longit) longitudinal(r, OT, L, FYX);
       }
     }
 
@@ -241,8 +251,8 @@ Sampled sample(State& st, int M) {
         if (L == L3) {
           ended = true;
         } else if (report) {
-          row(st, L, X2, F.FY[at(L)], F.FZ[at(L)], F.PX[at(L)]);
-          reportPut(st, ed::Line().A(" ").X(17).A("BDY"));
+          row(OT, L, X2, f.FY[at(L)], f.FZ[at(L)], f.PX[at(L)]);
+          ed::put(OT, ed::Line().A(" ").X(17).A("BDY"));
         }
         break;
       }
@@ -250,15 +260,15 @@ Sampled sample(State& st, int M) {
       FYX = fy;
       FZX = fz;
       if (report) {
-        row(st, L, XX, FYX, FZX, FYX * std::conj(FZX));
-        if (longit) longitudinal(st, L, FYX);
+        row(OT, L, XX, FYX, FZX, FYX * std::conj(FZX));
+        if (longit) longitudinal(r, OT, L, FYX);
       }
       if (F.ICNT < MAXPTS) {
-        store(st, M, XX, FYX);
+        store(F, window, XX, FYX);
         continue;
       }
       run.full = true;
-      warn(st, ed::Line()
+      warning(ed::Line()
                .slash()
                .slash()
                .A(" *** WARNING ...  TOO MANY POINTS FOR XXFT ARRAY.")
@@ -270,12 +280,12 @@ Sampled sample(State& st, int M) {
         ended = true;
         break;
       }
-      warn(st, ed::Line()
+      warning(ed::Line()
                .slash()
                .slash()
                .A(" EVEN-NUMBERED POINTS ARE BEING DISCARDED IN ORDER TO MAKE ROOM FOR ")
                .A("SUBSEQUENT POINTS.  DX IS ALSO BEING DOUBLED"));
-      thinSamples(st, M, XX, FYX);
+      thinSamples(F, window, XX, FYX);
       LAYMAT(KO * F.DX, WX, KCC, YN, TM1, TM2, TM3);
       XB = XX;
       J = 0;
@@ -283,9 +293,24 @@ Sampled sample(State& st, int M) {
     }
   }
 
-  if (report) reportPut(st, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
-  cutoffNote(st, M);
+  if (report) ed::put(OT, ed::Line().slash().X(1).I(F.ICNT, 4).A("  FIELD POINTS COMPUTED."));
+  cutoffNote(OT, F, window, M);
   return run;
+}
+
+FtfeldResult measure(Run& r, const Samples& s, bool quiet) {
+  FtfeldSettings settings = r.F.far;
+  if (quiet) settings.PRINTF = false;
+  FtfeldResult far =
+      FTFELD(settings, s, r.S.KS, r.T.WZ, quiet ? nullptr : r.out.OT, r.ints, &r.work);
+  r.ints = far.ints;
+  r.FWHPN = far.FWHPN;
+  if (far.NTOTAL > 0) r.FWHPF = far.FWHPF;
+  if (!quiet) {
+    ftfeldBlocks(far, settings.CRICKET, r.out.NF, r.out.FF);
+    for (const auto& l : far.notes.lines) r.notes.put(l);
+  }
+  return far;
 }
 
 }  // namespace modefield

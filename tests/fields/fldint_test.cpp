@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -214,9 +215,10 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
 
     // The field rebuilt from the interfaces is the closed-form field, up
     // to the root's precision amplified by the growing wave in the tails.
-    st.FLDINT_MOD.MM = 1;
+    const ModeFieldAt field{st.STRUCT_MOD, st.BDYCON_MOD, st.MATSYS_MOD, st.FIELD_MOD.FYM[1],
+                            st.FIELD_MOD.FZM[1]};
     for (double x : {-3.0 / s.gamma, -0.5 / s.gamma, 0.0, 0.3 * s.d, s.d, s.d + 2.0 / s.gamma})
-      EXPECT_NEAR(AFY2(st, x), s.fy(x) * s.fy(x), 1e-9) << "x = " << x;
+      EXPECT_NEAR(AFY2(field, x), s.fy(x) * s.fy(x), 1e-9) << "x = " << x;
 
     const auto& r = st.FLDINT_MOD.RATIO;
     const double total = s.core() + 2.0 * s.clad();
@@ -300,7 +302,7 @@ TEST_F(Fldint, LayerSelectionAndGamma) {
     st.LOOP_MOD.LAYCNT = static_cast<int>(c.layout.size());
     for (std::size_t i = 0; i < c.layout.size(); ++i) st.LOOP_MOD.LAYOUT[i + 1] = c.layout[i];
     st.CFINT_MOD.LAYER = c.layer;
-    st.FLDINT_MOD.RATIO.fill(0.9);
+    std::fill(st.FLDINT_MOD.RATIO.begin(), st.FLDINT_MOD.RATIO.end(), 0.9);
     for (int k = 1; k <= 4; ++k) st.FIELD_MOD.RA[1][at(k)] = -1.0;
     FLDINT(st);
     for (int k = 1; k <= 4; ++k)

@@ -330,17 +330,24 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
   layer(-5.0, -1.0, 0.02);
   layer(-1.0, 1.0, 0.005);
   layer(1.0, 5.0, 0.025);
-  sample(pts, 0.005, 0.6);  // beam centre at 0.3, off the grid
-  st.LAYCOM_MOD.KO = 2 * kPi / 0.85;
-  st.MATSYS_MOD.WZ = 3.3 * st.LAYCOM_MOD.KO;
-  farField(90.0, 1.0);
-
-  FTFELD(st);
-  const FtfeldRecord& ftfeld = st.FTFELD_MOD;
-  const FieldRecord& f = st.FIELD_MOD;
-  const int N = ftfeld.N, NT = 90;
+  // The kernel on its own: beam centre at 0.3, off the grid; its scratch
+  // lent, to read the phase factors.
+  Samples near{{0.0}, {Complex{}}, int(pts.size()), 0.005};
+  for (const auto& [x, e] : pts) {
+    near.XXFT.push_back(x);
+    near.FYXFT.push_back(e);
+  }
+  FtfeldSettings set;
+  set.farField = true;
+  set.NTHETA = 90;
+  set.PZERO = 0.3;
+  const double KO = 2 * kPi / 0.85;
+  const Complex WZ = 3.3 * KO;
+  FtfeldWork ftfeld;
+  const FtfeldResult f = FTFELD(set, near, KO, WZ, nullptr, {}, &ftfeld);
+  const int N = f.N, NT = 90;
   ASSERT_EQ(N, int(pts.size()) - 2);
-  ASSERT_EQ(ftfeld.NTOTAL, 2 * NT + 1);
+  ASSERT_EQ(f.NTOTAL, 2 * NT + 1);
   int carried = 0;  // points whose factors came by recurrence
   for (int I = 1; I <= N; ++I) carried += ftfeld.run[at(I)];
   EXPECT_GT(carried, N * 3 / 4);
@@ -355,11 +362,11 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
     EXPECT_EQ(FAIL, 0);
     return ANS;
   };
-  const double nb = st.FOURTR_MOD.NBARFF, bt = (st.MATSYS_MOD.WZ / (st.LAYCOM_MOD.KO * nb)).real();
+  const double nb = set.NBARFF, bt = (WZ / (KO * nb)).real();
   double THETA = 0.0, q = 0.0, refMax = 0.0;
   for (int k = 0; k <= NT; ++k) {
     if (k > 0) THETA += 1.0 / k98::RTODEG;
-    q = st.LAYCOM_MOD.KO * std::sin(THETA);
+    q = KO * std::sin(THETA);
     const auto Fr = [&](int I) { return f.FYXFT[at(I)].real(); };
     const auto Fi = [&](int I) { return f.FYXFT[at(I)].imag(); };
     const auto c = [&](int I) { return std::cos(q * ftfeld.XFT[at(I)]); };
@@ -379,9 +386,9 @@ TEST_F(FtfeldTest, FarFieldOfLayeredSamplingAgainstDirectIntegrals) {
     }
   }
   for (int j = 1; j <= 2 * NT + 1; ++j) {
-    EXPECT_NEAR(ftfeld.FFIELD[at(j)], ref[at(j)] / refMax, 1e-12) << ftfeld.THETAA[at(j)] << " deg";
+    EXPECT_NEAR(f.FFIELD[at(j)], ref[at(j)] / refMax, 1e-12) << f.THETAA[at(j)] << " deg";
     if (ref[at(j)] > 1e-8 * refMax) {
-      EXPECT_NEAR(ftfeld.FFPHAS[at(j)], refPhase[at(j)], 1e-8) << ftfeld.THETAA[at(j)] << " deg";
+      EXPECT_NEAR(f.FFPHAS[at(j)], refPhase[at(j)], 1e-8) << f.THETAA[at(j)] << " deg";
     }
   }
   // The factors of the last angle, within a few roundings of the direct ones.
@@ -513,13 +520,13 @@ TEST_F(FtfeldTest, PfailLeavesItsTextForTheConsoleAndReportsIt) {
       {3, " POINTS NOT ALL DISTINCT"}};
   for (const auto& [code, text] : cases) {
     fresh();
-    PFAIL(st, code);
+    PFAIL(st.UNITS_MOD.OT, st.notes, code);
     EXPECT_EQ(st.notes.lines, (Lines{"", text}));
     EXPECT_EQ(lines(st.UNITS_MOD.OT, "t.ot"), (Lines{"", text}));
   }
   fresh();
-  PFAIL(st, 0);
-  PFAIL(st, 4);
+  PFAIL(st.UNITS_MOD.OT, st.notes, 0);
+  PFAIL(st.UNITS_MOD.OT, st.notes, 4);
   EXPECT_TRUE(st.notes.empty());
   EXPECT_EQ(output(), "");
   EXPECT_TRUE(lines(st.UNITS_MOD.OT, "t.ot").empty());
