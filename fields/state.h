@@ -18,7 +18,7 @@
 struct State : SolverRecord {
   FieldRecord FIELD_MOD;    // interface fields and samples: written by FIELDS, FTFELD, FLDINT
   FldintRecord FLDINT_MOD;  // confinement integrals: written by FLDINT
-  FtfeldRecord FTFELD_MOD;  // near/far-field work: written by FTFELD
+  FtfeldRecord FTFELD_MOD;  // the last far field: written by FTFELD and FIELDS
 
   // Every record at its start-up value (INITIALV for the case record), the
   // console notes emptied. The output streams are left as they are: a set

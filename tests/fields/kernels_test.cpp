@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -234,6 +235,36 @@ TEST(FieldKernels, EveryOrderOfAManyModeGuide) {
       zeros += (f.samples.FYXFT[at(I)].real() > 0) != (f.samples.FYXFT[at(I - 1)].real() > 0);
     EXPECT_EQ(zeros, m);
   }
+}
+
+// The sinks take the report and the blocks without changing a number: the
+// same mode with and without them, at the highest print level.
+TEST(FieldKernels, SinksWriteWithoutChangingTheResult) {
+  const Slab g;
+  const Structure S = g.structure(1);
+  const BdyconRecord B = g.bounds(S);
+  const ModeList modes = modesOf({g.neffs().at(0)});
+  FieldSettings F = sampledSettings(S, 0.01);
+  F.KOUF = 4;
+  const FieldsResult quiet = FIELDS(S, B, modes, F);
+  std::FILE* files[3] = {std::tmpfile(), std::tmpfile(), std::tmpfile()};
+  ASSERT_TRUE(files[0] && files[1] && files[2]);
+  const FieldsResult told = FIELDS(S, B, modes, F, {files[0], files[1], files[2]});
+  long lines[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    std::rewind(files[k]);
+    for (int c; (c = std::fgetc(files[k])) != EOF;) lines[k] += c == '\n';
+    std::fclose(files[k]);
+  }
+  const ModeFields &a = quiet.modes[1], &b = told.modes[1];
+  EXPECT_GT(lines[0], 3L * a.samples.ICNT);  // a row, its longitudinal field, per sample at least
+  EXPECT_EQ(lines[1], a.far.N + 1);          // header and one row a point
+  EXPECT_EQ(lines[2], a.far.NTOTAL + 1);
+  ASSERT_EQ(a.samples.ICNT, b.samples.ICNT);
+  for (int I = 1; I <= a.samples.ICNT; ++I) EXPECT_EQ(a.samples.FYXFT[at(I)], b.samples.FYXFT[at(I)]);
+  EXPECT_EQ(a.far.FWHPN, b.far.FWHPN);
+  EXPECT_EQ(a.far.FWHPF, b.far.FWHPF);
+  EXPECT_EQ(a.FY, b.FY);
 }
 
 // FTFELD alone on the closed-form field sampled by hand: its near-field
