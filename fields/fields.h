@@ -75,14 +75,15 @@ struct ModeFields {
 };
 
 // Every mode of a FIELDS call, modes[M] for M = 1..NM ([0] unused), and
-// the warnings for the console.
+// the warnings for the console. Written by FIELDS; read by its caller.
 struct FieldsResult {
   std::vector<ModeFields> modes;
   Notes notes;
 };
 
 // Where FIELDS writes: the main report (OT), the .nf and .ff blocks (NF,
-// FF); each null when not wanted.
+// FF); each null when not wanted. Set by the caller (the state's FIELDS:
+// the file set's streams whose files are written).
 struct FieldSinks {
   std::FILE* OT = nullptr;
   std::FILE* NF = nullptr;

@@ -59,7 +59,8 @@ struct FldintSettings {
 };
 
 // The interface fields of the modes, FYM(M)(L) and FZM(M)(L) at
-// interfaces L1..L2 (1-based in both), as FIELDS computed them.
+// interfaces L1..L2 (1-based in both), as FIELDS computed them. Built by
+// the caller (the state's FLDINT from FIELD_MOD); read by FLDINT.
 struct ModeInterfaces {
   std::vector<std::vector<Complex>> FYM, FZM;
 };

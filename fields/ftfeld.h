@@ -37,7 +37,8 @@ struct FtfeldSettings {
 };
 
 // The integrals of the far field. A failed quadrature leaves them as they
-// were: a call starts from those of the caller's previous call.
+// were: a call starts from those of the caller's previous call. Written by
+// FTFELD (its result's ints); read by the next call.
 struct FtfeldIntegrals {
   double B1 = 0.0, B2 = 0.0;  // integrals of Re F and Im F over x (on the axis)
   double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;  // Re F cos, Re F sin, Im F cos, Im F sin
