@@ -108,23 +108,29 @@ void evenRuns(FtfeldWork& r, int N, double scale) {
 
 // COSKXS and SINKXS at q = KO sin(theta): directly at the start of every
 // run, by recurrence along it.
+// The loops of an angle work on local pointers: a store through a heap
+// table could otherwise alias the tables' own bookkeeping and force it
+// back to memory at every point.
 void phaseFactors(FtfeldWork& r, int N, double q) {
+  const double *XFT = r.XFT.data(), *dxRun = r.dxRun.data();
+  const int* run = r.run.data();
+  double *COSKXS = r.COSKXS.data(), *SINKXS = r.SINKXS.data();
   int I = 1;
   while (I <= N) {
-    const double K0XSTH = q * r.XFT[at(I)];
+    const double K0XSTH = q * XFT[I];
     double c = std::cos(K0XSTH), s = std::sin(K0XSTH);
-    r.COSKXS[at(I)] = c;
-    r.SINKXS[at(I)] = s;
-    const int m = r.run[at(I)];
+    COSKXS[I] = c;
+    SINKXS[I] = s;
+    const int m = run[I];
     if (m > 0) {
-      const double qh = q * r.dxRun[at(I)];
+      const double qh = q * dxRun[I];
       const double ch = std::cos(qh), sh = std::sin(qh);
       for (int j = I + 1; j <= I + m; ++j) {
         const double cj = c * ch - s * sh;
         s = s * ch + c * sh;
         c = cj;
-        r.COSKXS[at(j)] = c;
-        r.SINKXS[at(j)] = s;
+        COSKXS[j] = c;
+        SINKXS[j] = s;
       }
     }
     I += m + 1;
@@ -181,14 +187,16 @@ void farField(Call& c) {
     const double K0STH = c.KO * SINTH;
     if (FAIL == 0) {
       phaseFactors(w, N, K0STH);
+      const double *W = w.W.data(), *COSKXS = w.COSKXS.data(), *SINKXS = w.SINKXS.data();
+      const Complex* FYXFT = r.FYXFT.data();
       double A1 = 0.0, A2 = 0.0, A3 = 0.0, A4 = 0.0;
       for (int I = 1; I <= N; ++I) {
-        const double WR = w.W[at(I)] * r.FYXFT[at(I)].real();
-        const double WI = w.W[at(I)] * r.FYXFT[at(I)].imag();
-        A1 += WR * w.COSKXS[at(I)];
-        A2 += WR * w.SINKXS[at(I)];
-        A3 += WI * w.COSKXS[at(I)];
-        A4 += WI * w.SINKXS[at(I)];
+        const double WR = W[I] * FYXFT[I].real();
+        const double WI = W[I] * FYXFT[I].imag();
+        A1 += WR * COSKXS[I];
+        A2 += WR * SINKXS[I];
+        A3 += WI * COSKXS[I];
+        A4 += WI * SINKXS[I];
       }
       a.A1 = A1;
       a.A2 = A2;
