@@ -1,14 +1,13 @@
 // The library's entry points (include/luntar98/luntar98.h): a deck, or the
 // deck of a stack, read into a fresh state and evaluated by the program's
 // sweep with the result recorder watching, as the batch run evaluates one;
-// the recorded points converted to the library's plain types.
+// the recorded points are the library's results as they are.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,7 +24,6 @@
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "luntar98/luntar98.h"
-#include "materials/neffsub.h"
 #include "output/files.h"
 #include "output/record.h"
 #include "output/sweep.h"
@@ -121,62 +119,12 @@ std::unique_ptr<State> readDeck(const std::string& file, const std::string& show
   return st;
 }
 
-Layer layerOf(const LayerResult& r) {
-  Layer l;
-  l.n = r.n;
-  l.loss = r.loss;
-  l.thickness = r.thickness;
-  l.matsys = r.matsys;
-  l.material = r.material;
-  l.x = r.x;
-  l.y = r.y;
-  return l;
-}
-
-Mode modeOf(const PointResult& p, const ModeResult& r) {
-  Mode m;
-  m.slot = r.slot;
-  m.order = r.order;
-  m.km = r.km;
-  m.status = r.status;
-  m.label = modeLabel(p, r);
-  m.converged = r.converged;
-  m.qz = r.qz;
-  m.neff = r.neff;
-  m.phm = r.phm;
-  if (r.converged) {
-    m.lossPerCm = modalLossPerCm(r.neff, p.wvl);
-    m.lossDbPerCm = modalLossDbPerCm(r.neff, p.wvl);
-  }
-  m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
-  for (std::size_t i = 0; i < r.gamma.size() && i < m.gamma.size(); ++i)
-    if (r.gamma[i]) m.gamma[i] = *r.gamma[i];
-  m.fwhpNear = r.fwhpNear;
-  m.fwhpFar = r.fwhpFar;
-  m.nearX = r.nearX;
-  m.nearE = r.nearE;
-  m.farTheta = r.farTheta;
-  m.farIntensity = r.farIntensity;
-  m.farPhase = r.farPhase;
-  return m;
-}
-
-Point pointOf(const PointResult& r) {
-  Point p;
-  p.index = r.index;
-  for (const auto& s : r.swept) p.swept.push_back({s.label, s.value, s.whole});
-  p.wavelength = r.wvl;
-  p.polarisation = r.polarisation == "TM" ? Polarisation::TM : Polarisation::TE;
-  p.gammaLayers = r.gammaLayers;
-  for (const auto& l : r.layers) p.layers.push_back(layerOf(l));
-  for (const auto& m : r.modes) p.modes.push_back(modeOf(r, m));
-  return p;
-}
-
 // The sweep of the deck read into st, recorded; throws DeckError (a layer
 // fault at a later point) and EvaluationError.
 std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
+  std::vector<Point> points;
   Recorder rec;
+  rec.sink([&](Point&& p) { points.push_back(std::move(p)); });
   auto setcase = [](State& s) { return unattended(s); };
   SweepHooks hooks;
   hooks.setcase = setcase;
@@ -202,8 +150,6 @@ std::vector<Point> sweep(State& st, const std::string& shown, int threads = 1) {
     if (e.errLine > 0) throw deckFault(e, shown);
     throw EvaluationError(shown + ": " + e.ERRMES.trim());
   }
-  std::vector<Point> points;
-  for (const auto& p : rec.points()) points.push_back(pointOf(p));
   return points;
 }
 
@@ -236,24 +182,6 @@ DeckPath deckPath(const std::string& path) {
 
 }  // namespace
 
-Layer Layer::index(double n, double thickness, double loss) {
-  Layer l;
-  l.n = n;
-  l.thickness = thickness;
-  l.loss = loss;
-  return l;
-}
-
-Layer Layer::model(double matsys, double x, double y, double thickness, double loss) {
-  Layer l;
-  l.matsys = matsys;
-  l.x = x;
-  l.y = y;
-  l.thickness = thickness;
-  l.loss = loss;
-  return l;
-}
-
 DeckError::DeckError(const std::string& message, std::string f, int l, int c, std::string d,
                      std::string h)
     : std::runtime_error(message),
@@ -271,18 +199,7 @@ Stack Stack::fromDeck(const std::string& path, bool exact) {
   s.polarisation = st->BDYCON_MOD.KPOL == 2 ? Polarisation::TM : Polarisation::TE;
   const auto& B = st->BDYCON_MOD;
   s.boundary = {B.KBC1, B.KBC2, B.KBD1, B.KBD2, B.APB1, B.APB2};
-  const auto& m = st->layerMaterials;
-  for (int L = 1; L <= std::min(st->LAYCOM_MOD.LN, 100); ++L) {
-    Layer l = Layer::index(st->QEFFIR_MOD.NREAL[at(L)], st->LAYCOM_MOD.TL[at(L)],
-                           st->QEFFIR_MOD.NLOSS[at(L)]);
-    if (m.MATSYS[at(L)] >= 0 && m.N[at(L)] == l.n) {
-      l.matsys = m.MATSYS[at(L)] / 10.0;
-      l.material = matName(m.MATSYS[at(L)]);
-      l.x = m.X[at(L)];
-      l.y = m.Y[at(L)];
-    }
-    s.layers.push_back(std::move(l));
-  }
+  for (int L = 1; L <= std::min(st->LAYCOM_MOD.LN, 100); ++L) s.layers.push_back(layerOf(*st, L));
   return s;
 }
 

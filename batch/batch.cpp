@@ -223,7 +223,7 @@ class Run {
     RecordFiles files(info, o_.csv, o_.json, o_.fields);
     ReportPoints page;
     Recorder rec;
-    rec.sink([&](PointResult&& p) {
+    rec.sink([&](Point&& p) {
       files.add(p);
       if (o_.html) page.add(std::move(p));
     });

@@ -55,7 +55,7 @@ struct Columns {
   std::vector<int> layers;
 
   // Takes in those of p; true when one was new.
-  bool grow(const PointResult& p) {
+  bool grow(const Point& p) {
     bool grown = false;
     for (const auto& s : p.swept)
       if (std::find(swept.begin(), swept.end(), s.label) == swept.end()) {
@@ -90,24 +90,23 @@ void modesHead(std::ostream& out, const Columns& c) {
   row(out, head);
 }
 
-std::string sweptValue(const PointResult& p, const std::string& label) {
+std::string sweptValue(const Point& p, const std::string& label) {
   for (const auto& s : p.swept)
     if (s.label == label) return s.whole ? std::to_string(std::lround(s.value)) : num(s.value);
   return "";
 }
 
 // The rows of p, one per slot, in the columns c.
-void modesRows(std::ostream& out, const PointResult& p, const Columns& c) {
+void modesRows(std::ostream& out, const Point& p, const Columns& c) {
   for (const auto& m : p.modes) {
     std::vector<std::string> r{std::to_string(p.index)};
     for (const auto& s : c.swept) r.push_back(sweptValue(p, s));
     auto value = [&](double v) { return m.converged ? num(v) : ""; };
-    r.insert(r.end(), {num(p.wvl), std::to_string(m.slot), std::to_string(m.order),
-                       p.polarisation, modeLabel(p, m), m.status, std::to_string(m.km),
+    r.insert(r.end(), {num(p.wavelength), std::to_string(m.slot), std::to_string(m.order),
+                       luntar98::name(p.polarisation), m.label, m.status, std::to_string(m.km),
                        value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
-                       value(m.qz.imag()), value(modalLossPerCm(m.neff, p.wvl)),
-                       value(modalLossDbPerCm(m.neff, p.wvl)), value(m.phm.real()),
-                       value(m.phm.imag())});
+                       value(m.qz.imag()), value(m.lossPerCm), value(m.lossDbPerCm),
+                       value(m.phm.real()), value(m.phm.imag())});
     for (int L : c.layers) r.push_back(opt(gammaOf(p, m, L)));
     r.push_back(opt(m.fwhpNear));
     r.push_back(opt(m.fwhpFar));
@@ -160,10 +159,10 @@ void fieldsHead(std::ostream& out) {
             "phase_deg"});
 }
 
-void fieldsRows(std::ostream& out, const PointResult& p) {
+void fieldsRows(std::ostream& out, const Point& p) {
   for (const auto& m : p.modes) {
     const std::string pt = std::to_string(p.index), slot = std::to_string(m.slot);
-    const std::string label = modeLabel(p, m);
+    const std::string& label = m.label;
     for (std::size_t i = 0; i < m.nearX.size(); ++i) {
       const Complex e = m.nearE[i];
       row(out, {pt, slot, label, "near", num(m.nearX[i]), "", num(std::norm(e)), num(e.real()),
@@ -193,16 +192,16 @@ json jsonHead(const RunInfo& run) {
   return j;
 }
 
-json jsonPoint(const PointResult& p) {
+json jsonPoint(const Point& p) {
   json jp;
   jp["point"] = p.index;
   json sw = json::object();
   for (const auto& s : p.swept) sw[s.label] = s.whole ? json(std::lround(s.value)) : json(s.value);
   jp["swept"] = sw;
-  jp["wavelength_um"] = p.wvl;
+  jp["wavelength_um"] = p.wavelength;
   json ls = json::array();
   for (std::size_t i = 0; i < p.layers.size(); ++i) {
-    const LayerResult& l = p.layers[i];
+    const Layer& l = p.layers[i];
     json jl{{"layer", i + 1}, {"n", l.n}, {"loss_per_um", l.loss}, {"thickness_um", l.thickness}};
     if (l.matsys) jl["material"] = {{"matsys", *l.matsys}, {"system", l.material}, {"x", l.x}, {"y", l.y}};
     ls.push_back(jl);
@@ -210,17 +209,18 @@ json jsonPoint(const PointResult& p) {
   jp["layers"] = ls;
   json ms = json::array();
   for (const auto& m : p.modes) {
-    json jm{{"slot", m.slot}, {"mode_order", m.order}, {"polarisation", p.polarisation},
-            {"label", modeLabel(p, m)}, {"status", m.status}, {"km", m.km}};
+    json jm{{"slot", m.slot}, {"mode_order", m.order},
+            {"polarisation", luntar98::name(p.polarisation)}, {"label", m.label},
+            {"status", m.status}, {"km", m.km}};
     if (m.converged) {
       jm["neff"] = complexJson(m.neff);
       jm["qz"] = complexJson(m.qz);
-      jm["alpha_1_per_cm"] = modalLossPerCm(m.neff, p.wvl);
-      jm["alpha_db_per_cm"] = modalLossDbPerCm(m.neff, p.wvl);
+      jm["alpha_1_per_cm"] = m.lossPerCm;
+      jm["alpha_db_per_cm"] = m.lossDbPerCm;
       jm["phm"] = complexJson(m.phm);
       json g = json::object();
       for (std::size_t i = 0; i < m.gamma.size() && i < p.gammaLayers.size(); ++i)
-        g[std::to_string(p.gammaLayers[i])] = optJson(m.gamma[i]);
+        g[std::to_string(p.gammaLayers[i])] = m.gamma[i];
       jm["gamma"] = g;
     }
     jm["fwhp_near_um"] = optJson(m.fwhpNear);
@@ -256,19 +256,19 @@ std::string jsonHeadText(const RunInfo& run) {
 
 }  // namespace
 
-void writeModesCsv(std::ostream& out, const std::vector<PointResult>& points) {
+void writeModesCsv(std::ostream& out, const std::vector<Point>& points) {
   Columns c;
   for (const auto& p : points) c.grow(p);
   modesHead(out, c);
   for (const auto& p : points) modesRows(out, p, c);
 }
 
-void writeFieldsCsv(std::ostream& out, const std::vector<PointResult>& points) {
+void writeFieldsCsv(std::ostream& out, const std::vector<Point>& points) {
   fieldsHead(out);
   for (const auto& p : points) fieldsRows(out, p);
 }
 
-void writeJson(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points) {
+void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& points) {
   json j = jsonHead(run);
   json pts = json::array();
   for (const auto& p : points) pts.push_back(jsonPoint(p));
@@ -293,7 +293,7 @@ class RecordFiles::Part {
   Part& operator=(const Part&) = delete;
 
   const std::string& name() const { return name_; }
-  void add(const PointResult& p) {
+  void add(const Point& p) {
     if (out_) put(p);
   }
   bool finish(const RunInfo& run) {
@@ -309,7 +309,7 @@ class RecordFiles::Part {
   }
 
  protected:
-  virtual void put(const PointResult& p) = 0;
+  virtual void put(const Point& p) = 0;
   // Writes what comes after the points; false on a fault.
   virtual bool complete(const RunInfo& run) = 0;
 
@@ -355,7 +355,7 @@ class ModesPart : public RecordFiles::Part {
     Columns columns;
   };
 
-  void put(const PointResult& p) override {
+  void put(const Point& p) override {
     if (columns_.grow(p) || segments_.empty()) {
       if (segments_.empty()) modesHead(out(), columns_);
       segments_.push_back({rows_, columns_});
@@ -393,7 +393,7 @@ class JsonPart : public RecordFiles::Part {
   }
 
  private:
-  void put(const PointResult& p) override {
+  void put(const Point& p) override {
     out() << (points_++ ? ",\n" : "[\n");
     // The point at depth 2 of the document: its lines indented by two
     // more (JSON strings hold no raw line break).
@@ -429,7 +429,7 @@ class FieldsPart : public RecordFiles::Part {
   explicit FieldsPart(std::string name) : Part(std::move(name)) { fieldsHead(out()); }
 
  private:
-  void put(const PointResult& p) override { fieldsRows(out(), p); }
+  void put(const Point& p) override { fieldsRows(out(), p); }
   bool complete(const RunInfo&) override { return static_cast<bool>(out()); }
 };
 
@@ -443,7 +443,7 @@ RecordFiles::RecordFiles(const RunInfo& start, bool csv, bool json, bool fields)
 
 RecordFiles::~RecordFiles() = default;
 
-void RecordFiles::add(const PointResult& p) {
+void RecordFiles::add(const Point& p) {
   for (auto& part : parts_) part->add(p);
 }
 

@@ -24,9 +24,9 @@ struct RunInfo {
   int kgss = 0, mn = 0, kpol = 0;
 };
 
-void writeModesCsv(std::ostream& out, const std::vector<PointResult>& points);
-void writeFieldsCsv(std::ostream& out, const std::vector<PointResult>& points);
-void writeJson(std::ostream& out, const RunInfo& run, const std::vector<PointResult>& points);
+void writeModesCsv(std::ostream& out, const std::vector<Point>& points);
+void writeFieldsCsv(std::ostream& out, const std::vector<Point>& points);
+void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& points);
 
 // The same three files written as the points come (the batch run's
 // Recorder sink), in memory that does not grow with the number of points,
@@ -50,7 +50,7 @@ class RecordFiles {
   RecordFiles(const RecordFiles&) = delete;
   RecordFiles& operator=(const RecordFiles&) = delete;
 
-  void add(const PointResult& p);
+  void add(const Point& p);
   // Completes the wanted files in the order modes.csv, json, fields.csv
   // and gives them their names, each appended to `created`. A file that
   // could not be written goes into `failed`; it and the later ones are not

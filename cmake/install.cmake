@@ -1,5 +1,5 @@
 # What `cmake --install <build> --prefix <p>` puts under <p>: the program
-# (bin/luntar98), the library's public header (include/luntar98/), the
+# (bin/luntar98), the library's public headers (include/luntar98/), the
 # static layers the library is made of (lib/libl98_*.a) and a CMake package
 # (lib/cmake/luntar98/) whose target luntar98::luntar98 brings the header
 # folder and every layer in link order:
@@ -7,8 +7,9 @@
 #   find_package(luntar98 REQUIRED)
 #   target_link_libraries(app PRIVATE luntar98::luntar98)
 #
-# The layers' own headers stay in the source tree: the public header holds
-# plain types of its own and includes none of them.
+# The layers' own headers stay in the source tree: the public headers
+# (luntar98.h and the result types of types.h) hold plain types and include
+# none of them.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

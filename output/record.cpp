@@ -2,13 +2,13 @@
 #include "output/record.h"
 
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 #include "common/index.h"
 #include "materials/neffsub.h"
 
 namespace {
-
 
 constexpr double kUmPerCm = 1.0E4;
 // 10 log10(e): dB per neper of power.
@@ -41,9 +41,10 @@ std::vector<int> gammaLayers(const State& st) {
   return v;
 }
 
-// Layer L as evaluated, with its material while the index is the model's.
-LayerResult layerOf(const State& st, int L) {
-  LayerResult r;
+}  // namespace
+
+Layer layerOf(const State& st, int L) {
+  Layer r;
   r.n = st.QEFFIR_MOD.NREAL[at(L)];
   r.loss = st.QEFFIR_MOD.NLOSS[at(L)];
   r.thickness = st.LAYCOM_MOD.TL[at(L)];
@@ -57,24 +58,19 @@ LayerResult layerOf(const State& st, int L) {
   return r;
 }
 
-}  // namespace
-
-std::optional<double> gammaOf(const PointResult& p, const ModeResult& m, int L) {
+std::optional<double> gammaOf(const Point& p, const Mode& m, int L) {
+  if (!m.converged) return std::nullopt;
   for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
     if (p.gammaLayers[i] == L) return m.gamma[i];
   return std::nullopt;
 }
 
-std::vector<int> allGammaLayers(const std::vector<PointResult>& points) {
+std::vector<int> allGammaLayers(const std::vector<Point>& points) {
   std::vector<int> v;
   for (const auto& p : points) v.insert(v.end(), p.gammaLayers.begin(), p.gammaLayers.end());
   std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
   return v;
-}
-
-std::string modeLabel(const PointResult& p, const ModeResult& m) {
-  return p.polarisation + std::to_string(m.order);
 }
 
 double modalLossPerCm(Complex neff, double wvl) {
@@ -86,7 +82,7 @@ double modalLossDbPerCm(Complex neff, double wvl) {
 }
 
 void Recorder::mode(const State& st, int M) {
-  ModeResult m;
+  Mode m;
   m.slot = M;
   const auto& f = st.FIELD_MOD;
   const auto& ftfeld = st.FTFELD_MOD;
@@ -113,30 +109,35 @@ void Recorder::mode(const State& st, int M) {
 
 void Recorder::point(const State& st) { add(finish(st)); }
 
-PointResult Recorder::finish(const State& st) {
-  PointResult p;
+Point Recorder::finish(const State& st) {
+  Point p;
   p.swept = sweptValues(st);
-  p.wvl = st.LAYCOM_MOD.WVL;
-  p.polarisation = st.BDYCON_MOD.KPOL == 2 ? "TM" : "TE";
+  p.wavelength = st.LAYCOM_MOD.WVL;
+  p.polarisation = st.BDYCON_MOD.KPOL == 2 ? Polarisation::TM : Polarisation::TE;
   p.gammaLayers = gammaLayers(st);
   for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
     p.layers.push_back(layerOf(st, L));
   const auto& modset = st.MODSET_MOD;
   for (int M = 1; M <= std::min(modset.NM, 10); ++M) {
-    ModeResult m;
+    Mode m;
     for (auto& f : fields_)
       if (f.slot == M) m = std::move(f);
     m.slot = M;
     m.order = M + st.KASETS_MOD.MO;
     m.km = modset.KM[at(M)];
     m.status = statusOf(st, m.km);
+    m.label = luntar98::name(p.polarisation) + std::to_string(m.order);
     m.converged = m.km >= 5 && m.km <= 7;
+    // FLDINT gives factors to the converged modes: the others' are NaN.
+    m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
     if (m.converged) {
       m.qz = modset.QZM[at(M)];
       m.neff = st.QEFFIR_MOD.WZM[at(M)];
       m.phm = modset.PHM[at(M)];
-      // FLDINT gives factors to the converged modes.
-      for (int L : p.gammaLayers) m.gamma.push_back(st.FIELD_MOD.RA[at(M)][at(L)]);
+      m.lossPerCm = modalLossPerCm(m.neff, p.wavelength);
+      m.lossDbPerCm = modalLossDbPerCm(m.neff, p.wavelength);
+      for (std::size_t i = 0; i < p.gammaLayers.size(); ++i)
+        m.gamma[i] = st.FIELD_MOD.RA[at(M)][at(p.gammaLayers[i])];
     }
     p.modes.push_back(std::move(m));
   }
@@ -144,7 +145,7 @@ PointResult Recorder::finish(const State& st) {
   return p;
 }
 
-void Recorder::add(PointResult&& p) {
+void Recorder::add(Point&& p) {
   p.index = ++count_;
   for (const auto& m : p.modes)
     if (m.km == 4) unconverged_ = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fields/state.h"
+#include "luntar98/types.h"
 
 // The marker line "*" when CRICKET is 1, then the header line. Nothing when
 // f is null.
@@ -22,12 +23,9 @@ void LABELS(const State& st, std::FILE* f, int SPLTFL);
 void WRITE(const State& st, std::FILE* f, int SPLTFL);
 
 // A swept value of the current point with the label of its table column
-// without the padding ("WVL", "XPERC(1)", "TL(3)").
-struct Swept {
-  std::string label;
-  double value = 0.0;
-  bool whole = false;  // a count (NSLC1, NSLC2, NUMQW): written as an integer
-};
+// without the padding ("WVL", "XPERC(1)", "TL(3)"): the result record's
+// (luntar98/types.h).
+using luntar98::Swept;
 
 // Every swept value of the current point in table order, all levels
 // (whatever SPLTFL puts into the file names).

@@ -220,7 +220,7 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
 struct Done {
   std::array<std::string, 5> files;  // OT, DB, LY, NF, FF, as UnitsRecord::memory
   std::string console;
-  PointResult result;
+  Point result;
   Outcome end = Outcome::Go;
   std::vector<std::string> notes;  // of a Stop
   std::exception_ptr error;

@@ -1,8 +1,10 @@
-// The extension module luntar98._core: the library's Layer, Stack and
-// Mode as Python classes (a mode's arrays are numpy views of its own
-// vectors, its field is evaluated over a numpy array in C++), and solve,
-// solve-many and evaluate (its points as dicts of Modes). The GIL is
-// released while the library computes; the library's faults become
+// The extension module luntar98._core: the library's own types bound as
+// Python classes, Layer, Stack, Mode and Point, with nothing copied into
+// dicts: a point's modes are views of the point's own modes (a mode keeps
+// its point alive), a mode's arrays numpy views of its vectors, read only,
+// and its field is evaluated over a numpy array in C++. Every class
+// pickles (a Dask cluster ships them). solve, solve_all and evaluate
+// release the GIL while the library computes; the library's faults become
 // DeckError (a ValueError with the place of the fault), EvaluationError (a
 // RuntimeError) and ValueError.
 #include <pybind11/complex.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "luntar98/luntar98.h"
@@ -24,29 +27,15 @@ using namespace luntar98;
 
 namespace {
 
-template <typename T>
-py::array_t<T> array(const std::vector<T>& v) {
-  return py::array_t<T>(static_cast<py::ssize_t>(v.size()), v.data());
-}
-
 py::object optional(const std::optional<double>& v) {
   return v ? py::object(py::float_(*v)) : py::object(py::none());
 }
-
-std::string polarisation(Polarisation p) { return p == Polarisation::TM ? "TM" : "TE"; }
 
 Polarisation polarisation(const std::string& s) {
   if (s == "TE" || s == "te") return Polarisation::TE;
   if (s == "TM" || s == "tm") return Polarisation::TM;
   throw py::value_error("polarization must be \"TE\" or \"TM\", not \"" + s + "\"");
 }
-
-// A mode as Python sees it: the library's Mode and the layers its
-// confinement factors belong to (shared by the modes of a point).
-struct PyMode {
-  Mode mode;
-  std::shared_ptr<const std::vector<int>> gammaLayers;
-};
 
 // A read-only numpy view of v, kept alive by the Python object owner.
 template <typename T>
@@ -56,15 +45,183 @@ py::array_t<T> view(const std::vector<T>& v, py::handle owner) {
   return a;
 }
 
-py::list modeList(const Point& p) {
-  auto layers = std::make_shared<const std::vector<int>>(p.gammaLayers);
-  py::list out;
-  for (const Mode& m : p.modes) out.append(py::cast(PyMode{m, layers}));
+std::string repr(double v) { return py::repr(py::float_(v)).cast<std::string>(); }
+
+// ---- Layer and Stack --------------------------------------------------------
+
+std::string layerRepr(const Layer& l) {
+  std::string s = "Layer(";
+  if (l.matsys)
+    s += "matsys=" + repr(*l.matsys) + ", x=" + repr(l.x) + ", y=" + repr(l.y);
+  else
+    s += "n=" + repr(l.n);
+  s += ", thickness=" + repr(l.thickness);
+  if (l.loss != 0.0) s += ", loss=" + repr(l.loss);
+  return s + ")";
+}
+
+py::tuple layerState(const Layer& l) {
+  return py::make_tuple(l.n, l.thickness, l.loss, optional(l.matsys), l.x, l.y, l.material);
+}
+
+Layer layerFrom(const py::tuple& t) {
+  Layer l;
+  l.n = t[0].cast<double>();
+  l.thickness = t[1].cast<double>();
+  l.loss = t[2].cast<double>();
+  l.matsys = t[3].cast<std::optional<double>>();
+  l.x = t[4].cast<double>();
+  l.y = t[5].cast<double>();
+  l.material = t[6].cast<std::string>();
+  return l;
+}
+
+py::dict boundaryDict(const Boundary& b) {
+  py::dict d;
+  d["kbc1"] = b.kbc1, d["kbc2"] = b.kbc2, d["kbd1"] = b.kbd1, d["kbd2"] = b.kbd2;
+  d["apb1"] = b.apb1, d["apb2"] = b.apb2;
+  return d;
+}
+
+void setBoundary(Stack& s, const py::dict& d) {
+  Boundary& b = s.boundary;
+  for (auto [key, value] : d) {
+    const std::string k = py::str(key);
+    if (k == "kbc1") b.kbc1 = value.cast<int>();
+    else if (k == "kbc2") b.kbc2 = value.cast<int>();
+    else if (k == "kbd1") b.kbd1 = value.cast<int>();
+    else if (k == "kbd2") b.kbd2 = value.cast<int>();
+    else if (k == "apb1") b.apb1 = value.cast<double>();
+    else if (k == "apb2") b.apb2 = value.cast<double>();
+    else throw py::key_error("no boundary setting " + k);
+  }
+}
+
+std::string stackRepr(const Stack& s) {
+  std::string r = "Stack([";
+  for (std::size_t i = 0; i < s.layers.size(); ++i) r += (i ? ", " : "") + layerRepr(s.layers[i]);
+  return r + "], wavelength=" + repr(s.wavelength) + ", polarization='" + name(s.polarisation) +
+         "')";
+}
+
+py::tuple stackState(const Stack& s) {
+  const Boundary& b = s.boundary;
+  return py::make_tuple(s.layers, s.wavelength, name(s.polarisation),
+                        py::make_tuple(b.kbc1, b.kbc2, b.kbd1, b.kbd2, b.apb1, b.apb2));
+}
+
+Stack stackFrom(const py::tuple& t) {
+  Stack s;
+  s.layers = t[0].cast<std::vector<Layer>>();
+  s.wavelength = t[1].cast<double>();
+  s.polarisation = polarisation(t[2].cast<std::string>());
+  const auto b = t[3].cast<py::tuple>();
+  s.boundary = {b[0].cast<int>(),    b[1].cast<int>(),    b[2].cast<int>(),
+                b[3].cast<int>(),    b[4].cast<double>(), b[5].cast<double>()};
+  return s;
+}
+
+void bindLayer(py::module_& m) {
+  py::class_<Layer>(m, "Layer", R"(One layer of a stack.
+
+Either an index: Layer(n=3.6, thickness=0.3, loss=0.0), or a material model
+with its composition: Layer(matsys=0, x=0.3, thickness=0.1), whose index is
+the model's at the wavelength of the solve.
+
+n          refractive index (real part)
+thickness  um; the first and last layer are semi-infinite (0)
+loss       the deck's NLOSS in 1/um: the layer's index is n + i loss/k0,
+           k0 = 2 pi / wavelength
+matsys     material system as a deck writes MATSYS: 0 Al(X)Ga(1-X)As,
+           1 InGaAsP (y the arsenic share), 2 AlGaInAs, ... (see the help)
+x, y       composition fractions
+material   the system's name (results and Stack.from_deck; read only))")
+      .def(py::init([](double n, double thickness, double loss, std::optional<double> matsys,
+                       double x, double y) {
+             return matsys ? Layer::model(*matsys, x, y, thickness, loss)
+                           : Layer::index(n, thickness, loss);
+           }),
+           py::arg("n") = 1.0, py::arg("thickness") = 0.0, py::arg("loss") = 0.0,
+           py::arg("matsys") = py::none(), py::arg("x") = 0.0, py::arg("y") = 0.0)
+      .def_readwrite("n", &Layer::n)
+      .def_readwrite("thickness", &Layer::thickness)
+      .def_readwrite("loss", &Layer::loss)
+      .def_readwrite("matsys", &Layer::matsys)
+      .def_readwrite("x", &Layer::x)
+      .def_readwrite("y", &Layer::y)
+      .def_readonly("material", &Layer::material)
+      .def("__repr__", &layerRepr)
+      .def(py::pickle(&layerState, &layerFrom));
+}
+
+void bindStack(py::module_& m) {
+  py::class_<Stack>(m, "Stack", R"(A planar multilayer waveguide.
+
+Stack(layers, wavelength=0.83, polarization="TE"): layers top cladding
+first (at most 100), wavelength in um, polarization "TE" or "TM".
+Stack.from_deck(path) reads the stack a deck describes. The boundary
+conditions of the outer layers are those of the deck's MODCON card
+(kbc1, kbc2, kbd1, kbd2, apb1, apb2), by default a guide's.)")
+      .def(py::init([](std::vector<Layer> layers, double wavelength, const std::string& pol) {
+             Stack s;
+             s.layers = std::move(layers);
+             s.wavelength = wavelength;
+             s.polarisation = polarisation(pol);
+             return s;
+           }),
+           py::arg("layers") = std::vector<Layer>{}, py::arg("wavelength") = 0.83,
+           py::arg("polarization") = "TE")
+      .def_readwrite("layers", &Stack::layers,
+                     "The layers (a copy: assign a new list, or use add()).")
+      .def_readwrite("wavelength", &Stack::wavelength, "Free-space wavelength, um.")
+      .def_property(
+          "polarization", [](const Stack& s) { return name(s.polarisation); },
+          [](Stack& s, const std::string& p) { s.polarisation = polarisation(p); })
+      .def(
+          "add",
+          [](Stack& s, const Layer& l) -> Stack& {
+            s.layers.push_back(l);
+            return s;
+          },
+          py::arg("layer"), "Appends a layer; returns the stack.", py::return_value_policy::reference)
+      .def_property(
+          "boundary", [](const Stack& s) { return boundaryDict(s.boundary); }, &setBoundary,
+          "The MODCON boundary settings as a dict (kbc1, kbc2, kbd1, kbd2, apb1, apb2).")
+      .def_static(
+          "from_deck",
+          [](const std::filesystem::path& path, bool exact) {
+            py::gil_scoped_release free;
+            return Stack::fromDeck(path.string(), exact);
+          },
+          py::arg("path"), py::arg("exact") = false,
+          R"(The stack a deck describes before its sweeps: the layers as the deck
+reader builds them (graded regions as their slices), the wavelength, the
+polarization and the boundary settings. exact: the deck's numbers as the
+nearest double of their decimals (batch --exact). Raises DeckError.)")
+      .def("__len__", [](const Stack& s) { return s.layers.size(); })
+      .def("__repr__", &stackRepr)
+      .def(py::pickle(&stackState, &stackFrom));
+}
+
+// ---- Mode and Point ---------------------------------------------------------
+
+// A mode as Python sees it: one of the modes of a point, which it keeps
+// alive (the layers of its confinement factors are the point's). The
+// modes of a solve share their point.
+struct PyMode {
+  std::shared_ptr<const Point> point;
+  std::size_t i = 0;
+  const Mode& mode() const { return point->modes[i]; }
+};
+
+py::list modeList(const std::shared_ptr<const Point>& p) {
+  py::list out(p->modes.size());
+  for (std::size_t i = 0; i < p->modes.size(); ++i) out[i] = py::cast(PyMode{p, i});
   return out;
 }
 
 std::string modeRepr(const PyMode& pm) {
-  const Mode& m = pm.mode;
+  const Mode& m = pm.mode();
   if (!m.converged) return "Mode(" + m.label + ", " + m.status + ")";
   char b[160];
   std::snprintf(b, sizeof b, "Mode(%s, neff=%.6f%+.3ej, loss=%.4g/cm)", m.label.c_str(),
@@ -72,21 +229,19 @@ std::string modeRepr(const PyMode& pm) {
   return b;
 }
 
-// Pickled as its values, the layers of its confinement factors and the
-// stack its shape came from (the shape is made again on loading).
-py::tuple modeState(const PyMode& pm) {
-  const Mode& m = pm.mode;
+// A mode's values and the stack its shape came from (the shape is made
+// again on loading).
+py::tuple modeValues(const Mode& m) {
   py::object stack = m.shape ? py::cast(stackOf(*m.shape)) : py::object(py::none());
   return py::make_tuple(
       py::make_tuple(m.slot, m.order, m.km, m.status, m.label, m.converged, m.qz, m.neff, m.phm,
                      m.lossPerCm, m.lossDbPerCm),
       m.gamma, m.fwhpNear, m.fwhpFar, m.nearX, m.nearE,
-      py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), *pm.gammaLayers, stack);
+      py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), stack);
 }
 
-PyMode modeFrom(const py::tuple& t) {
-  PyMode pm;
-  Mode& m = pm.mode;
+Mode modeFrom(const py::tuple& t) {
+  Mode m;
   const auto v = t[0].cast<py::tuple>();
   m.slot = v[0].cast<int>();
   m.order = v[1].cast<int>();
@@ -108,212 +263,30 @@ PyMode modeFrom(const py::tuple& t) {
   m.farTheta = f[0].cast<std::vector<double>>();
   m.farIntensity = f[1].cast<std::vector<double>>();
   m.farPhase = f[2].cast<std::vector<double>>();
-  pm.gammaLayers = std::make_shared<const std::vector<int>>(t[7].cast<std::vector<int>>());
-  if (!t[8].is_none()) m.shape = shapeOf(t[8].cast<Stack>(), m.qz);
-  return pm;
+  if (!t[7].is_none()) m.shape = shapeOf(t[7].cast<Stack>(), m.qz);
+  return m;
 }
 
-py::dict pointDict(const Point& p) {
-  py::dict d;
-  d["index"] = p.index;
-  py::dict swept;
-  for (const Swept& s : p.swept)
-    swept[py::str(s.label)] = s.whole ? py::object(py::int_(static_cast<long>(s.value)))
-                                      : py::object(py::float_(s.value));
-  d["swept"] = swept;
-  d["wavelength"] = p.wavelength;
-  d["polarization"] = polarisation(p.polarisation);
-  d["gamma_layers"] = p.gammaLayers;
-  d["layers"] = p.layers;
-  d["modes"] = modeList(p);
-  return d;
+// Pickled as its values and the layers of its confinement factors; loaded
+// as the one mode of a point of its own.
+py::tuple modeState(const PyMode& pm) {
+  return py::make_tuple(modeValues(pm.mode()), pm.point->gammaLayers);
 }
 
-Options options(int modes, bool nearField, bool farField, double thetaMax, double thetaStep,
-                double widthTolerance, bool allGamma) {
-  Options o;
-  o.modes = modes;
-  o.nearField = nearField || farField;
-  o.farField = farField;
-  o.thetaMax = thetaMax;
-  o.thetaStep = thetaStep;
-  o.widthTolerance = widthTolerance;
-  o.allGamma = allGamma;
-  return o;
+PyMode modeLoaded(const py::tuple& t) {
+  auto p = std::make_shared<Point>();
+  p->modes.push_back(modeFrom(t[0].cast<py::tuple>()));
+  p->gammaLayers = t[1].cast<std::vector<int>>();
+  return PyMode{std::move(p), 0};
 }
 
-std::string layerRepr(const Layer& l) {
-  std::string s = "Layer(";
-  if (l.matsys)
-    s += "matsys=" + py::repr(py::float_(*l.matsys)).cast<std::string>() +
-         ", x=" + py::repr(py::float_(l.x)).cast<std::string>() +
-         ", y=" + py::repr(py::float_(l.y)).cast<std::string>();
-  else
-    s += "n=" + py::repr(py::float_(l.n)).cast<std::string>();
-  s += ", thickness=" + py::repr(py::float_(l.thickness)).cast<std::string>();
-  if (l.loss != 0.0) s += ", loss=" + py::repr(py::float_(l.loss)).cast<std::string>();
-  return s + ")";
+// The numpy view of one of a mode's vectors, kept alive by the mode.
+template <auto Member>
+py::array modeArray(py::object self) {
+  return view(self.cast<const PyMode&>().mode().*Member, self);
 }
 
-py::tuple layerState(const Layer& l) {
-  return py::make_tuple(l.n, l.thickness, l.loss, optional(l.matsys), l.x, l.y, l.material);
-}
-Layer layerFrom(const py::tuple& t) {
-  Layer l;
-  l.n = t[0].cast<double>();
-  l.thickness = t[1].cast<double>();
-  l.loss = t[2].cast<double>();
-  l.matsys = t[3].cast<std::optional<double>>();
-  l.x = t[4].cast<double>();
-  l.y = t[5].cast<double>();
-  l.material = t[6].cast<std::string>();
-  return l;
-}
-
-}  // namespace
-
-PYBIND11_MODULE(_core, m) {
-  m.doc() = "The compiled part of luntar98: see the package's documentation.";
-
-  static py::exception<DeckError> deckError(m, "DeckError", PyExc_ValueError);
-  static py::exception<EvaluationError> evaluationError(m, "EvaluationError", PyExc_RuntimeError);
-  py::register_exception_translator([](std::exception_ptr p) {
-    try {
-      if (p) std::rethrow_exception(p);
-    } catch (const DeckError& e) {
-      py::object err = py::handle(deckError.ptr())(e.what());
-      err.attr("file") = e.file;
-      err.attr("line") = e.line;
-      err.attr("column") = e.column;
-      err.attr("description") = e.description;
-      err.attr("hint") = e.hint;
-      PyErr_SetObject(deckError.ptr(), err.ptr());
-    } catch (const EvaluationError& e) {
-      evaluationError(e.what());
-    }
-  });
-
-  py::class_<Layer>(m, "Layer", R"(One layer of a stack.
-
-Either an index: Layer(n=3.6, thickness=0.3, loss=0.0), or a material model
-with its composition: Layer(matsys=0, x=0.3, thickness=0.1), whose index is
-the model's at the wavelength of the solve.
-
-n          refractive index (real part)
-thickness  um; the first and last layer are semi-infinite (0)
-loss       the deck's NLOSS in 1/um: the layer's index is n + i loss/k0,
-           k0 = 2 pi / wavelength
-matsys     material system as a deck writes MATSYS: 0 Al(X)Ga(1-X)As,
-           1 InGaAsP (y the arsenic share), 2 AlGaInAs, ... (see the help)
-x, y       composition fractions
-material   the system's name (results and Stack.from_deck; read only))")
-      .def(py::init([](double n, double thickness, double loss, std::optional<double> matsys,
-                       double x, double y) {
-             Layer l = matsys ? Layer::model(*matsys, x, y, thickness, loss)
-                              : Layer::index(n, thickness, loss);
-             return l;
-           }),
-           py::arg("n") = 1.0, py::arg("thickness") = 0.0, py::arg("loss") = 0.0,
-           py::arg("matsys") = py::none(), py::arg("x") = 0.0, py::arg("y") = 0.0)
-      .def_readwrite("n", &Layer::n)
-      .def_readwrite("thickness", &Layer::thickness)
-      .def_readwrite("loss", &Layer::loss)
-      .def_readwrite("matsys", &Layer::matsys)
-      .def_readwrite("x", &Layer::x)
-      .def_readwrite("y", &Layer::y)
-      .def_readonly("material", &Layer::material)
-      .def("__repr__", &layerRepr)
-      .def(py::pickle(&layerState, &layerFrom));
-
-  py::class_<Stack>(m, "Stack", R"(A planar multilayer waveguide.
-
-Stack(layers, wavelength=0.83, polarization="TE"): layers top cladding
-first (at most 100), wavelength in um, polarization "TE" or "TM".
-Stack.from_deck(path) reads the stack a deck describes. The boundary
-conditions of the outer layers are those of the deck's MODCON card
-(kbc1, kbc2, kbd1, kbd2, apb1, apb2), by default a guide's.)")
-      .def(py::init([](std::vector<Layer> layers, double wavelength, const std::string& pol) {
-             Stack s;
-             s.layers = std::move(layers);
-             s.wavelength = wavelength;
-             s.polarisation = polarisation(pol);
-             return s;
-           }),
-           py::arg("layers") = std::vector<Layer>{}, py::arg("wavelength") = 0.83,
-           py::arg("polarization") = "TE")
-      .def_readwrite("layers", &Stack::layers,
-                     "The layers (a copy: assign a new list, or use add()).")
-      .def_readwrite("wavelength", &Stack::wavelength, "Free-space wavelength, um.")
-      .def_property(
-          "polarization", [](const Stack& s) { return polarisation(s.polarisation); },
-          [](Stack& s, const std::string& p) { s.polarisation = polarisation(p); })
-      .def(
-          "add",
-          [](Stack& s, const Layer& l) -> Stack& {
-            s.layers.push_back(l);
-            return s;
-          },
-          py::arg("layer"), "Appends a layer; returns the stack.", py::return_value_policy::reference)
-      .def_property(
-          "boundary",
-          [](const Stack& s) {
-            const Boundary& b = s.boundary;
-            py::dict d;
-            d["kbc1"] = b.kbc1, d["kbc2"] = b.kbc2, d["kbd1"] = b.kbd1, d["kbd2"] = b.kbd2;
-            d["apb1"] = b.apb1, d["apb2"] = b.apb2;
-            return d;
-          },
-          [](Stack& s, const py::dict& d) {
-            Boundary& b = s.boundary;
-            for (auto [key, value] : d) {
-              const std::string k = py::str(key);
-              if (k == "kbc1") b.kbc1 = value.cast<int>();
-              else if (k == "kbc2") b.kbc2 = value.cast<int>();
-              else if (k == "kbd1") b.kbd1 = value.cast<int>();
-              else if (k == "kbd2") b.kbd2 = value.cast<int>();
-              else if (k == "apb1") b.apb1 = value.cast<double>();
-              else if (k == "apb2") b.apb2 = value.cast<double>();
-              else throw py::key_error("no boundary setting " + k);
-            }
-          },
-          "The MODCON boundary settings as a dict (kbc1, kbc2, kbd1, kbd2, apb1, apb2).")
-      .def_static(
-          "from_deck",
-          [](const std::filesystem::path& path, bool exact) {
-            py::gil_scoped_release free;
-            return Stack::fromDeck(path.string(), exact);
-          },
-          py::arg("path"), py::arg("exact") = false,
-          R"(The stack a deck describes before its sweeps: the layers as the deck
-reader builds them (graded regions as their slices), the wavelength, the
-polarization and the boundary settings. exact: the deck's numbers as the
-nearest double of their decimals (batch --exact). Raises DeckError.)")
-      .def("__len__", [](const Stack& s) { return s.layers.size(); })
-      .def("__repr__",
-           [](const Stack& s) {
-             std::string r = "Stack([";
-             for (std::size_t i = 0; i < s.layers.size(); ++i)
-               r += (i ? ", " : "") + layerRepr(s.layers[i]);
-             return r + "], wavelength=" + py::repr(py::float_(s.wavelength)).cast<std::string>() +
-                    ", polarization='" + polarisation(s.polarisation) + "')";
-           })
-      .def(py::pickle(
-          [](const Stack& s) {
-            const Boundary& b = s.boundary;
-            return py::make_tuple(s.layers, s.wavelength, polarisation(s.polarisation),
-                                  py::make_tuple(b.kbc1, b.kbc2, b.kbd1, b.kbd2, b.apb1, b.apb2));
-          },
-          [](const py::tuple& t) {
-            Stack s;
-            s.layers = t[0].cast<std::vector<Layer>>();
-            s.wavelength = t[1].cast<double>();
-            s.polarisation = polarisation(t[2].cast<std::string>());
-            const auto b = t[3].cast<py::tuple>();
-            s.boundary = {b[0].cast<int>(),    b[1].cast<int>(),    b[2].cast<int>(),
-                          b[3].cast<int>(),    b[4].cast<double>(), b[5].cast<double>()};
-            return s;
-          }));
-
+void bindMode(py::module_& m) {
   py::class_<PyMode>(m, "Mode", R"(One mode of a stack.
 
 slot, order     slot (1-based) and mode order (0 the fundamental)
@@ -338,39 +311,31 @@ far_theta, far_intensity, far_phase
 field(x)        the transverse field (E in TE, H in TM) at the positions x
                 (um, 0 at the top of the first finite layer), normalised to
                 unit power, real and positive at x = 0)")
-      .def_property_readonly("slot", [](const PyMode& p) { return p.mode.slot; })
-      .def_property_readonly("order", [](const PyMode& p) { return p.mode.order; })
-      .def_property_readonly("km", [](const PyMode& p) { return p.mode.km; })
-      .def_property_readonly("status", [](const PyMode& p) { return p.mode.status; })
-      .def_property_readonly("label", [](const PyMode& p) { return p.mode.label; })
-      .def_property_readonly("converged", [](const PyMode& p) { return p.mode.converged; })
-      .def_property_readonly("qz", [](const PyMode& p) { return p.mode.qz; })
-      .def_property_readonly("neff", [](const PyMode& p) { return p.mode.neff; })
-      .def_property_readonly("phm", [](const PyMode& p) { return p.mode.phm; })
-      .def_property_readonly("loss_per_cm", [](const PyMode& p) { return p.mode.lossPerCm; })
+      .def_property_readonly("slot", [](const PyMode& p) { return p.mode().slot; })
+      .def_property_readonly("order", [](const PyMode& p) { return p.mode().order; })
+      .def_property_readonly("km", [](const PyMode& p) { return p.mode().km; })
+      .def_property_readonly("status", [](const PyMode& p) { return p.mode().status; })
+      .def_property_readonly("label", [](const PyMode& p) { return p.mode().label; })
+      .def_property_readonly("converged", [](const PyMode& p) { return p.mode().converged; })
+      .def_property_readonly("qz", [](const PyMode& p) { return p.mode().qz; })
+      .def_property_readonly("neff", [](const PyMode& p) { return p.mode().neff; })
+      .def_property_readonly("phm", [](const PyMode& p) { return p.mode().phm; })
+      .def_property_readonly("loss_per_cm", [](const PyMode& p) { return p.mode().lossPerCm; })
       .def_property_readonly("loss_db_per_cm",
-                             [](const PyMode& p) { return p.mode.lossDbPerCm; })
-      .def_property_readonly("fwhp_near", [](const PyMode& p) { return optional(p.mode.fwhpNear); })
-      .def_property_readonly("fwhp_far", [](const PyMode& p) { return optional(p.mode.fwhpFar); })
+                             [](const PyMode& p) { return p.mode().lossDbPerCm; })
+      .def_property_readonly("fwhp_near",
+                             [](const PyMode& p) { return optional(p.mode().fwhpNear); })
+      .def_property_readonly("fwhp_far", [](const PyMode& p) { return optional(p.mode().fwhpFar); })
       .def_property_readonly("gamma_layers",
                              [](py::object self) {
-                               return view(*self.cast<const PyMode&>().gammaLayers, self);
+                               return view(self.cast<const PyMode&>().point->gammaLayers, self);
                              })
-      .def_property_readonly(
-          "gamma", [](py::object self) { return view(self.cast<const PyMode&>().mode.gamma, self); })
-      .def_property_readonly(
-          "near_x", [](py::object self) { return view(self.cast<const PyMode&>().mode.nearX, self); })
-      .def_property_readonly(
-          "near_e", [](py::object self) { return view(self.cast<const PyMode&>().mode.nearE, self); })
-      .def_property_readonly(
-          "far_theta",
-          [](py::object self) { return view(self.cast<const PyMode&>().mode.farTheta, self); })
-      .def_property_readonly(
-          "far_intensity",
-          [](py::object self) { return view(self.cast<const PyMode&>().mode.farIntensity, self); })
-      .def_property_readonly(
-          "far_phase",
-          [](py::object self) { return view(self.cast<const PyMode&>().mode.farPhase, self); })
+      .def_property_readonly("gamma", &modeArray<&Mode::gamma>)
+      .def_property_readonly("near_x", &modeArray<&Mode::nearX>)
+      .def_property_readonly("near_e", &modeArray<&Mode::nearE>)
+      .def_property_readonly("far_theta", &modeArray<&Mode::farTheta>)
+      .def_property_readonly("far_intensity", &modeArray<&Mode::farIntensity>)
+      .def_property_readonly("far_phase", &modeArray<&Mode::farPhase>)
       .def(
           "field",
           [](const PyMode& p, const py::array_t<double, py::array::c_style | py::array::forcecast>& x) {
@@ -378,7 +343,7 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
             std::vector<Complex> e;
             {
               py::gil_scoped_release free;
-              e = p.mode.field(xs);
+              e = p.mode().field(xs);
             }
             py::array_t<Complex> out(std::vector<py::ssize_t>(x.shape(), x.shape() + x.ndim()));
             std::copy(e.begin(), e.end(), out.mutable_data());
@@ -388,18 +353,118 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
           "The transverse field at the positions x (um; any array shape), normalised to unit "
           "power.")
       .def("__repr__", &modeRepr)
-      .def(py::pickle(&modeState, &modeFrom));
+      .def(py::pickle(&modeState, &modeLoaded));
+}
 
+py::dict sweptDict(const Point& p) {
+  py::dict d;
+  for (const Swept& s : p.swept)
+    d[py::str(s.label)] = s.whole ? py::object(py::int_(static_cast<long>(s.value)))
+                                  : py::object(py::float_(s.value));
+  return d;
+}
+
+std::string pointRepr(const Point& p) {
+  std::string s = "Point(" + std::to_string(p.index);
+  for (const Swept& w : p.swept)
+    s += ", " + w.label + "=" +
+         (w.whole ? std::to_string(static_cast<long>(w.value)) : repr(w.value));
+  return s + ", " + std::to_string(p.modes.size()) + " modes)";
+}
+
+py::tuple pointState(const Point& p) {
+  py::list swept, modes;
+  for (const Swept& s : p.swept) swept.append(py::make_tuple(s.label, s.value, s.whole));
+  for (const Mode& m : p.modes) modes.append(modeValues(m));
+  return py::make_tuple(p.index, swept, p.wavelength, name(p.polarisation), p.gammaLayers,
+                        p.layers, modes);
+}
+
+Point pointFrom(const py::tuple& t) {
+  Point p;
+  p.index = t[0].cast<int>();
+  for (const auto& s : t[1].cast<py::list>()) {
+    const auto w = s.cast<py::tuple>();
+    p.swept.push_back({w[0].cast<std::string>(), w[1].cast<double>(), w[2].cast<bool>()});
+  }
+  p.wavelength = t[2].cast<double>();
+  p.polarisation = polarisation(t[3].cast<std::string>());
+  p.gammaLayers = t[4].cast<std::vector<int>>();
+  p.layers = t[5].cast<std::vector<Layer>>();
+  for (const auto& m : t[6].cast<py::list>()) p.modes.push_back(modeFrom(m.cast<py::tuple>()));
+  return p;
+}
+
+void bindPoint(py::module_& m) {
+  py::class_<Point, std::shared_ptr<Point>>(m, "Point", R"doc(One point of a deck's sweep.
+
+index         1-based, in sweep order
+swept         the values the sweep set, label -> value ("WVL", "TL(3)")
+wavelength    um
+polarization  "TE" or "TM"
+gamma_layers  the 1-based layers of each mode's gamma
+layers        the layers as evaluated (copies)
+modes         the modes of every slot the deck asks for (each keeps its
+              point alive))doc")
+      .def_readonly("index", &Point::index)
+      .def_property_readonly("swept", &sweptDict)
+      .def_readonly("wavelength", &Point::wavelength)
+      .def_property_readonly("polarization", [](const Point& p) { return name(p.polarisation); })
+      .def_property_readonly("gamma_layers",
+                             [](const Point& p) { return py::cast(p.gammaLayers); })
+      .def_property_readonly("layers", [](const Point& p) { return py::cast(p.layers); })
+      .def_property_readonly(
+          "modes", [](const std::shared_ptr<Point>& p) { return modeList(p); })
+      .def("__repr__", &pointRepr)
+      .def(py::pickle(&pointState, &pointFrom));
+}
+
+// ---- the functions and the faults ---------------------------------------------
+
+Options options(int modes, bool nearField, bool farField, double thetaMax, double thetaStep,
+                double widthTolerance, bool allGamma) {
+  Options o;
+  o.modes = modes;
+  o.nearField = nearField || farField;
+  o.farField = farField;
+  o.thetaMax = thetaMax;
+  o.thetaStep = thetaStep;
+  o.widthTolerance = widthTolerance;
+  o.allGamma = allGamma;
+  return o;
+}
+
+void bindErrors(py::module_& m) {
+  static py::exception<DeckError> deckError(m, "DeckError", PyExc_ValueError);
+  static py::exception<EvaluationError> evaluationError(m, "EvaluationError", PyExc_RuntimeError);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const DeckError& e) {
+      py::object err = py::handle(deckError.ptr())(e.what());
+      err.attr("file") = e.file;
+      err.attr("line") = e.line;
+      err.attr("column") = e.column;
+      err.attr("description") = e.description;
+      err.attr("hint") = e.hint;
+      PyErr_SetObject(deckError.ptr(), err.ptr());
+    } catch (const EvaluationError& e) {
+      evaluationError(e.what());
+    }
+  });
+}
+
+void bindFunctions(py::module_& m) {
   m.def(
       "solve",
       [](const Stack& stack, int modes, bool nearField, bool farField, double thetaMax,
          double thetaStep, double widthTolerance, bool allGamma) {
         const Options o =
             options(modes, nearField, farField, thetaMax, thetaStep, widthTolerance, allGamma);
-        Point p;
+        std::shared_ptr<const Point> p;
         {
           py::gil_scoped_release free;
-          p = solve(stack, o);
+          p = std::make_shared<const Point>(solve(stack, o));
         }
         return modeList(p);
       },
@@ -418,14 +483,16 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
           py::gil_scoped_release free;
           points = solveAll(stacks, o, threads);
         }
-        py::list out;
-        for (const Point& p : points) out.append(modeList(p));
+        py::list out(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+          out[i] = modeList(std::make_shared<const Point>(std::move(points[i])));
         return out;
       },
       py::arg("stacks"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
       py::arg("theta_max"), py::arg("theta_step"), py::arg("width_tolerance"),
       py::arg("all_gamma"), py::arg("threads"));
 
+  // The points (each handed to Python as it is) and the warnings.
   m.def(
       "evaluate",
       [](const std::string& path, bool exact, int threads) {
@@ -434,12 +501,22 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
           py::gil_scoped_release free;
           ev = evaluate(path, exact, threads);
         }
-        py::list points;
-        for (const Point& p : ev.points) points.append(pointDict(p));
-        py::dict d;
-        d["points"] = points;
-        d["warnings"] = ev.warnings;
-        return d;
+        py::list points(ev.points.size());
+        for (std::size_t i = 0; i < ev.points.size(); ++i)
+          points[i] = py::cast(std::make_shared<Point>(std::move(ev.points[i])));
+        return py::make_tuple(points, ev.warnings);
       },
       py::arg("path"), py::arg("exact"), py::arg("threads"));
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The compiled part of luntar98: see the package's documentation.";
+  bindErrors(m);
+  bindLayer(m);
+  bindStack(m);
+  bindMode(m);
+  bindPoint(m);
+  bindFunctions(m);
 }

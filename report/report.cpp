@@ -55,7 +55,7 @@ struct Shape {
   std::vector<std::string> groupNames;    // "WVL = 0.85", empty with one group
 };
 
-double sweptOf(const PointResult& p, const std::string& label) {
+double sweptOf(const Point& p, const std::string& label) {
   for (const Swept& s : p.swept)
     if (s.label == label) return s.value;
   return kNaN;
@@ -63,7 +63,7 @@ double sweptOf(const PointResult& p, const std::string& label) {
 
 // The axis and outer values come from the tally of every point, the groups
 // from the points the figures draw.
-Shape shapeOf(const std::vector<PointResult>& points, const SweepTally& t) {
+Shape shapeOf(const std::vector<Point>& points, const SweepTally& t) {
   Shape sh;
   const std::vector<std::string>& labels = t.labels;
   const std::vector<int>& changes = t.changes;
@@ -98,14 +98,14 @@ Shape shapeOf(const std::vector<PointResult>& points, const SweepTally& t) {
 
 // The layer boundaries: x = 0 at the top of layer 2, layer L (2..LN-1)
 // from the sum of the thicknesses above it; the claddings are open.
-std::vector<double> interfaces(const PointResult& p) {
+std::vector<double> interfaces(const Point& p) {
   std::vector<double> x{0.0};
   for (std::size_t L = 1; L + 1 < p.layers.size(); ++L) x.push_back(x.back() + p.layers[L].thickness);
   return x;
 }
 
 // The intensity of a mode's near field, 1 at its maximum; empty without one.
-std::vector<double> intensity(const ModeResult& m) {
+std::vector<double> intensity(const Mode& m) {
   std::vector<double> v;
   double top = 0.0;
   for (const Complex& e : m.nearE) {
@@ -125,7 +125,7 @@ svg::Figure titled(const std::string& id, const std::string& title, const std::s
   return f;
 }
 
-svg::Figure profileFigure(const PointResult& p) {
+svg::Figure profileFigure(const Point& p) {
   svg::Figure f = titled("profile", "Index profile and mode intensities", "x (\u00b5m)");
   const auto xi = interfaces(p);
   // The field window, or the stack with a margin when no field was sampled.
@@ -177,7 +177,7 @@ svg::Figure profileFigure(const PointResult& p) {
   int style = 1;
   for (const auto& m : p.modes) {
     if (!m.converged || m.nearX.empty()) continue;
-    svg::Series s{modeLabel(p, m), m.nearX, intensity(m), style, true, true, false};
+    svg::Series s{m.label, m.nearX, intensity(m), style, true, true, false};
     std::vector<std::size_t> peaks;
     for (std::size_t i = 1; i + 1 < s.y.size(); ++i)
       if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1] && s.y[i] > 0.3) peaks.push_back(i);
@@ -232,7 +232,7 @@ bool halfPower(const std::vector<double>& x, const std::vector<double>& y, doubl
   return true;
 }
 
-svg::Figure farFigure(const PointResult& p) {
+svg::Figure farFigure(const Point& p) {
   svg::Figure f = titled("farfield", "Far field", "angle \u03b8 (deg)");
   svg::Panel pa;
   pa.height = 280;
@@ -240,7 +240,7 @@ svg::Figure farFigure(const PointResult& p) {
   int style = 1;
   for (const auto& m : p.modes) {
     if (!m.converged || m.farTheta.empty()) continue;
-    std::string label = modeLabel(p, m);
+    std::string label = m.label;
     double xl = 0, xu = 0;
     if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
@@ -271,7 +271,7 @@ std::string unitOf(const std::string& label) {
 // `items`, e.g. the confinement layers) one curve per group of the shape.
 // `value` gives the value of a mode at a point, NaN for a gap.
 template <typename Value>
-svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
+svg::Figure sweepFigure(const std::vector<Point>& points, const Shape& sh,
                         const std::string& id, const std::string& title, const std::string& ytitle,
                         const std::vector<std::string>& items, Value value) {
   svg::Figure f = titled(id, title, sh.axis + unitOf(sh.axis));
@@ -288,12 +288,12 @@ svg::Figure sweepFigure(const std::vector<PointResult>& points, const Shape& sh,
         svg::Series s;
         std::string mode;
         for (std::size_t i : sh.groups[g]) {
-          const PointResult& p = points[i];
+          const Point& p = points[i];
           s.x.push_back(sweptOf(p, sh.axis));
           double v = kNaN;
           if (slot < p.modes.size()) {
-            const ModeResult& m = p.modes[slot];
-            if (mode.empty()) mode = modeLabel(p, m);
+            const Mode& m = p.modes[slot];
+            if (mode.empty()) mode = m.label;
             if (m.converged) v = value(p, m, item);
           }
           any = any || std::isfinite(v);
@@ -340,7 +340,7 @@ std::string gammaNote(const SweepTally& t) {
 }
 
 // The rows of the first of `points`; the tally gives the run's count.
-std::string modesTable(const std::vector<PointResult>& points, const SweepTally& t) {
+std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
   const auto layers = shownGammaLayers(t);
   const std::size_t total = t.points;
   const bool sweep = total > 1;
@@ -350,18 +350,18 @@ std::string modesTable(const std::vector<PointResult>& points, const SweepTally&
   for (int L : layers) o += "<th>\u0393<sub>" + std::to_string(L) + "</sub></th>";
   o += "<th>FWHP near (\u00b5m)</th><th>FWHP far (deg)</th><th>status</th></tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < points.size() && i < kTablePoints; ++i) {
-    const PointResult& p = points[i];
+    const Point& p = points[i];
     std::string swept;
     for (const Swept& s : p.swept) swept += (swept.empty() ? "" : ", ") + sweptText(s);
-    for (const ModeResult& m : p.modes) {
+    for (const Mode& m : p.modes) {
       o += std::string("<tr") + (m.converged ? "" : " class=\"failed\"") + ">";
       if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
-      o += "<td>" + esc(modeLabel(p, m)) + "</td>";
+      o += "<td>" + esc(m.label) + "</td>";
       if (m.converged) {
         // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
         // reads as 0.000, not as a loss.
         o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td><td>" +
-             svg::fixed(modalLossPerCm(m.neff, p.wvl), 3) + "</td>";
+             svg::fixed(m.lossPerCm, 3) + "</td>";
       } else {
         o += "<td></td><td></td>";
       }
@@ -382,14 +382,14 @@ std::string modesTable(const std::vector<PointResult>& points, const SweepTally&
   return o;
 }
 
-std::string structureTable(const PointResult& p) {
+std::string structureTable(const Point& p) {
   std::string o =
       "<table class=\"structure\" data-table=\"structure\">\n<thead><tr><th>layer</th><th>n</th>"
       "<th>NLOSS (1/\u00b5m)</th><th>thickness (\u00b5m)</th><th>material</th></tr></thead>\n"
       "<tbody>\n";
   const std::size_t LN = p.layers.size();
   for (std::size_t L = 0; L < LN; ++L) {
-    const LayerResult& l = p.layers[L];
+    const Layer& l = p.layers[L];
     std::string material = l.material;
     if (!material.empty()) material += ", X = " + sig(l.x, 4) + ", Y = " + sig(l.y, 4);
     const bool outer = L == 0 || L + 1 == LN;
@@ -428,17 +428,17 @@ s.addEventListener('mouseleave',function(){out.textContent='';});});
 // points (of the modes table), the tally of every point, and the length of
 // the stretches of a selection (0: the figures draw every point).
 struct View {
-  const std::vector<PointResult>& points;
-  const std::vector<PointResult>& head;
+  const std::vector<Point>& points;
+  const std::vector<Point>& head;
   const SweepTally& tally;
   std::size_t stretch;
 };
 
 std::vector<svg::Figure> figures(const View& w) {
-  const std::vector<PointResult>& points = w.points;
+  const std::vector<Point>& points = w.points;
   std::vector<svg::Figure> v;
   if (points.empty()) return v;
-  const PointResult& first = points.front();
+  const Point& first = points.front();
   v.push_back(profileFigure(first));
   svg::Figure far = farFigure(first);
   if (!far.panels.front().series.empty()) v.push_back(std::move(far));
@@ -449,10 +449,10 @@ std::vector<svg::Figure> figures(const View& w) {
     if (!f.panels.empty()) v.push_back(std::move(f));
   };
   add(sweepFigure(points, sh, "neff", "Effective index", "n_eff", {},
-                  [](const PointResult&, const ModeResult& m, std::size_t) { return m.neff.real(); }));
+                  [](const Point&, const Mode& m, std::size_t) { return m.neff.real(); }));
   svg::Figure loss = sweepFigure(points, sh, "loss", "Modal loss", "loss \u03b1 (1/cm)", {},
-                                 [](const PointResult& p, const ModeResult& m, std::size_t) {
-                                   return modalLossPerCm(m.neff, p.wvl);
+                                 [](const Point&, const Mode& m, std::size_t) {
+                                   return m.lossPerCm;
                                  });
   // A lossless guide's loss is rounding noise: shown flat at 0.
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
@@ -462,22 +462,22 @@ std::vector<svg::Figure> figures(const View& w) {
   for (int L : layers) names.push_back("\u0393" + std::to_string(L));
   if (!layers.empty())
     add(sweepFigure(points, sh, "gamma", "Confinement factors", "\u0393", names,
-                    [&](const PointResult& p, const ModeResult& m, std::size_t k) {
+                    [&](const Point& p, const Mode& m, std::size_t k) {
                       return orNaN(gammaOf(p, m, layers[k]));
                     }));
   add(sweepFigure(points, sh, "fwhp-near", "Near-field width", "FWHP near (\u00b5m)", {},
-                  [](const PointResult&, const ModeResult& m, std::size_t) {
+                  [](const Point&, const Mode& m, std::size_t) {
                     return orNaN(m.fwhpNear);
                   }));
   add(sweepFigure(points, sh, "fwhp-far", "Far-field width", "FWHP far (deg)", {},
-                  [](const PointResult&, const ModeResult& m, std::size_t) {
+                  [](const Point&, const Mode& m, std::size_t) {
                     return orNaN(m.fwhpFar);
                   }));
   return v;
 }
 
 std::string page(const ReportInfo& info, const View& w) {
-  const std::vector<PointResult>& points = w.points;
+  const std::vector<Point>& points = w.points;
   const SweepTally& t = w.tally;
   std::string o = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   o += "<title>Luntar98: " + esc(info.deck) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
@@ -486,9 +486,9 @@ std::string page(const ReportInfo& info, const View& w) {
     o += "<p>The evaluation gave no point.</p>\n</body>\n</html>\n";
     return o;
   }
-  const PointResult& first = points.front();
+  const Point& first = points.front();
   o += "<p>Output prefix " + esc(info.prefix) + "; " + std::to_string(t.points) +
-       (t.points == 1 ? " point" : " points") + ", " + first.polarisation + ", " +
+       (t.points == 1 ? " point" : " points") + ", " + luntar98::name(first.polarisation) + ", " +
        std::to_string(t.converged) + " of " + std::to_string(t.modes) +
        " mode results converged.</p>\n";
 
@@ -498,7 +498,7 @@ std::string page(const ReportInfo& info, const View& w) {
       if (f.id == id) return &f;
     return nullptr;
   };
-  std::string at = "at \u03bb = " + sig(first.wvl, 6) + " \u00b5m";
+  std::string at = "at \u03bb = " + sig(first.wavelength, 6) + " \u00b5m";
   if (t.points > 1) {
     std::string swept;
     for (const Swept& s : first.swept) swept += ", " + sweptText(s);
@@ -550,14 +550,13 @@ void drop(std::vector<T>& v) {
 // The values the sweep figures plot of point p, in a fixed order: per mode
 // slot n_eff, loss, FWHP near and far and Γ of each of `layers`; NaN where
 // the curve has a gap.
-void plotted(const PointResult& p, std::size_t slots, const std::vector<int>& layers,
+void plotted(const Point& p, std::size_t slots, const std::vector<int>& layers,
              std::vector<double>& out) {
   out.clear();
   for (std::size_t slot = 0; slot < slots; ++slot) {
-    const ModeResult* m =
-        slot < p.modes.size() && p.modes[slot].converged ? &p.modes[slot] : nullptr;
+    const Mode* m = slot < p.modes.size() && p.modes[slot].converged ? &p.modes[slot] : nullptr;
     out.push_back(m ? m->neff.real() : kNaN);
-    out.push_back(m ? modalLossPerCm(m->neff, p.wvl) : kNaN);
+    out.push_back(m ? m->lossPerCm : kNaN);
     out.push_back(m ? orNaN(m->fwhpNear) : kNaN);
     out.push_back(m ? orNaN(m->fwhpFar) : kNaN);
     for (int L : layers) out.push_back(m ? orNaN(gammaOf(p, *m, L)) : kNaN);
@@ -567,7 +566,7 @@ void plotted(const PointResult& p, std::size_t slots, const std::vector<int>& la
 // Stretches of the selection: past this many, two neighbours merge.
 constexpr std::size_t kStretches = 2048;
 
-SweepTally tallyOf(const std::vector<PointResult>& points) {
+SweepTally tallyOf(const std::vector<Point>& points) {
   SweepTally t;
   for (const auto& p : points) t.add(p);
   return t;
@@ -575,7 +574,7 @@ SweepTally tallyOf(const std::vector<PointResult>& points) {
 
 }  // namespace
 
-void SweepTally::add(const PointResult& p) {
+void SweepTally::add(const Point& p) {
   for (const Swept& s : p.swept)
     if (std::find(labels.begin(), labels.end(), s.label) == labels.end()) {
       // A value absent from the points before reads NaN there, which
@@ -601,7 +600,7 @@ void SweepTally::add(const PointResult& p) {
   ++points;
 }
 
-std::vector<svg::Figure> reportFigures(const std::vector<PointResult>& points) {
+std::vector<svg::Figure> reportFigures(const std::vector<Point>& points) {
   const SweepTally t = tallyOf(points);
   return figures({points, points, t, 0});
 }
@@ -610,7 +609,7 @@ std::vector<svg::Figure> reportFigures(const ReportPoints& page) {
   return figures({page.points(), page.head(), page.tally(), page.stretch()});
 }
 
-std::string reportHtml(const ReportInfo& info, const std::vector<PointResult>& points) {
+std::string reportHtml(const ReportInfo& info, const std::vector<Point>& points) {
   const SweepTally t = tallyOf(points);
   return page(info, {points, points, t, 0});
 }
@@ -619,11 +618,11 @@ std::string reportHtml(const ReportInfo& info, const ReportPoints& p) {
   return page(info, {p.points(), p.head(), p.tally(), p.stretch()});
 }
 
-void ReportPoints::add(PointResult&& p) {
+void ReportPoints::add(Point&& p) {
   tally_.add(p);
   if (tally_.points > 1) {
     drop(p.layers);
-    for (ModeResult& m : p.modes) {
+    for (Mode& m : p.modes) {
       drop(m.nearX);
       drop(m.nearE);
       drop(m.farTheta);
@@ -646,14 +645,14 @@ void ReportPoints::add(PointResult&& p) {
   if (stretches_.empty()) {
     // The table keeps its points; all so far go into stretches.
     head_.assign(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(kTablePoints));
-    std::vector<PointResult> all;
+    std::vector<Point> all;
     all.swap(points_);
-    for (PointResult& q : all) select(std::move(q));
+    for (Point& q : all) select(std::move(q));
   }
   select(std::move(p));
 }
 
-void ReportPoints::select(PointResult&& p) {
+void ReportPoints::select(Point&& p) {
   if (stretches_.empty() || stretches_.back().count == width_) {
     if (stretches_.size() == kStretches) {
       std::size_t to = 0;

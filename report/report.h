@@ -36,7 +36,7 @@ struct SweepTally {
   std::vector<std::string> labels;
   std::vector<int> changes;  // per label
   std::vector<double> last;  // per label, its value at the previous point (NaN where absent)
-  void add(const PointResult& p);
+  void add(const Point& p);
 };
 
 // The figures of the points, in page order: the index profile with the
@@ -44,10 +44,10 @@ struct SweepTally {
 // first), then for a sweep n_eff, modal loss, confinement factors and both
 // widths against the innermost swept value. Ids: profile, farfield, neff,
 // loss, gamma, fwhp-near, fwhp-far. A figure without data is left out.
-std::vector<svg::Figure> reportFigures(const std::vector<PointResult>& points);
+std::vector<svg::Figure> reportFigures(const std::vector<Point>& points);
 
 // The whole page.
-std::string reportHtml(const ReportInfo& info, const std::vector<PointResult>& points);
+std::string reportHtml(const ReportInfo& info, const std::vector<Point>& points);
 
 // The points of a sweep as the page reads them, taken as the sweep hands
 // them over (a Recorder sink), so that a long sweep keeps a few hundred
@@ -66,11 +66,11 @@ std::string reportHtml(const ReportInfo& info, const std::vector<PointResult>& p
 // and the modes table read the tally and the first points.
 class ReportPoints {
  public:
-  void add(PointResult&& p);
+  void add(Point&& p);
   // The points the figures draw: every point, or the selection.
-  const std::vector<PointResult>& points() const { return points_; }
+  const std::vector<Point>& points() const { return points_; }
   // The first points, of the modes table.
-  const std::vector<PointResult>& head() const { return stretches_.empty() ? points_ : head_; }
+  const std::vector<Point>& head() const { return stretches_.empty() ? points_ : head_; }
   const SweepTally& tally() const { return tally_; }
   // The length of the stretches of the selection; 0 while every point is kept.
   std::size_t stretch() const { return stretches_.empty() ? 0 : width_; }
@@ -80,9 +80,9 @@ class ReportPoints {
     std::size_t begin;  // of its kept points in points_
     std::size_t count;  // of the sweep's points it covers
   };
-  void select(PointResult&& p);
+  void select(Point&& p);
   std::size_t prune(std::size_t begin, std::size_t end, std::size_t to);
-  std::vector<PointResult> points_, head_;
+  std::vector<Point> points_, head_;
   std::vector<Stretch> stretches_;
   std::size_t width_ = 1;
   std::size_t slots_ = 0;

@@ -145,7 +145,7 @@ bool evalCommand(Session& st, bool autoMode) {
   con::put("Processing File...");
   st.lastEval = LastEval{true, st.FILESM_MOD.TFILE.trim(), st.FILESM_MOD.IFILE.trim(), {}};
   Recorder rec;
-  rec.sink([&](PointResult&& p) { st.lastEval.page.add(std::move(p)); });
+  rec.sink([&](Point&& p) { st.lastEval.page.add(std::move(p)); });
   evaluateDeck(st, &rec);
   if (st.ERR_MOD.NERR == 0) {
     if (!autoMode) con::blank();

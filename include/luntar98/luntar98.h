@@ -3,7 +3,9 @@
 // conditions) goes in, the modes come out with the values the batch run
 // writes: effective index, QZ, order, status, modal loss, confinement
 // factors, the sampled near field, the far field and both widths. A deck
-// reads into the same Stack, or is evaluated whole with its sweeps.
+// reads into the same Stack, or is evaluated whole with its sweeps. The
+// result types (Layer, Mode, Swept, Point) are in luntar98/types.h, which
+// this header includes.
 //
 // Units: lengths in micrometres, layer loss in 1/um (as the deck's NLOSS),
 // modal loss in 1/cm and dB/cm, angles in degrees.
@@ -14,39 +16,14 @@
 // messages, and a stop of the program becomes an exception.
 #pragma once
 
-#include <complex>
-#include <cstddef>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "luntar98/types.h"
+
 namespace luntar98 {
-
-using Complex = std::complex<double>;
-
-// One layer: an index (n, with the loss) or a material model with its
-// composition, which gives n at the wavelength of the solve.
-struct Layer {
-  double n = 1.0;          // refractive index (real part)
-  double loss = 0.0;       // NLOSS, 1/um
-  double thickness = 0.0;  // um; the two outer layers are semi-infinite (0)
-  // The material system as a deck writes MATSYS (0 Al(X)Ga(1-X)As, 1
-  // InGaAsP, ...), with the composition fractions x and y. When set, the
-  // model's index replaces n.
-  std::optional<double> matsys;
-  double x = 0.0, y = 0.0;
-  // The material's name as the record gives it ("Al(X)Ga(1-X)As"); filled
-  // in results and by Stack::fromDeck, ignored on input.
-  std::string material;
-
-  static Layer index(double n, double thickness = 0.0, double loss = 0.0);
-  static Layer model(double matsys, double x, double y, double thickness = 0.0,
-                     double loss = 0.0);
-};
-
-enum class Polarisation { TE = 1, TM = 2 };
 
 // The boundary conditions of the outer layers (MODCON card): kind KBC (0
 // open non-eigen, 1 open eigen, 2 fixed admittance, 3 fixed impedance),
@@ -89,54 +66,6 @@ struct Options {
   double widthTolerance = 0.005;
   // A confinement factor for every layer (else for none).
   bool allGamma = true;
-};
-
-// The structure and the profile of a solved mode, shared by the copies of
-// its Mode (the library's own type).
-struct ModeShape;
-
-struct Mode {
-  int slot = 0;   // M, 1-based
-  int order = 0;  // mode order: 0 fundamental
-  int km = 0;     // status code KM: 5..7 converged, 4 not converged, <0 not searched
-  std::string status;  // "converged", "not converged", ...
-  std::string label;   // "TE0"
-  bool converged = false;
-  Complex qz, neff, phm;  // QZ = n_eff^2, effective index, phase integral
-  double lossPerCm = 0.0, lossDbPerCm = 0.0;  // modal power loss (negative: gain)
-  // Confinement factor of each layer of Point::gammaLayers (NaN: none):
-  // the layer's share of the integral of |E|**2 (TE) or |H|**2 (TM) over
-  // the whole cross-section, integrated exactly.
-  std::vector<double> gamma;
-  std::optional<double> fwhpNear, fwhpFar;  // um, deg
-  std::vector<double> nearX;                // um
-  std::vector<Complex> nearE;               // field, normalised to unit power
-  std::vector<double> farTheta, farIntensity, farPhase;  // deg, 1 at the maximum, deg
-
-  // The transverse field E (TE) or H (TM) at the positions x (um, 0 at the
-  // top of the first finite layer, downward), normalised to unit power
-  // (the integral of its squared modulus over the cross-section is 1) and
-  // real and positive at x = 0. Throws EvaluationError for a mode that was
-  // not solved.
-  std::vector<Complex> field(const std::vector<double>& x) const;
-  std::shared_ptr<const ModeShape> shape;
-};
-
-// A value a deck sweep set at a point ("WVL", "TL(3)").
-struct Swept {
-  std::string label;
-  double value = 0.0;
-  bool whole = false;  // a count
-};
-
-struct Point {
-  int index = 0;  // 1-based, in sweep order
-  std::vector<Swept> swept;
-  double wavelength = 0.0;  // um
-  Polarisation polarisation = Polarisation::TE;
-  std::vector<int> gammaLayers;  // 1-based layers of Mode::gamma
-  std::vector<Layer> layers;     // as evaluated
-  std::vector<Mode> modes;       // by slot
 };
 
 // A deck evaluated with its sweeps.

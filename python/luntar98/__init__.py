@@ -26,29 +26,11 @@ from typing import Any, Callable, Iterable, Sequence
 
 import numpy as np
 
-from ._core import DeckError, EvaluationError, Layer, Mode, Stack
+from ._core import DeckError, EvaluationError, Layer, Mode, Point, Stack
 from . import _core
 
 __all__ = ["Layer", "Stack", "Mode", "Point", "Evaluation", "DeckError",
            "EvaluationError", "solve", "evaluate", "sweep"]
-
-
-@dataclasses.dataclass
-class Point:
-    """One point of a deck's sweep: the swept values (label -> value), the
-    wavelength in um, the polarization, the layers as evaluated and the
-    modes of every slot the deck asks for."""
-    index: int
-    swept: dict
-    wavelength: float
-    polarization: str
-    gamma_layers: list
-    layers: list
-    modes: list
-
-
-def _point(point: dict) -> Point:
-    return Point(**point)
 
 
 @dataclasses.dataclass
@@ -106,10 +88,12 @@ class Evaluation:
         layers = self.gamma_layers
         out = np.full((len(self.points), self._slots(), len(layers)), np.nan)
         for i, p in enumerate(self.points):
+            columns = [layers.index(L) for L in p.gamma_layers]
             for j, m in enumerate(p.modes):
-                for k, L in enumerate(p.gamma_layers):
-                    if m.converged:
-                        out[i, j, layers.index(L)] = m.gamma[k]
+                if m.converged:
+                    gamma = m.gamma
+                    for k, c in enumerate(columns):
+                        out[i, j, c] = gamma[k]
         return out
 
     @property
@@ -118,18 +102,20 @@ class Evaluation:
 
     @property
     def swept(self) -> dict[str, np.ndarray]:
-        labels = list(dict.fromkeys(k for p in self.points for k in p.swept))
-        return {k: np.array([p.swept.get(k, np.nan) for p in self.points]) for k in labels}
+        swept = [p.swept for p in self.points]
+        labels = list(dict.fromkeys(k for s in swept for k in s))
+        return {k: np.array([s.get(k, np.nan) for s in swept]) for k in labels}
 
     def records(self) -> list[dict]:
         labels = list(self.swept)
         layers = self.gamma_layers
         rows = []
         for p in self.points:
+            swept, gamma_layers = p.swept, p.gamma_layers
             for m in p.modes:
                 ok = m.converged
                 r = {"point": p.index}
-                r.update({k: p.swept.get(k) for k in labels})
+                r.update({k: swept.get(k) for k in labels})
                 r.update({
                     "wavelength_um": p.wavelength, "slot": m.slot, "mode_order": m.order,
                     "polarisation": p.polarization, "label": m.label, "status": m.status,
@@ -145,8 +131,8 @@ class Evaluation:
                 })
                 for L in layers:
                     g = None
-                    if ok and L in p.gamma_layers:
-                        v = m.gamma[p.gamma_layers.index(L)]
+                    if ok and L in gamma_layers:
+                        v = m.gamma[gamma_layers.index(L)]
                         g = None if math.isnan(v) else float(v)
                     r[f"gamma_{L}"] = g
                 r["fwhp_near_um"] = m.fwhp_near
@@ -229,8 +215,8 @@ def evaluate(path: str | os.PathLike, exact: bool = False,
     """
     if threads is not None and threads < 1:
         raise ValueError("threads must be at least 1")
-    d = _core.evaluate(os.fspath(path), exact, 0 if threads is None else threads)
-    return Evaluation([_point(p) for p in d["points"]], list(d["warnings"]))
+    points, warnings = _core.evaluate(os.fspath(path), exact, 0 if threads is None else threads)
+    return Evaluation(points, warnings)
 
 
 def _solve_chunk(chunk: Sequence, stack_fn: Callable[[Any], Stack], options: dict,

@@ -30,25 +30,26 @@ TEST(Records, ModalLossFromTheImaginaryIndex) {
 
 // Two points: the first lists layer 2 and holds a converged mode and an
 // empty slot; the second lists layers 2 and 3.
-std::vector<PointResult> twoPoints() {
-  PointResult p;
+std::vector<Point> twoPoints() {
+  Point p;
   p.index = 1;
   p.swept = {{"WVL", 0.85, false}, {"NSLC1", 10.0, true}};
-  p.wvl = 0.85;
-  p.polarisation = "TM";
+  p.wavelength = 0.85;
+  p.polarisation = Polarisation::TM;
   p.gammaLayers = {2};
   for (const auto& [n, loss, t] : {std::tuple{3.4, 0.0, 0.0}, {3.6, 0.001, 0.2}, {3.4, 0.0, 0.0}}) {
-    LayerResult l;
+    Layer l;
     l.n = n;
     l.loss = loss;
     l.thickness = t;
     p.layers.push_back(l);
   }
-  ModeResult m;
+  Mode m;
   m.slot = 1;
   m.order = 0;
   m.km = 7;
   m.status = "converged";
+  m.label = "TM0";
   m.converged = true;
   m.qz = Complex(12.25, 0.0);
   m.neff = Complex(3.5, 0.0);
@@ -56,13 +57,14 @@ std::vector<PointResult> twoPoints() {
   m.fwhpNear = 0.5;
   m.nearX = {-1.0, 0.0};
   m.nearE = {Complex(0.5, 0.0), Complex(0.0, 2.0)};
-  ModeResult e;
+  Mode e;
   e.slot = 2;
   e.order = 1;
   e.km = -1;
   e.status = "no mode of this order";
+  e.label = "TM1";
   p.modes = {m, e};
-  PointResult q = p;
+  Point q = p;
   q.index = 2;
   q.gammaLayers = {2, 3};
   q.modes = {m};
@@ -118,13 +120,13 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
   changed.kgss = 2;
   changed.mn = 10;
 
-  std::vector<PointResult> same = twoPoints();
+  std::vector<Point> same = twoPoints();
   same[1].gammaLayers = {2};
   same[1].modes[0].gamma = {0.5};
 
-  std::vector<PointResult> grown = twoPoints();
+  std::vector<Point> grown = twoPoints();
   grown[0].modes[1].status = "odd, \"quoted\" status";
-  PointResult third = grown[1];
+  Point third = grown[1];
   third.index = 3;
   third.swept.push_back({"TL(2)", 0.25, false});
   third.gammaLayers = {1, 3};
@@ -134,7 +136,7 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
 
   struct Case {
     const char* name;
-    std::vector<PointResult> points;
+    std::vector<Point> points;
     RunInfo end;
   };
   const Case cases[] = {{"same columns", same, start},
@@ -150,7 +152,7 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
     std::string failed;
     {
       RecordFiles files(s0, true, true, true);
-      for (const PointResult& p : c.points) files.add(p);
+      for (const Point& p : c.points) files.add(p);
       ASSERT_TRUE(files.finish(s1, created, failed)) << failed;
     }
     EXPECT_EQ(failed, "");
@@ -185,7 +187,7 @@ TEST(RecordFiles, UnfinishedFilesLeaveAnEarlierRunsAlone) {
   const std::string prefix = (sb.dir / "d").string();
   {
     RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
-    for (const PointResult& p : twoPoints()) files.add(p);
+    for (const Point& p : twoPoints()) files.add(p);
   }
   for (const char* name : {"d.modes.csv", "d.json", "d.fields.csv"}) EXPECT_EQ(sb.read(name), "earlier");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
@@ -200,7 +202,7 @@ TEST(RecordFiles, UnfinishedFilesLeaveAnEarlierRunsAlone) {
   std::string failed;
   {
     RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
-    for (const PointResult& p : twoPoints()) files.add(p);
+    for (const Point& p : twoPoints()) files.add(p);
     EXPECT_FALSE(files.finish({"d.l98", prefix, {}, false, 1, 1, 1}, created, failed));
   }
   EXPECT_EQ(created, std::vector<std::string>{prefix + ".modes.csv"});

@@ -206,7 +206,7 @@ TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
   ASSERT_EQ(b.size(), a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(b[i].index, static_cast<int>(i) + 1);
-    EXPECT_EQ(b[i].wvl, a[i].wvl);
+    EXPECT_EQ(b[i].wavelength, a[i].wavelength);
     ASSERT_EQ(b[i].modes.size(), a[i].modes.size());
     for (std::size_t m = 0; m < a[i].modes.size(); ++m) {
       EXPECT_EQ(b[i].modes[m].neff, a[i].modes[m].neff);

@@ -142,6 +142,28 @@ def test_results_and_stacks_pickle():
     assert np.array_equal(back.field(x), mode.field(x))
 
 
+def test_points_are_bound_and_pickle():
+    ev = luntar98.evaluate(SOURCE / "examples" / "tlsweep.l98")
+    p = ev.points[1]
+    assert isinstance(p, luntar98.Point) and p.index == 2 and p.polarization == "TE"
+    assert list(p.swept) == ["TL(2)"] and isinstance(p.gamma_layers, list)
+    assert [m.slot for m in p.modes] == list(range(1, len(p.modes) + 1))
+    back = pickle.loads(pickle.dumps(p))
+    assert (back.index, back.swept, back.wavelength, back.gamma_layers) == \
+        (p.index, p.swept, p.wavelength, p.gamma_layers)
+    assert [repr(l) for l in back.layers] == [repr(l) for l in p.layers]
+    for a, b in zip(back.modes, p.modes):
+        assert (a.label, a.status, a.qz, a.loss_per_cm) == (b.label, b.status, b.qz, b.loss_per_cm)
+        assert np.array_equal(a.gamma, b.gamma, equal_nan=True)
+        assert np.array_equal(a.gamma_layers, b.gamma_layers)
+    assert pickle.loads(pickle.dumps(ev)).records() == ev.records()
+    # A mode and its views outlive the evaluation they came from.
+    mode, gamma = p.modes[0], p.modes[0].gamma
+    expected = gamma.copy()
+    del ev, p, back
+    assert np.array_equal(gamma, expected) and mode.gamma_layers.tolist() == [2]
+
+
 def test_more_than_ten_modes():
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=8.0),
                             luntar98.Layer(n=3.4)], wavelength=0.85)

@@ -26,30 +26,32 @@ constexpr int kGap = 23456;    // slot 2 is not found here alone
 // point, so that every stretch has extremes inside it; otherwise every
 // value is monotone in i. `outerEvery`: a second swept value, TL(2), that
 // steps every so many points (0: none).
-PointResult pointAt(int i, bool noisy, int outerEvery = 0) {
-  PointResult p;
+Point pointAt(int i, bool noisy, int outerEvery = 0) {
+  Point p;
   p.index = i;
   const double t = (i - 1) * 1e-5;
   if (outerEvery > 0) {
-    p.wvl = 0.8 + ((i - 1) % outerEvery) * 1e-4;
+    p.wavelength = 0.8 + ((i - 1) % outerEvery) * 1e-4;
     p.swept.push_back({"TL(2)", 0.1 + 0.01 * ((i - 1) / outerEvery), false});
   } else {
-    p.wvl = 0.8 + t;
+    p.wavelength = 0.8 + t;
   }
-  p.swept.push_back({"WVL", p.wvl, false});
-  p.polarisation = "TE";
+  p.swept.push_back({"WVL", p.wavelength, false});
+  p.polarisation = Polarisation::TE;
   p.gammaLayers = {2, 3};
   const double jitter = noisy ? ((i * 7919) % 1009) / 1009.0 : 0.0;
   for (int M = 1; M <= 2; ++M) {
-    ModeResult m;
+    Mode m;
     m.slot = M;
     m.order = M - 1;
+    m.label = "TE" + std::to_string(m.order);
     m.converged = !(M == 2 && i == kGap);
     m.km = m.converged ? 6 : 4;
     m.status = m.converged ? "converged" : "not converged";
     if (m.converged) {
       const double spike = M == 1 && i == kSpike ? 0.05 : 0.0;
       m.neff = {3.5 - 0.1 * M * t + spike, 1e-5 * (M + jitter)};
+      m.lossPerCm = modalLossPerCm(m.neff, p.wavelength);
       m.gamma = {0.6 / M - t, 0.1 + 0.01 * jitter};
       m.fwhpNear = 0.5 * M + t + 0.1 * jitter;
       if (M == 1) m.fwhpFar = 30.0 - t - jitter;
@@ -62,14 +64,14 @@ PointResult pointAt(int i, bool noisy, int outerEvery = 0) {
 // The values the figures plot, worked out here: per slot n_eff, the
 // modal power loss 4 pi Im(n_eff) / WVL in 1/cm, Γ2, Γ3, FWHP near and
 // far; NaN for none.
-std::vector<double> valuesOf(const PointResult& p) {
+std::vector<double> valuesOf(const Point& p) {
   std::vector<double> v;
-  for (const ModeResult& m : p.modes) {
+  for (const Mode& m : p.modes) {
     const bool c = m.converged;
     v.push_back(c ? m.neff.real() : kNaN);
-    v.push_back(c ? 4 * std::numbers::pi * m.neff.imag() / (p.wvl * 1e-4) : kNaN);
-    v.push_back(c ? m.gamma[0].value() : kNaN);
-    v.push_back(c ? m.gamma[1].value() : kNaN);
+    v.push_back(c ? 4 * std::numbers::pi * m.neff.imag() / (p.wavelength * 1e-4) : kNaN);
+    v.push_back(c ? m.gamma[0] : kNaN);
+    v.push_back(c ? m.gamma[1] : kNaN);
     v.push_back(c && m.fwhpNear ? *m.fwhpNear : kNaN);
     v.push_back(c && m.fwhpFar ? *m.fwhpFar : kNaN);
   }
@@ -86,7 +88,7 @@ TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
   const std::size_t stretches = (n + w - 1) / w;
   EXPECT_LE(stretches, 2048u);
   std::set<int> kept;
-  for (const PointResult& p : page.points()) kept.insert(p.index);
+  for (const Point& p : page.points()) kept.insert(p.index);
   EXPECT_EQ(kept.size(), page.points().size()) << "each point once";
   EXPECT_TRUE(kept.count(kSpike));
   EXPECT_TRUE(kept.count(kGap));
@@ -173,7 +175,7 @@ TEST(Selection, SizeIsBoundedWhateverTheLength) {
     EXPECT_LE(page.points().size(), 2 * stretches + 2);
     EXPECT_GE(page.points().size(), 2 * stretches - 1);
     std::set<int> kept;
-    for (const PointResult& p : page.points()) kept.insert(p.index);
+    for (const Point& p : page.points()) kept.insert(p.index);
     EXPECT_EQ(kept.count(kSpike), n > kSpike ? 1u : 0u);
     EXPECT_EQ(kept.count(kGap), n > kGap ? 1u : 0u);
   }
@@ -185,13 +187,13 @@ TEST(Selection, SizeIsBoundedWhateverTheLength) {
 // the outer values' curves and the modes table still read every point.
 TEST(Selection, PastTheThresholdOnlyTheSweepFiguresChange) {
   auto sweep = [](int n) {
-    std::vector<PointResult> v;
+    std::vector<Point> v;
     for (int i = 1; i <= n; ++i) {
-      PointResult p = pointAt(i, true, 500);
+      Point p = pointAt(i, true, 500);
       // Eight listed layers; layer L peaks at L / 10 at the last point alone,
       // so the six shown are 3..8.
       p.gammaLayers = {1, 2, 3, 4, 5, 6, 7, 8};
-      for (ModeResult& m : p.modes)
+      for (Mode& m : p.modes)
         if (m.converged) {
           m.gamma.clear();
           for (int L = 1; L <= 8; ++L) m.gamma.push_back(i == n ? L / 10.0 : 0.01 * (9 - L));
@@ -203,13 +205,13 @@ TEST(Selection, PastTheThresholdOnlyTheSweepFiguresChange) {
   const ReportInfo info{"t.l98", "t"};
   const auto atThreshold = sweep(static_cast<int>(kReportEveryPoint));
   ReportPoints whole;
-  for (PointResult p : atThreshold) whole.add(std::move(p));
+  for (Point p : atThreshold) whole.add(std::move(p));
   EXPECT_EQ(whole.stretch(), 0u);
   EXPECT_EQ(reportHtml(info, whole), reportHtml(info, atThreshold));
 
   const auto past = sweep(static_cast<int>(kReportEveryPoint) + 1);
   ReportPoints page;
-  for (PointResult p : past) page.add(std::move(p));
+  for (Point p : past) page.add(std::move(p));
   ASSERT_GT(page.stretch(), 0u);
   auto outsideFigures = [](const std::string& html) {
     const auto a = html.find("<h2>Over the sweep</h2>"), b = html.find("<h2>Modes</h2>");

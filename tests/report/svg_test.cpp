@@ -86,8 +86,8 @@ svg::Series series(std::string label, std::vector<double> x, std::vector<double>
   return s;
 }
 
-LayerResult layer(double n, double loss, double thickness) {
-  LayerResult l;
+Layer layer(double n, double loss, double thickness) {
+  Layer l;
   l.n = n;
   l.loss = loss;
   l.thickness = thickness;
@@ -131,27 +131,29 @@ TEST(Render, GapsSplitTheLineAndOutputIsDeterministic) {
 // A sweep of TL(2) (inner) at two wavelengths (outer), two mode slots,
 // confinement of layers 2 and 3; slot 2 fails at the second point of the
 // first wavelength.
-std::vector<PointResult> twoLevelSweep() {
-  std::vector<PointResult> v;
+std::vector<Point> twoLevelSweep() {
+  std::vector<Point> v;
   int index = 0;
   for (double wvl : {0.85, 0.98})
     for (double tl : {0.1, 0.2, 0.3}) {
-      PointResult p;
+      Point p;
       p.index = ++index;
       p.swept = {{"WVL", wvl, false}, {"TL(2)", tl, false}};
-      p.wvl = wvl;
-      p.polarisation = "TE";
+      p.wavelength = wvl;
+      p.polarisation = Polarisation::TE;
       p.gammaLayers = {2, 3};
       p.layers = {layer(3.4, 0.0, 0.0), layer(3.6, 0.001, tl), layer(3.4, 0.0, 0.0)};
       for (int M = 1; M <= 2; ++M) {
-        ModeResult m;
+        Mode m;
         m.slot = M;
         m.order = M - 1;
+        m.label = "TE" + std::to_string(m.order);
         m.converged = !(M == 2 && index == 2);
         m.km = m.converged ? 6 : 4;
         m.status = m.converged ? "converged" : "not converged";
         if (m.converged) {
           m.neff = {3.4 + 0.1 * tl / M, 1e-5};
+          m.lossPerCm = modalLossPerCm(m.neff, wvl);
           m.gamma = {0.5 * tl, 0.1};
         }
         p.modes.push_back(m);
@@ -236,14 +238,15 @@ TEST(Figures, ManyListedLayersShowTheSixWithTheLargestConfinement) {
 }
 
 TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
-  PointResult p;
+  Point p;
   p.index = 1;
-  p.wvl = 0.85;
-  p.polarisation = "TE";
+  p.wavelength = 0.85;
+  p.polarisation = Polarisation::TE;
   p.layers = {layer(3.4, 0.0, 0.0), layer(3.6, 0.0, 0.3), layer(3.5, 0.0, 0.2),
               layer(3.4, 0.0, 0.0)};
-  ModeResult m;
+  Mode m;
   m.slot = 1;
+  m.label = "TE0";
   m.converged = true;
   m.km = 6;
   for (int i = 0; i <= 100; ++i) {
@@ -274,28 +277,30 @@ TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
 // table's 50 points: every point carries its own layers, statuses and
 // sampled near and far fields, so that a page reading any of them from a
 // later point would change.
-std::vector<PointResult> sampledSweep() {
-  std::vector<PointResult> v;
+std::vector<Point> sampledSweep() {
+  std::vector<Point> v;
   int index = 0;
   for (double wvl : {0.85, 0.98})
     for (int k = 1; k <= 30; ++k) {
       const double tl = 0.01 * k;
-      PointResult p;
+      Point p;
       p.index = ++index;
       p.swept = {{"WVL", wvl, false}, {"TL(2)", tl, false}};
-      p.wvl = wvl;
-      p.polarisation = "TM";
+      p.wavelength = wvl;
+      p.polarisation = Polarisation::TM;
       p.gammaLayers = {2};
       p.layers = {layer(3.4, 0.0, 0.0), layer(3.6 + tl, 0.001, tl), layer(3.4, 0.0, 0.0)};
       for (int M = 1; M <= 2; ++M) {
-        ModeResult m;
+        Mode m;
         m.slot = M;
         m.order = M - 1;
+        m.label = "TM" + std::to_string(m.order);
         m.converged = M == 1 || k % 7 != 0;
         m.km = m.converged ? 6 : 4;
         m.status = m.converged ? "converged" : "not converged after the last iteration";
         if (m.converged) {
           m.neff = {3.4 + 0.1 * tl / M, 1e-5 * k};
+          m.lossPerCm = modalLossPerCm(m.neff, wvl);
           m.gamma = {0.5 * tl / M};
           m.fwhpNear = 0.2 + tl;
           m.fwhpFar = 30.0 - 10 * tl;
@@ -323,7 +328,7 @@ std::vector<PointResult> sampledSweep() {
 TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
   const auto whole = sampledSweep();
   ReportPoints page;
-  for (PointResult p : whole) page.add(std::move(p));
+  for (Point p : whole) page.add(std::move(p));
   const auto& thin = page.points();
   ASSERT_EQ(thin.size(), whole.size());
   EXPECT_EQ(reportHtml({"s.l98", "s"}, thin), reportHtml({"s.l98", "s"}, whole));
@@ -337,7 +342,7 @@ TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
   for (std::size_t i = 1; i < thin.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(thin[i].layers.empty());
-    for (const ModeResult& m : thin[i].modes) {
+    for (const Mode& m : thin[i].modes) {
       EXPECT_EQ(m.nearX.capacity() + m.nearE.capacity() + m.farTheta.capacity() +
                     m.farIntensity.capacity() + m.farPhase.capacity(),
                 0u);
