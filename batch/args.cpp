@@ -81,6 +81,9 @@ Parsed parseArgs(int argc, const char* const* argv) {
                "interactive shell starts.",
                "luntar98"};
   app.set_version_flag("--version", "luntar98 " + std::string(kVersion));
+  // Unknown options are kept, not refused at once, so that they are named
+  // before any other fault (CLI11 would first report a missing DECK).
+  app.allow_extras();
   std::vector<std::string> sets;
   std::string format = "csv,json,fields";
   app.add_option("DECK", p.opt.decks, "Deck files (*.l98) to evaluate")->required();
@@ -102,13 +105,25 @@ Parsed parseArgs(int argc, const char* const* argv) {
       ->check(CLI::Range(1, 256))
       ->type_name("N");
   app.footer(
-      "Exit status: 0 every mode converged; 1 a deck or file fault; 2 bad usage;\n"
-      "3 evaluated, but some mode did not converge.");
+      "A file fault ends the run with its report; nothing waits for Enter. A run\n"
+      "whose output file would be a deck is refused before it writes anything.\n"
+      "Exit status: 0 every mode converged; 1 a deck or file fault; 2 bad usage\n"
+      "(an unknown option is named); 3 evaluated, but some mode did not converge.");
 
   auto usage = [&](const std::string& message) {
     p.status = 2;
     p.err = "luntar98: " + message + "\nRun with --help for more information.\n";
     return p;
+  };
+  // The unknown options given, named in the usage message; empty if none.
+  auto unknown = [&app]() {
+    std::vector<std::string> given;
+    for (const std::string& a : app.remaining())  // "--" is kept too, but it is no option
+      if (a != "--") given.push_back(a);
+    if (given.empty()) return std::string();
+    std::string text = given.size() == 1 ? "unknown option " : "unknown options ";
+    for (std::size_t i = 0; i < given.size(); ++i) text += (i > 0 ? ", " : "") + given[i];
+    return text;
   };
   try {
     app.parse(argc, argv);
@@ -120,8 +135,10 @@ Parsed parseArgs(int argc, const char* const* argv) {
       p.out = out.str();
       return p;
     }
+    if (const std::string u = unknown(); !u.empty()) return usage(u);
     return usage(e.what());
   }
+  if (const std::string u = unknown(); !u.empty()) return usage(u);
   p.opt.html = !noHtml;
   if (noHtml && p.opt.svg) return usage("--svg writes the figures of the report; drop --no-html");
   for (const std::string& s : sets) {

@@ -46,8 +46,9 @@ void throwStop(int status) { throw Stopped{status}; }
 
 // The console of a batch run: what the evaluation writes reaches standard
 // output unless the run is quiet, and is kept since the last mark so that
-// the report of a stop can go to standard error. Console input is empty:
-// nothing waits for a key.
+// the report of a stop can go to standard error. Nobody is at the console:
+// a fault report ends the deck without asking for Enter, and console input
+// is empty, so nothing ever waits on standard input.
 class Console {
  public:
   explicit Console(bool quiet) : quiet_(quiet) {
@@ -59,14 +60,17 @@ class Console {
     savedOut_ = con::out;
     savedIn_ = con::in;
     savedHook_ = con::stopHook;
+    savedAttended_ = con::attended;
     con::out = file_;
     con::in = in_;
     con::stopHook = throwStop;
+    con::attended = false;
   }
   ~Console() {
     con::out = savedOut_;
     con::in = savedIn_;
     con::stopHook = savedHook_;
+    con::attended = savedAttended_;
     std::fclose(file_);
     std::fclose(in_);
     std::fflush(stdout);
@@ -75,13 +79,11 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   void mark() { recent_.clear(); }
-  // The lines written since the mark, without the request for a key and
-  // without bell lines.
+  // The lines written since the mark, without bell lines.
   std::string since() const {
     std::string s;
     for (const std::string& l : splitAt(recent_))
-      if (l != "\a" && l.find("Press Enter to exit program") == std::string::npos && !l.empty())
-        s += l + "\n";
+      if (l != "\a" && !l.empty()) s += l + "\n";
     return s;
   }
 
@@ -109,6 +111,7 @@ class Console {
   std::FILE* in_ = nullptr;
   std::FILE *savedOut_ = nullptr, *savedIn_ = nullptr;
   void (*savedHook_)(int) = nullptr;
+  bool savedAttended_ = true;
   std::string recent_;
 };
 
@@ -182,6 +185,38 @@ std::string readFault(ErrRecord e, const std::string& deck, const DeckCopy& c, c
   return faultText(e, deck);
 }
 
+// Whether two names are the same file: the same path once made absolute
+// and normal, or, when both exist, the same device and inode (links).
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const fs::path x = fs::absolute(a, ec).lexically_normal();
+  if (!ec && x == fs::absolute(b, ec).lexically_normal() && !ec) return true;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+// The folder of a name, "." for a bare file name.
+fs::path folderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : "."; }
+
+// A file the run of output prefix `prefix` would write (or empty, as the
+// file set empties the files it does not want) that is the deck `input`:
+// its name, or empty when there is none. Split sets (`split`) and figures
+// take names known only as the sweep goes, so a deck in the prefix's
+// folder with a name of their form is taken as one of them.
+std::string outputOn(const fs::path& input, const std::string& prefix, const Options& o,
+                     bool split) {
+  std::vector<std::string> names = split ? std::vector<std::string>{} : setNames(prefix);
+  for (std::string& n : recordNames(prefix, o.csv, o.json, o.fields)) names.push_back(std::move(n));
+  if (o.html) names.push_back(pageName(prefix));
+  for (const std::string& n : names)
+    if (sameFile(n, input)) return n;
+  const std::string stem = fs::path(prefix).filename().string();
+  const std::string name = input.filename().string();
+  if (((split && splitSetName(stem, name)) || (o.html && o.svg && figureName(stem, name))) &&
+      sameFile(folderOf(prefix), folderOf(input)))
+    return (fs::path(prefix).parent_path() / name).string();
+  return {};
+}
+
 class Run {
  public:
   explicit Run(const Options& o) : o_(o), console_(o.quiet) {}
@@ -214,6 +249,13 @@ class Run {
     }
     if (st->ERR_MOD.NERR != 0) return fault(readFault(st->ERR_MOD, deck, copy, o_));
     if (!o_.quiet) std::cerr << warningsText(st->ERR_MOD);
+    // Every deck of the command line is an input the run must not write.
+    for (const std::string& input : o_.decks) {
+      const std::string name = outputOn(input, prefix, o_, st->FILEFLAG_MOD.SPLTFL > 0);
+      if (!name.empty())
+        return fault(deck + ": the output file " + name + " would overwrite the deck " +
+                     (input == deck ? "itself" : input) + "; give another prefix with -o\n");
+    }
     trustWidths(*st);
 
     // The files take each point as it comes, the page what it reads of it.

@@ -278,11 +278,24 @@ void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& 
 
 // ---- written point by point ---------------------------------------------
 
+namespace {
+
+// The temporary name of a file, and that of the copy a rewrite makes of it.
+std::string partName(const std::string& name) { return name + ".part"; }
+std::string nextName(const std::string& part) { return part + "2"; }
+
+// The files' names after the output prefix.
+constexpr const char* kModes = ".modes.csv";
+constexpr const char* kJson = ".json";
+constexpr const char* kFields = ".fields.csv";
+
+}  // namespace
+
 // One file under its temporary name NAME.part until finish() names it.
 class RecordFiles::Part {
  public:
   explicit Part(std::string name)
-      : name_(std::move(name)), part_(name_ + ".part"), out_(part_, std::ios::binary) {}
+      : name_(std::move(name)), part_(partName(name_)), out_(part_, std::ios::binary) {}
   virtual ~Part() {
     out_.close();
     std::error_code ec;
@@ -335,7 +348,7 @@ class RecordFiles::Part {
   std::ofstream& out() { return out_; }
 
  private:
-  std::string next() const { return part_ + "2"; }
+  std::string next() const { return nextName(part_); }
 
   std::string name_, part_;
   std::ofstream out_;
@@ -436,9 +449,19 @@ class FieldsPart : public RecordFiles::Part {
 }  // namespace
 
 RecordFiles::RecordFiles(const RunInfo& start, bool csv, bool json, bool fields) {
-  if (csv) parts_.push_back(std::make_unique<ModesPart>(start.prefix + ".modes.csv"));
-  if (json) parts_.push_back(std::make_unique<JsonPart>(start.prefix + ".json", start));
-  if (fields) parts_.push_back(std::make_unique<FieldsPart>(start.prefix + ".fields.csv"));
+  if (csv) parts_.push_back(std::make_unique<ModesPart>(start.prefix + kModes));
+  if (json) parts_.push_back(std::make_unique<JsonPart>(start.prefix + kJson, start));
+  if (fields) parts_.push_back(std::make_unique<FieldsPart>(start.prefix + kFields));
+}
+
+std::vector<std::string> recordNames(const std::string& prefix, bool csv, bool json, bool fields) {
+  std::vector<std::string> names;
+  for (const auto& [wanted, ext] : {std::pair{csv, kModes}, {json, kJson}, {fields, kFields}}) {
+    if (!wanted) continue;
+    const std::string name = prefix + ext;
+    names.insert(names.end(), {name, partName(name), nextName(partName(name))});
+  }
+  return names;
 }
 
 RecordFiles::~RecordFiles() = default;

@@ -62,3 +62,7 @@ class RecordFiles {
  private:
   std::vector<std::unique_ptr<Part>> parts_;
 };
+
+// Every name RecordFiles(start, csv, json, fields) writes under for a run
+// of output prefix `prefix`, the temporary ones included.
+std::vector<std::string> recordNames(const std::string& prefix, bool csv, bool json, bool fields);

@@ -16,6 +16,10 @@ namespace con {
 
 inline std::FILE* in = stdin;    // console input
 inline std::FILE* out = stdout;  // console output
+// False when nobody answers at the console (a batch run): a fault report
+// that would wait for Enter (HITKEY) ends the program at once with status
+// 1 instead, without asking.
+inline bool attended = true;
 // While set on a thread, what that thread writes to the console (put,
 // blank, prompt, bell, show) is appended here instead of going to `out`:
 // a worker of the parallel sweep keeps its point's console text, which

@@ -217,6 +217,25 @@ void FILES(CaseRecord& st) {
   if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
 }
 
+std::vector<std::string> setNames(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const KindInfo& k : kKind) names.push_back(prefix + k.ext);
+  return names;
+}
+
+bool splitSetName(std::string_view stem, std::string_view name) {
+  for (const KindInfo& k : kKind) {
+    const std::string head = std::string(stem) + k.ext + "_";
+    if (name.substr(0, head.size()) != head) continue;
+    const std::string_view rest = name.substr(head.size());
+    if (std::all_of(rest.begin(), rest.end(), [](char c) {
+          return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        }))
+      return true;
+  }
+  return false;
+}
+
 void writeSet(CaseRecord& st, const std::array<std::string, 5>& texts) {
   for (std::size_t k = 0; k < kKinds; ++k) {
     std::FILE* f = st.UNITS_MOD.*kKind[k].unit;

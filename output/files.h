@@ -10,6 +10,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "deck/caserec.h"
 
@@ -22,6 +24,13 @@
 // loop level makes further sets pointless. A file that cannot be opened
 // ends the program through the file-open report and HITKEY.
 void FILES(CaseRecord& st);
+
+// The names of the five files of an unsplit set of output prefix `prefix`.
+std::vector<std::string> setNames(const std::string& prefix);
+// Whether `name` (a file name without its folder) can be that of a file of
+// a split set whose prefix has the file name `stem`: one of the five names
+// followed by a split suffix ("_", then tags and whole numbers).
+bool splitSetName(std::string_view stem, std::string_view name);
 
 // Appends each text of a memory file set (as UNITS_MOD.memory holds them,
 // by kind) to the stream of its kind in the set open; a kind the set does

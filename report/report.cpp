@@ -738,9 +738,23 @@ std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints&
     written.push_back(name);
     return true;
   };
-  if (!put(info.prefix + ".html", reportHtml(info, page))) return written;
+  if (!put(pageName(info.prefix), reportHtml(info, page))) return written;
   if (svgFiles)
     for (const svg::Figure& f : reportFigures(page))
       if (!put(info.prefix + "." + f.id + ".svg", svg::render(f, true))) return written;
   return written;
+}
+
+std::string pageName(const std::string& prefix) { return prefix + ".html"; }
+
+bool figureName(std::string_view stem, std::string_view name) {
+  constexpr std::string_view svg = ".svg";
+  if (name.size() <= stem.size() + 1 + svg.size() || name.substr(0, stem.size()) != stem ||
+      name[stem.size()] != '.' || name.substr(name.size() - svg.size()) != svg)
+    return false;
+  const std::string_view id =
+      name.substr(stem.size() + 1, name.size() - stem.size() - 1 - svg.size());
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
 }

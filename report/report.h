@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/record.h"
@@ -97,3 +98,8 @@ std::string reportHtml(const ReportInfo& info, const ReportPoints& page);
 // ends the list and goes into `failed`.
 std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints& page,
                                      bool svgFiles, std::string& failed);
+// The name of the page writeReport writes for `prefix`.
+std::string pageName(const std::string& prefix);
+// Whether `name` (a file name without its folder) can be that of a figure
+// writeReport writes for a prefix whose file name is `stem`: STEM.<id>.svg.
+bool figureName(std::string_view stem, std::string_view name);

@@ -4,6 +4,7 @@
 // faults and console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -230,7 +231,8 @@ TEST(BatchRun, ExitStatuses) {
        "TOO MANY POINTS FOR FAR FIELD"},
       {"bad value by --set", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n",
        {"--set", "STRUCT.WVL=abc", "d.l98"}, 1, "d.l98: --set STRUCT.WVL=abc: "},
-      {"bad usage", "", {"--nonsense", "d.l98"}, 2, "--nonsense"},
+      {"bad usage", "", {"--nonsense", "d.l98"}, 2, "unknown option --nonsense"},
+      {"unknown option alone", "", {"--nonsense"}, 2, "unknown option --nonsense"},
       {"iteration limit", "CASE   MN=1 QZMR=12.0 IL=1 EPS1=1E-14 EPS2=1E-14\n" + kSlab + "END\n",
        {}, 3, ""},
   };
@@ -247,6 +249,110 @@ TEST(BatchRun, ExitStatuses) {
     if (c.status == 3) {
       EXPECT_NE(sb.read("d.modes.csv").find(",not converged,4,,"), std::string::npos);
     }
+  }
+}
+
+// A file the set cannot open, which the shell reports and confirms with
+// Enter, ends the batch run with the report and status 1 without asking:
+// the first set in a folder that does not exist, a stale file that cannot
+// be emptied, a split set met mid-sweep.
+TEST(BatchRun, FileFaultsEndWithoutAskingForEnter) {
+  const std::string sweep = "CASE   MN=1 QZMR=12.0\n" + kSlab +
+                            "OUTPUT SPLTFL=2\nLOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.87\nEND\n";
+  struct Case {
+    const char* name;
+    std::string deck;
+    std::vector<std::string> args;
+    const char* dir;   // a folder made where a file of the set would go
+    const char* file;  // the file the report names
+  };
+  const Case cases[] = {
+      {"missing folder", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"-o", "gone/x", "d.l98"},
+       nullptr, "gone/x.ot"},
+      {"stale file", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"d.l98"}, "d.nf", "d.nf"},
+      {"split set mid-sweep", sweep, {"d.l98"}, "d.db_W8600", "d.db_W8600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb;
+    sb.write("d.l98", c.deck);
+    if (c.dir) std::filesystem::create_directory(sb.dir / c.dir);
+    const auto r = sb.runArgs(c.args, "\n\n", 60);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("is currently using: " + std::string(c.file) + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Press Enter"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Press Enter"), std::string::npos) << r.err;
+    EXPECT_FALSE(sb.exists("d.modes.csv"));
+  }
+}
+
+// Names in the working folder, sorted.
+std::vector<std::string> listing(const std::filesystem::path& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A run one of whose output files would be a deck of the command line
+// (under its own name, another spelling, a link, a temporary name, a split
+// set's or a figure's name) is refused before it writes anything.
+TEST(BatchRun, OutputFileThatIsADeckIsRefused) {
+  const std::string one = "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n";
+  const std::string split = "CASE   MN=1 QZMR=12.0\n" + kSlab +
+                            "OUTPUT SPLTFL=2\nLOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.86\nEND\n";
+  struct Case {
+    const char* deck;  // written with `text`
+    std::string text;
+    std::vector<std::string> args;
+    const char* named;  // the output file the message names; null: the run goes on
+    const char* link = nullptr;  // a name linked to the deck before the run
+    bool hard = false;
+    const char* second = nullptr;  // a second deck of the command line, also `text`
+  };
+  const Case cases[] = {
+      {"run.ot", one, {"-o", "run", "run.ot"}, "run.ot"},
+      {"run.db", one, {"-o", "./x/../run", "x/../run.db"}, "./x/../run.db"},
+      {"d.l98", one, {"-o", "out", "d.l98"}, "out.json", "out.json", true},
+      {"d.l98", one, {"-o", "out", "d.l98"}, "out.ly", "out.ly", false},  // emptied as stale
+      {"out.modes.csv.part", one, {"-o", "out", "out.modes.csv.part"}, "out.modes.csv.part"},
+      {"out.ot_W8600", split, {"-o", "out", "out.ot_W8600"}, "out.ot_W8600"},
+      {"out.neff.svg", one, {"--svg", "-o", "out", "out.neff.svg"}, "out.neff.svg"},
+      {"a.l98", one, {"a.l98", "a.ot"}, "a.ot", nullptr, false, "a.ot"},
+      // Names of files this run does not write.
+      {"out.ot_W8600", one, {"-o", "out", "out.ot_W8600"}, nullptr},
+      {"out.neff.svg", one, {"-o", "out", "out.neff.svg"}, nullptr},
+      {"out.modes.csv", one, {"--format", "json", "-o", "out", "out.modes.csv"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Sandbox sb;
+    sb.write(c.deck, c.text);
+    std::filesystem::create_directory(sb.dir / "x");
+    if (c.link && c.hard) std::filesystem::create_hard_link(sb.dir / c.deck, sb.dir / c.link);
+    if (c.link && !c.hard) std::filesystem::create_symlink(c.deck, sb.dir / c.link);
+    if (c.second) sb.write(c.second, c.text);
+    const auto before = listing(sb.dir);
+    const auto r = sb.runArgs(c.args);
+    EXPECT_EQ(sb.read(c.deck), c.text);
+    if (!c.named) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": the output file " + std::string(c.named) + " would overwrite the deck"),
+              std::string::npos)
+        << r.err;
+    if (c.second) {
+      EXPECT_EQ(sb.read(c.second), c.text);
+      // The second deck is evaluated as usual.
+      EXPECT_TRUE(sb.exists(std::string(c.second) + ".modes.csv"));
+      continue;
+    }
+    EXPECT_EQ(listing(sb.dir), before);
+    EXPECT_EQ(r.out.find("Created"), std::string::npos) << r.out;
   }
 }
 
