@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fmt.h"
@@ -27,4 +28,9 @@ struct Notes {
     for (auto& r : line.records()) lines.push_back(std::move(r));
   }
   bool empty() const { return lines.empty(); }
+  // The lines of another procedure's notes, after these.
+  void take(Notes&& other) {
+    for (auto& l : other.lines) lines.push_back(std::move(l));
+    other.lines.clear();
+  }
 };

@@ -76,13 +76,8 @@ FieldsResult FIELDS(const Structure& S, const BdyconRecord& B, const ModeList& m
                     .I(F.KMDO, 2)
                     .A(".)"));
 
-  // A lent workspace was set up for S and B (PUTSIN's level 0); an own
-  // one is set up here.
   std::optional<MatsysRecord> own;
-  if (!M) {
-    M = &own.emplace(S.LM);
-    SYSMAT(S, B, *M, Complex{}, S.KCC, 0);
-  }
+  M = &workspace(S, B, M, own);
   Run r{S, B, F, *M, out, res.notes, 0.0, 0.0, kept, {}};
   res.modes.resize(at(modes.NM + 1));
   for (int m = 1; m <= modes.NM; ++m) {
@@ -219,7 +214,7 @@ void FIELDS(State& st, ModeWatch onMode) {
     F.MM = f.MM;
     F.QZ = f.QZ;
   }
-  for (auto& l : res.notes.lines) st.notes.lines.push_back(std::move(l));
+  st.notes.take(std::move(res.notes));
 }
 
 void POWERS(std::FILE* OT, const FieldSettings& F) {

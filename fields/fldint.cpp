@@ -219,13 +219,8 @@ FldintResult FLDINT(const Structure& S, const BdyconRecord& B, const ModeList& m
     putEmpty(OT, 1);
   }
 
-  // A lent workspace was set up for S and B (PUTSIN's level 0); an own
-  // one is set up here.
   std::optional<MatsysRecord> own;
-  if (!M) {
-    M = &own.emplace(S.LM);
-    SYSMAT(S, B, *M, Complex{}, S.KCC, 0);
-  }
+  M = &workspace(S, B, M, own);
   for (int m = 1; m <= modes.NM; ++m) {
     // An empty slot of the complete searches has no mode to integrate.
     const int KM = modes.KM[at(m)];

@@ -362,7 +362,7 @@ void FTFELD(State& st) {
   storeFtfeld(st, r);
   ftfeldBlocks(r, s.CRICKET, st.FILEFLAG_MOD.NFOUT > 0 ? st.UNITS_MOD.NF : nullptr,
                st.FILEFLAG_MOD.FFOUT > 0 ? st.UNITS_MOD.FF : nullptr);
-  for (auto& l : r.notes.lines) st.notes.lines.push_back(std::move(l));
+  st.notes.take(std::move(r.notes));
 }
 
 void storeFtfeld(State& st, const FtfeldResult& r) {

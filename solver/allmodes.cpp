@@ -429,14 +429,9 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
   const int last = std::min(first + count, guided - 1);
   const std::vector<double> q = losslessRoots(s, lowest, last, floor, hi, guided);
 
-  // A lent workspace was set up for S and B (PUTSIN's level 0); an own
-  // one is set up here.
   std::optional<MatsysRecord> ownM;
   std::optional<EigeqfRecord> ownE;
-  if (!M) {
-    M = &ownM.emplace(S.LM);
-    SYSMAT(S, B, *M, Complex{}, S.KCC, 0);
-  }
+  M = &workspace(S, B, M, ownM);
   if (!E) E = &ownE.emplace();
   Refiner refine{B, K, *M, *E, res.notes};
   Structure work;  // the structure at a fraction of its loss

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "common/complex.h"
@@ -67,6 +68,12 @@ void SYSMAT(const Structure& S, const BdyconRecord& B, MatsysRecord& M, Complex 
 // The same on the state of the deck's run: STRUCT_MOD, BDYCON_MOD and
 // MATSYS_MOD of st.
 void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID);
+
+// The workspace a kernel call evaluates in: the caller's, when one is lent
+// (set up for S and B already, by PUTSIN's level 0), else `own`, made for
+// S and set up here.
+MatsysRecord& workspace(const Structure& S, const BdyconRecord& B, MatsysRecord* lent,
+                        std::optional<MatsysRecord>& own);
 
 // Layer matrix of a slab of normalised thickness X (already times KO) of a
 // layer with transverse wave number WX and admittance factor YN: C = CL(1,1)

@@ -515,7 +515,7 @@ void complete(const Search& c) {
     c.Z.IT[at(M)] = o.IT;
   }
   Notes& notes = c.r.notes;
-  for (auto& l : a.notes.lines) notes.lines.push_back(std::move(l));
+  notes.take(std::move(a.notes));
   // A Y pass leaves a note at every evaluation of the eigen-condition.
   if (c.LXYOPT > 0)
     for (long long i = 0; i < a.evaluations; ++i) notes.put("LEAVING EIGEQF");
@@ -533,7 +533,7 @@ void window(const Search& c) {
     c.Z.KR[at(M)] = o.KM;
     c.Z.IT[at(M)] = o.IT;
   }
-  for (auto& l : w.notes.lines) c.r.notes.lines.push_back(std::move(l));
+  c.r.notes.take(std::move(w.notes));
 }
 
 Outcome run(const Search& c) {
@@ -605,16 +605,10 @@ SearchResult search(const Structure& S, const BdyconRecord& B, const KasetsRecor
   r.QZNR = K.QZNR;
   r.KGSS = K.KGSS;
   r.KGCZ = K.KGCZ;
-  // A lent workspace was set up for S and B (PUTSIN's level 0); an own
-  // one is set up here.
   std::optional<MatsysRecord> ownT;
   std::optional<EigeqfRecord> ownE;
-  if (!M) {
-    M = &ownT.emplace(S.LM);
-    SYSMAT(S, B, *M, Complex{}, S.KCC, 0);
-  }
   if (!E) E = &ownE.emplace();
-  const Search c{S, B, K, LXYOPT, OT, *M, *E, modset, Z, r};
+  const Search c{S, B, K, LXYOPT, OT, workspace(S, B, M, ownT), *E, modset, Z, r};
   r.end = run(c);
   return r;
 }
@@ -627,6 +621,6 @@ Outcome SEARCH(SolverRecord& st) {
   K.KGSS = r.KGSS;
   K.KGCZ = r.KGCZ;
   for (int M = 1; M <= r.slots; ++M) st.QEFFIR_MOD.WZM[at(M)] = r.WZM[at(M)];
-  for (auto& l : r.notes.lines) st.notes.lines.push_back(std::move(l));
+  st.notes.take(std::move(r.notes));
   return r.end;
 }

@@ -290,6 +290,14 @@ void SYSMAT(const Structure& S, const BdyconRecord& B, MatsysRecord& M, Complex 
   if (KDID >= 5) longitudinal(S, M, QZ);
 }
 
+MatsysRecord& workspace(const Structure& S, const BdyconRecord& B, MatsysRecord* lent,
+                        std::optional<MatsysRecord>& own) {
+  if (lent) return *lent;
+  MatsysRecord& M = own.emplace(S.LM);
+  SYSMAT(S, B, M, Complex{}, S.KCC, 0);
+  return M;
+}
+
 void SYSMAT(SolverRecord& st, Complex QZ, Complex KC, int KDID) {
   SYSMAT(st.STRUCT_MOD, st.BDYCON_MOD, st.MATSYS_MOD, QZ, KC, KDID);
 }

@@ -430,13 +430,8 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
 WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
                           std::FILE* OT, MatsysRecord* work) {
   WindowResult res;
-  // A lent workspace was set up for S and B (PUTSIN's level 0).
   std::optional<MatsysRecord> own;
-  if (!work) {
-    work = &own.emplace(S.LM);
-    SYSMAT(S, B, *work, Complex{}, S.KCC, 0);
-  }
-  const Search s{S, B, K, OT, *work, res.notes};
+  const Search s{S, B, K, OT, workspace(S, B, work, own), res.notes};
   const int MN = std::clamp(K.MN, 1, kModes);
 
   const Box box{K.QZRMIN, K.QZRMAX, K.QZIMIN, K.QZIMAX};
