@@ -1,21 +1,24 @@
-// FLDINT, the integrator TROMB and the integrands AFY2, FYYRL, FYYIM (see
-// fldint.h). The confinement factor of layer k for mode M is
-//   GAMMA_k = integral over layer k of |FY|**2 / integral over E1..E2 of |FY|**2,
-// where E1 and E2 reach F1 and F2 decay lengths into the two claddings;
-// the complex factor is the same ratio with FY**2.
+// FLDINT (see fldint.h). The confinement factor of layer k for mode M is
+// its share of the power flux,
+//   GAMMA_k = integral over layer k of w_k |FY|**2 / the same over every layer,
+// w_k = 1 in TE and Re(n_eff/PE(k)) relative to the upper cladding in TM
+// (see profile.h); the complex factor is the same ratio with FY**2 and
+// w_k = PE(1)/PE(k) in TM. Every integral is exact (layerIntegral,
+// claddingIntegral), the claddings' to infinity where the field decays.
 #include "fields/fldint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
-
 #include <optional>
+#include <span>
 
 #include "common/fmt.h"
 #include "common/index.h"
 #include "common/units.h"
 #include "fields/fieldrec.h"
+#include "fields/profile.h"
 #include "fields/state.h"
 #include "fields/trace.h"
 #include "solver/matsys.h"
@@ -25,7 +28,6 @@ namespace {
 
 constexpr double kDelw = 0.0001;  // keeps a reach finite when the cladding wave number is 0
 constexpr int kLeastStatus = 4;   // modes with KM above this are treated
-constexpr int kHalvings = 14;     // halvings of TROMB at most: 2**14 intervals
 constexpr int kKeptLayers = 30;   // layers whose complex factor the results table keeps
 
 void putEmpty(std::FILE* OT, int n) {
@@ -54,16 +56,15 @@ void ratioLine(const Call& c, int M, int k) {
   ed::put(c.OT, l);
 }
 
-// Layer k of mode M, integrated from A to B: RATIO(k), the complex factor,
-// the report line and RA(M, k).
-void treat(Call& c, const ModeFieldAt& f, int M, int k, double A, double B) {
+// Layer k of mode M: RATIO(k), the complex factor, the report line and
+// RA(M, k), from the layer's integrals I.
+void treat(Call& c, const FieldIntegral& I, int M, int k) {
   FldintRecord& fldint = c.r.record;
-  const double eps = c.s.GAMEPS;
   const auto K = at(k);
-  TROMB(f, A, B, 1, fldint.NUM, eps);
+  fldint.NUM = I.power;
   if (c.s.COMPGAM == 1) {
-    TROMB(f, A, B, 2, fldint.NUMRL, eps);
-    TROMB(f, A, B, 3, fldint.NUMIM, eps);
+    fldint.NUMRL = I.square.real();
+    fldint.NUMIM = I.square.imag();
     const Complex den{fldint.DENRL, fldint.DENIM};
     fldint.CPXRAT[K] = den != Complex{} ? Complex{fldint.NUMRL, fldint.NUMIM} / den : Complex{};
     if (k <= kKeptLayers) fldint.MYCPXRAT[K] = fldint.CPXRAT[K];
@@ -73,28 +74,70 @@ void treat(Call& c, const ModeFieldAt& f, int M, int k, double A, double B) {
   c.r.RA.push_back({M, k, fldint.RATIO[K]});
 }
 
-// The factors of mode M from its field f.
-void mode(Call& c, const Structure& S, const BdyconRecord& B, const ModeFieldAt& f, int M) {
+// The integrals over every layer 1..LN of the mode QZ whose interface
+// fields are FY, FZ and wave numbers WX: the finite layers carried from the
+// interface above them; an open cladding into which the field decays to
+// infinity; a cladding that does not bound the field (a leaky mode, a
+// fixed boundary) over its reach A1 or A2. Each weighted into the power
+// flux (power) and its complex form (square), see profile.h.
+std::vector<FieldIntegral> integrals(const Structure& S, const BdyconRecord& B,
+                                     const std::vector<Complex>& WX, std::span<const Complex> FY,
+                                     std::span<const Complex> FZ, Complex QZ,
+                                     const FldintRecord& fldint) {
+  const int LN = S.LM, L1 = B.L1, L2 = B.L2;
+  const double KO = S.KS;
+  const Complex KC = S.KCC;
+  const auto& YN = S.YN;
+  std::vector<FieldIntegral> I(at(LN) + 1);
+  const auto decays = [&](int kind, int layer) {
+    return kind <= 1 && (KO * KC * WX[at(layer)]).imag() > 0.0;
+  };
+  I[1] = decays(B.KBC1, 1) ? claddingIntegral(KO, KC, WX[1], FY[at(L1)])
+                           : layerIntegral(KO, KC, WX[1], YN[1], FY[at(L1)], -FZ[at(L1)], fldint.A1);
+  // A finite layer is as thick as the kernel took it: TR/KO (rounded to
+  // single precision in the deck's specified reading).
+  for (int L = L1; L < L2; ++L)
+    I[at(L + 1)] = layerIntegral(KO, KC, WX[at(L + 1)], YN[at(L + 1)], FY[at(L)], FZ[at(L)],
+                                 S.TR[at(L + 1)].real() / KO);
+  I[at(LN)] = decays(B.KBC2, LN)
+                  ? claddingIntegral(KO, KC, WX[at(LN)], FY[at(L2)])
+                  : layerIntegral(KO, KC, WX[at(LN)], YN[at(LN)], FY[at(L2)], FZ[at(L2)], fldint.A2);
+  for (int L = 1; L <= LN; ++L) {
+    I[at(L)].power *= fluxWeight(QZ, YN[at(L)], YN[1]);
+    I[at(L)].square *= squareWeight(YN[at(L)], YN[1]);
+  }
+  return I;
+}
+
+// The factors of mode M, whose field is FY, FZ at the wave numbers WX.
+void mode(Call& c, const Structure& S, const BdyconRecord& B, const std::vector<Complex>& WX,
+          std::span<const Complex> FY, std::span<const Complex> FZ, Complex QZ, int M) {
   FldintRecord& fldint = c.r.record;
   const FldintSettings& s = c.s;
-  const double eps = s.GAMEPS;
   const int LN = S.LM;
   const auto& XL = S.XL;
 
-  // Limits: F1 and F2 decay lengths 1/|KO*KC*WX| beyond the outer interfaces.
+  // The reach of a cladding that does not bound the field: F1 and F2 decay
+  // lengths 1/|KO*KC*WX| beyond the outer interfaces.
   const Complex kcko = S.KS * S.KCC;
-  fldint.A1 = s.F1 / (std::abs(kcko * f.T.WX[1]) + kDelw);
-  fldint.A2 = s.F2 / (std::abs(kcko * f.T.WX[at(LN)]) + kDelw);
+  fldint.A1 = s.F1 / (std::abs(kcko * WX[1]) + kDelw);
+  fldint.A2 = s.F2 / (std::abs(kcko * WX[at(LN)]) + kDelw);
   fldint.E1 = XL[at(B.L1)] - fldint.A1;
   fldint.E2 = XL[at(B.L2)] + fldint.A2;
 
-  TROMB(f, fldint.E1, fldint.E2, 1, fldint.DENOM, eps);
+  const std::vector<FieldIntegral> I = integrals(S, B, WX, FY, FZ, QZ, fldint);
+  FieldIntegral total;
+  for (int L = 1; L <= LN; ++L) {
+    total.power += I[at(L)].power;
+    total.square += I[at(L)].square;
+  }
+  fldint.DENOM = total.power;
   if (fldint.DENOM == 0.0 && c.OT)
     ed::put(c.OT, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
                       .A("DENOM= 0 (FIELD IS ZERO), CONFINEMENT FACTORS SET TO 0."));
   if (s.COMPGAM == 1) {
-    TROMB(f, fldint.E1, fldint.E2, 2, fldint.DENRL, eps);
-    TROMB(f, fldint.E1, fldint.E2, 3, fldint.DENIM, eps);
+    fldint.DENRL = total.square.real();
+    fldint.DENIM = total.square.imag();
     if (fldint.DENRL == 0.0 && fldint.DENIM == 0.0 && c.OT)
       ed::put(c.OT, ed::Line().X(2).A("MODE").I(M, 3).A(":").X(2)
                         .A("DENRL= DENIM= 0, COMPLEX CONFINEMENT FACTORS SET TO 0."));
@@ -103,17 +146,16 @@ void mode(Call& c, const Structure& S, const BdyconRecord& B, const ModeFieldAt&
   const int LAYCNT = s.LAYCNT;
   auto LAYOUT = [&s](int j) { return at(j) < s.LAYOUT.size() ? s.LAYOUT[at(j)] : 0; };
   const bool listed = LAYCNT >= 1;
-  if (s.GAMCALC != 0 || (listed && LAYOUT(1) == 1)) treat(c, f, M, 1, fldint.E1, XL[1]);
+  if (s.GAMCALC != 0 || (listed && LAYOUT(1) == 1)) treat(c, I[1], M, 1);
 
   // Inner layers LAYR = L + 1, L = 1..LN-2; a listed layer k gives L = k - 1.
   const int LAST = s.GAMCALC >= 1 ? LN - 2 : LAYCNT;
   for (int j = 1; j <= LAST; ++j) {
     const int L = s.GAMCALC >= 1 ? j : LAYOUT(j) - 1;
-    if (L > 0 && L <= LN - 2) treat(c, f, M, L + 1, XL[at(L)], XL[at(L + 1)]);
+    if (L > 0 && L <= LN - 2) treat(c, I[at(L + 1)], M, L + 1);
   }
 
-  if (s.GAMCALC != 0 || (listed && LAYOUT(LAYCNT) == LN))
-    treat(c, f, M, LN, XL[at(LN - 1)], fldint.E2);
+  if (s.GAMCALC != 0 || (listed && LAYOUT(LAYCNT) == LN)) treat(c, I[at(LN)], M, LN);
 
   // LAYER comes from the deck unchecked: outside the table it gives 0.
   const int LAYER = s.LAYER;
@@ -122,86 +164,6 @@ void mode(Call& c, const Structure& S, const BdyconRecord& B, const ModeFieldAt&
 }
 
 }  // namespace
-
-// FY of the mode at X, carried from the interface above X (from the top
-// interface L1 into the upper cladding, from the bottom interface L2 into
-// the lower one) by the layer matrix of the distance:
-//   FY(X) = C*FY(L) + A*FZ(L),  (C, A) = first row of LAYMAT(KO*(X - XL(L))).
-Complex ModeFieldAt::operator()(double X) const {
-  const auto& fy = FY;
-  const auto& fz = FZ;
-  const auto& XL = S.XL;
-  const auto& WX = T.WX;
-  const auto& YN = S.YN;
-  const double KO = S.KS;
-  const Complex KC = S.KCC;
-  const int L1 = B.L1, L2 = B.L2, LN = S.LM;
-  Complex C, Bl, A;
-  auto carry = [&](int L, int layer) {
-    LAYMAT(KO * (X - XL[at(L)]), WX[at(layer)], KC, YN[at(layer)], C, Bl, A);
-    return C * fy[at(L)] + A * fz[at(L)];
-  };
-  if (X < XL[at(L1)]) return carry(L1, 1);
-  if (X > XL[at(L2)]) return carry(L2, LN);
-  for (int L = L1; L <= L2; ++L)
-    if (X == XL[at(L)]) return fy[at(L)];
-  for (int L = L1; L < L2; ++L)
-    if (XL[at(L)] < X && X < XL[at(L + 1)]) return carry(L, L + 1);
-  return {};  // not a position (NaN)
-}
-
-double AFY2(const ModeFieldAt& f, double X) { return std::norm(f(X)); }
-
-double FYYRL(const ModeFieldAt& f, double X) {
-  const Complex v = f(X);
-  return v.real() * v.real() - v.imag() * v.imag();
-}
-
-double FYYIM(const ModeFieldAt& f, double X) {
-  const Complex v = f(X);
-  return 2.0 * v.real() * v.imag();
-}
-
-// Trapezoidal sums on 2**N intervals of width H = (B - A)/2**N:
-//   T(1) = (F(A) + F(B))*H0/2,
-//   T(N+1) = T(N)/2 + H0/2**N * sum of F(A + I*H0/2**N), odd I < 2**N,
-// each halving reusing the points of the last. The rule stops at the first
-// N with |T(N+1) - T(N)| < GAMEPS*|T(N+1)|, which measures the change of
-// one halving and not the error of T(N+1) (for a smooth integrand the
-// error is about a third of that change); it also stops at once when T(2)
-// is exactly 0. The 14-halving cap bounds the work at 2**14 + 1 integrand
-// values whatever GAMEPS is (0 or negative never stops earlier) and ends
-// an integrand that never settles (NaN values).
-void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* halvings) {
-  std::array<double, kHalvings + 2> T{};  // T(1..15), [0] unused
-  const double H0 = B - A;
-  T[1] = (F(A) + F(B)) * H0 / 2.0;
-  double ERR = 99.0;
-  int N = 1;
-  for (;; ++N) {
-    const double parts = std::ldexp(1.0, N);  // 2**N
-    double sum = 0.0;
-    for (long long I = 1; I < (1LL << N); I += 2) sum += F(A + static_cast<double>(I) * H0 / parts);
-    const auto n = at(N);
-    T[n + 1] = T[n] / 2.0 + H0 * sum / parts;
-    if (T[n + 1] != 0.0) ERR = std::fabs((T[n + 1] - T[n]) / T[n + 1]);
-    if (ERR == 99.0 || ERR < GAMEPS || N == kHalvings) break;
-  }
-  VAL = T[at(N) + 1];
-  if (halvings) *halvings = N;
-}
-
-void TROMB(const ModeFieldAt& f, double A, double B, int FUNC, double& VAL, double GAMEPS) {
-  auto afy2 = [&f](double X) { return AFY2(f, X); };
-  auto fyyrl = [&f](double X) { return FYYRL(f, X); };
-  auto fyyim = [&f](double X) { return FYYIM(f, X); };
-  switch (FUNC) {
-    case 1: TROMB(A, B, afy2, VAL, GAMEPS); return;
-    case 2: TROMB(A, B, fyyrl, VAL, GAMEPS); return;
-    case 3: TROMB(A, B, fyyim, VAL, GAMEPS); return;
-    default: VAL = 0.0;
-  }
-}
 
 FldintResult FLDINT(const Structure& S, const BdyconRecord& B, const ModeList& modes,
                     const ModeInterfaces& fields, const FldintSettings& s,
@@ -228,8 +190,7 @@ FldintResult FLDINT(const Structure& S, const BdyconRecord& B, const ModeList& m
     r.record.MM = m;
     SYSMAT(S, B, *M, modes.QZM[at(m)], S.KCC, 5);
     if (KM <= kLeastStatus) continue;
-    const ModeFieldAt f{S, B, *M, fields.FYM[at(m)], fields.FZM[at(m)]};
-    mode(c, S, B, f, m);
+    mode(c, S, B, M->WX, fields.FYM[at(m)], fields.FZM[at(m)], modes.QZM[at(m)], m);
   }
   return r;
 }

@@ -1,19 +1,15 @@
-// FLDINT: the confinement factors of the modes of a point, the fraction of
-// the integral of |FY|**2 that falls inside each selected layer (and, on
-// request, the complex factor formed with FY**2), as a kernel on values
-// (the structure, the modes, their interface fields, the settings) and as
-// the state's procedure; with the integrator TROMB and the integrands AFY2,
-// FYYRL and FYYIM, which rebuild the field of a mode at any position from
-// its interface fields.
+// FLDINT: the confinement factors of the modes of a point, the share of
+// the mode's power flux that falls inside each selected layer (and, on
+// request, the complex factor formed with FY**2), integrated exactly from
+// the interface fields, as a kernel on values (the structure, the modes,
+// their interface fields, the settings) and as the state's procedure.
 #pragma once
 
 #include <array>
 #include <cstdio>
-#include <span>
 #include <vector>
 
 #include "common/complex.h"
-#include "common/funcref.h"
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "solver/matsys.h"
@@ -26,30 +22,33 @@ struct State;
 // MYCPXRAT keep their values for layers not treated in a call: a call
 // starts from the record of the previous one.
 struct FldintRecord {
-  double DENOM = 0.0;   // integral of |FY|**2 over the whole structure, E1..E2
-  double DENRL = 0.0;   // integral of Re FY**2 over E1..E2
-  double DENIM = 0.0;   // integral of Im FY**2 over E1..E2
-  double NUM = 0.0;     // integral of |FY|**2 over the current layer
-  double NUMRL = 0.0;   // integral of Re FY**2 over the current layer
-  double NUMIM = 0.0;   // integral of Im FY**2 over the current layer
+  // The integrals weighted into the power flux (w |FY|**2, w FY**2: see
+  // fldint.cpp) over every layer, the claddings to infinity where the field
+  // decays into them and to E1, E2 where it does not.
+  double DENOM = 0.0;   // of w |FY|**2 over the whole structure
+  double DENRL = 0.0;   // of Re w FY**2 over the whole structure
+  double DENIM = 0.0;   // of Im w FY**2 over the whole structure
+  double NUM = 0.0;     // of w |FY|**2 over the current layer
+  double NUMRL = 0.0;   // of Re w FY**2 over the current layer
+  double NUMIM = 0.0;   // of Im w FY**2 over the current layer
   // Confinement factor of layer k of the current mode, and its complex
   // factor ([0] unused): the deck's 100 layers, grown by FLDINT to a
   // larger stack.
   std::vector<double> RATIO = std::vector<double>(101);
   std::vector<Complex> CPXRAT = std::vector<Complex>(101);
   std::array<Complex, 31> MYCPXRAT{};  // CPXRAT of layers 1..30, kept for the results table
-  double A1 = 0.0;      // reach into the upper cladding, um (F1 decay lengths)
-  double A2 = 0.0;      // reach into the lower cladding, um (F2 decay lengths)
-  double E1 = 0.0;      // upper integration limit, XL(L1) - A1, um
-  double E2 = 0.0;      // lower integration limit, XL(L2) + A2, um
+  double A1 = 0.0;      // reach into an upper cladding that does not bound the field, um (F1 decay lengths)
+  double A2 = 0.0;      // reach into such a lower cladding, um (F2 decay lengths)
+  double E1 = 0.0;      // upper limit there, XL(L1) - A1, um
+  double E2 = 0.0;      // lower limit there, XL(L2) + A2, um
   int MM = 0;           // the mode whose field the integrands use; NM after a call
 };
 
 // The options FLDINT reads from the case record. Built by fldintSettings
 // (the deck's run) or by the caller; read by FLDINT.
 struct FldintSettings {
-  double GAMEPS = double(0.001f);  // relative accuracy of TROMB (QEFFIR_MOD)
-  double F1 = 6.0, F2 = 6.0;       // reach into the upper / lower cladding, decay lengths (CFINT_MOD)
+  double GAMEPS = double(0.001f);  // shown in the report's header (QEFFIR_MOD)
+  double F1 = 6.0, F2 = 6.0;       // reach into an upper / lower cladding that does not bound the field, decay lengths (CFINT_MOD)
   int LAYER = 2;                   // the layer whose factor is the mode's GAMMA
   int COMPGAM = 0;                 // 1: the complex factors too (GAMSEL_MOD)
   int GAMCALC = 0;                 // != 0 every layer, 0 the listed ones
@@ -85,10 +84,10 @@ struct FldintResult {
   std::vector<ModeGamma> GAMMA;  // every mode treated, RATIO(LAYER) (0 for LAYER outside the table)
 };
 
-// For every mode M = 1..NM with KM(M) > 4: the integration limits, DENOM
-// (and DENRL, DENIM when COMPGAM = 1), the factors of the layers chosen by
+// For every mode M = 1..NM with KM(M) > 4: the reaches A1, A2, DENOM (and
+// DENRL, DENIM when COMPGAM = 1), the factors of the layers chosen by
 // GAMCALC/LAYOUT and GAMMA(M) := RATIO(LAYER), from the interface fields of
-// the mode rebuilt by the layer matrices at its QZ. SYSMAT(QZM(M), KCC, 5)
+// the mode and the layers' wave numbers at its QZ. SYSMAT(QZM(M), KCC, 5)
 // runs for every mode that is not an empty slot, in M if the caller lends
 // a workspace (it belongs to mode NM afterwards). A zero DENOM (or a zero
 // complex denominator) gives factors of 0 and a note in the report instead
@@ -108,30 +107,3 @@ FldintSettings fldintSettings(const State& st);
 // GAMMA(M) of QEFFIR_MOD. Report lines go to UNITS_MOD.OT while MODOUT > 0,
 // LXYOPT < 1 and the stream is open.
 void FLDINT(State& st);
-
-// The field of one mode at any position, rebuilt from its interface fields
-// FY(L), FZ(L) (L1..L2) by the layer matrices at the wave numbers WX of
-// the kernel's workspace at its QZ.
-struct ModeFieldAt {
-  const Structure& S;
-  const BdyconRecord& B;
-  const MatsysRecord& T;
-  std::span<const Complex> FY, FZ;
-  Complex operator()(double X) const;  // FY at X, um
-};
-
-// The field at X (um): |FY|**2, Re FY**2, Im FY**2.
-double AFY2(const ModeFieldAt& f, double X);
-double FYYRL(const ModeFieldAt& f, double X);
-double FYYIM(const ModeFieldAt& f, double X);
-
-using Integrand = FunctionRef<double(double X)>;
-
-// VAL := integral of F from A to B by the trapezoidal rule with interval
-// halving, stopped when two successive halvings agree within GAMEPS
-// (relative) or when the first halving gives exactly 0; at most 14
-// halvings; the optional halvings receives the number made.
-void TROMB(double A, double B, Integrand F, double& VAL, double GAMEPS, int* halvings = nullptr);
-// The same on integrand FUNC of the field f: 1 AFY2, 2 FYYRL, 3 FYYIM (any
-// other: VAL = 0).
-void TROMB(const ModeFieldAt& f, double A, double B, int FUNC, double& VAL, double GAMEPS);

@@ -26,31 +26,45 @@ double shc(double y) { return y == 0.0 ? 1.0 : std::sinh(y) / y; }
 double snc(double x) { return x == 0.0 ? 1.0 : std::sin(x) / x; }
 double em1(double z) { return z == 0.0 ? 1.0 : std::expm1(z) / z; }
 
-// The integral of |FY|**2 over a finite layer of thickness d, in closed
-// form. With q = KO KC WX = alpha + i beta, x = 2 alpha d, y = 2 beta d,
+// sin(z)/z and expm1(z)/z of a complex argument, 1 at 0; the second only
+// where |z| > 2, far from the cancellation at 0.
+Complex csnc(Complex z) { return z == Complex{} ? Complex{1.0} : std::sin(z) / z; }
+Complex cem1(Complex z) { return (std::exp(z) - 1.0) / z; }
+
+}  // namespace
+
+// The integrals over a finite stretch of thickness d, in closed form. With
+// q = KO KC WX = alpha + i beta, x = 2 alpha d, y = 2 beta d,
 //   FY(s) = a cos(q s) + c sin(q s)/q,  a = FY0,  c = i FZ0 KO KC / YN.
-// A thin layer (|q| d <= 1) integrates the three products of that form:
+// A thin stretch (|q| d <= 1) integrates the three products of that form:
 //   |cos|**2:          d (shc(y) + snc(x)) / 2
 //   |sin/q|**2:        2 d**3 (shc(y) - snc(x)) / (x**2 + y**2)
 //   cos conj(sin/q):   d**2 ((x/2) snc(x/2)**2 - i (y/2) shc(y/2)**2) / (x - i y),
 // the second by its series sum over k >= 1 of h(k-1)/(2k+1)!, h the
 // complete symmetric sums of y**2 and -x**2, free of the cancellation of
-// shc - snc. A thick one writes FY = A exp(i q s) + B exp(-i q s),
-// A, B = (a -+ i c/q)/2, whose three products integrate to
-//   d expm1(-y)/(-y),  d expm1(y)/y,  d (snc(x) + i (1 - cos x)/x),
+// shc - snc; and, for FY**2, with u = 2 q d,
+//   cos**2:            d (1 + snc(u)) / 2
+//   cos sin/q:         d**2 snc(u/2)**2 / 2
+//   (sin/q)**2:        2 d**3 (u - sin u)/u**3 = 2 d**3 sum over k >= 0 of (-u**2)**k/(2k+3)!.
+// A thick one writes FY = A exp(i q s) + B exp(-i q s),
+// A, B = (a -+ i c/q)/2, whose products integrate to
+//   |.|**2:  d expm1(-y)/(-y),  d expm1(y)/y,  d (snc(x) + i (1 - cos x)/x) for A conj(B),
+//   (.)**2:  d expm1(i u)/(i u), d expm1(-i u)/(-i u), d for A B,
 // terms that cannot cancel however much the layer damps or grows.
-double layerPower(double KO, Complex KC, Complex wx, Complex yn, Complex fy, Complex fz,
-                  double d) {
-  if (!(d > 0.0)) return 0.0;
+FieldIntegral layerIntegral(double KO, Complex KC, Complex wx, Complex yn, Complex fy, Complex fz,
+                            double d) {
+  if (!(d > 0.0)) return {};
   constexpr Complex kI{0.0, 1.0};
   const Complex q = KO * KC * wx;
   const double x = 2.0 * q.real() * d, y = 2.0 * q.imag() * d;
   const Complex a = fy, c = kI * fz * KO * KC / yn;
+  const Complex u = 2.0 * q * d;
   if (std::abs(q) * d > 1.0) {
     const Complex A = 0.5 * (a - kI * c / q), B = 0.5 * (a + kI * c / q);
     const Complex osc(snc(x), x == 0.0 ? 0.0 : 2.0 * std::pow(std::sin(0.5 * x), 2) / x);
-    return d * (std::norm(A) * em1(-y) + std::norm(B) * em1(y) +
-                2.0 * (A * std::conj(B) * osc).real());
+    return {d * (std::norm(A) * em1(-y) + std::norm(B) * em1(y) +
+                 2.0 * (A * std::conj(B) * osc).real()),
+            d * (A * A * cem1(kI * u) + B * B * cem1(-kI * u) + 2.0 * A * B)};
   }
   const double cc = 0.5 * d * (shc(y) + snc(x));
   // (shc(y) - snc(x)) / (x**2 + y**2) by its series: |x|, |y| <= 2 here,
@@ -69,19 +83,37 @@ double layerPower(double KO, Complex KC, Complex wx, Complex yn, Complex fy, Com
     const double sx = snc(0.5 * x), sy = shc(0.5 * y);
     cs += d * d * Complex(0.5 * x * (sx * sx - 1.0), -0.5 * y * (sy * sy - 1.0)) / Complex(x, -y);
   }
-  return std::norm(a) * cc + std::norm(c) * ss + 2.0 * (a * std::conj(c) * cs).real();
+  // (u - sin u)/u**3 by its series, |u| <= 2.
+  const Complex U = -u * u;
+  Complex term = 1.0 / 6.0, g = 0.0;
+  for (int k = 0; k <= 14; ++k) {
+    g += term;
+    term *= U / ((2.0 * k + 4.0) * (2.0 * k + 5.0));
+  }
+  const Complex half = csnc(0.5 * u);
+  const Complex square = a * a * (0.5 * d * (1.0 + csnc(u))) + 2.0 * a * c * (0.5 * d * d * half * half) +
+                         c * c * (2.0 * d * d * d * g);
+  return {std::norm(a) * cc + std::norm(c) * ss + 2.0 * (a * std::conj(c) * cs).real(), square};
 }
 
-// The integral of |FY|**2 over a semi-infinite cladding whose field at the
-// interface is fy and that varies as exp(i q s) with the distance s from
-// it: infinite unless the field decays.
-double claddingPower(double KO, Complex KC, Complex w, Complex fy) {
-  const double kappa = (KO * KC * w).imag();
-  if (!(kappa > 0.0)) return std::numeric_limits<double>::infinity();
-  return std::norm(fy) / (2.0 * kappa);
+FieldIntegral claddingIntegral(double KO, Complex KC, Complex w, Complex fy) {
+  const Complex q = KO * KC * w;
+  if (!(q.imag() > 0.0))
+    return {std::numeric_limits<double>::infinity(),
+            Complex(std::numeric_limits<double>::quiet_NaN(), 0.0)};
+  return {std::norm(fy) / (2.0 * q.imag()), Complex(0.0, 1.0) * fy * fy / (2.0 * q)};
 }
 
-}  // namespace
+double fluxWeight(Complex QZ, Complex YNL, Complex YNref) {
+  if (YNL == YNref) return 1.0;
+  const Complex neff = std::sqrt(QZ);
+  const double ref = (neff * YNref).real();
+  return ref != 0.0 ? (neff * YNL).real() / ref : (neff * YNL).real();
+}
+
+Complex squareWeight(Complex YNL, Complex YNref) {
+  return YNL == YNref ? Complex{1.0} : YNL / YNref;
+}
 
 ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
   ModeProfile P;
@@ -128,20 +160,28 @@ ModeProfile modeProfile(const Structure& S, const BdyconRecord& B, Complex QZ) {
     return std::exp(2.0 * (P.logScale[at(interface)] - P.logTop));
   };
   const int L3 = P.L2 + 1;
-  P.power[at(P.L1)] = claddingPower(P.KO, P.KC, P.WX[at(P.L1)], P.FY[at(P.L1)]) * scale(P.L1);
+  P.power[at(P.L1)] =
+      claddingIntegral(P.KO, P.KC, P.WX[at(P.L1)], P.FY[at(P.L1)]).power * scale(P.L1);
   for (int L = P.L1 + 1; L <= P.L2; ++L)
-    P.power[at(L)] = layerPower(P.KO, P.KC, P.WX[at(L)], S.YN[at(L)], P.FY[at(L - 1)],
-                                P.FZ[at(L - 1)], S.TL[at(L)]) *
+    P.power[at(L)] = layerIntegral(P.KO, P.KC, P.WX[at(L)], S.YN[at(L)], P.FY[at(L - 1)],
+                                   P.FZ[at(L - 1)], S.TL[at(L)])
+                         .power *
                      scale(L - 1);
-  P.power[at(L3)] = claddingPower(P.KO, P.KC, P.WX[at(L3)], P.FY[at(P.L2)]) * scale(P.L2);
-  for (int L = P.L1; L <= L3; ++L) P.total += P.power[at(L)];
+  P.power[at(L3)] =
+      claddingIntegral(P.KO, P.KC, P.WX[at(L3)], P.FY[at(P.L2)]).power * scale(P.L2);
+  P.flux.assign(n, 0.0);
+  for (int L = P.L1; L <= L3; ++L) {
+    P.total += P.power[at(L)];
+    P.flux[at(L)] = P.power[at(L)] * fluxWeight(QZ, S.YN[at(L)], S.YN[at(P.L1)]);
+    P.totalFlux += P.flux[at(L)];
+  }
   return P;
 }
 
 std::vector<double> confinement(const ModeProfile& P) {
   std::vector<double> g(P.power.size(), std::numeric_limits<double>::quiet_NaN());
-  if (!(P.total > 0.0) || !std::isfinite(P.total)) return g;
-  for (int L = P.L1; L <= P.L2 + 1; ++L) g[at(L)] = P.power[at(L)] / P.total;
+  if (!(P.total > 0.0) || !std::isfinite(P.total) || P.totalFlux == 0.0) return g;
+  for (int L = P.L1; L <= P.L2 + 1; ++L) g[at(L)] = P.flux[at(L)] / P.totalFlux;
   return g;
 }
 

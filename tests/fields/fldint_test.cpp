@@ -1,9 +1,11 @@
-// Confinement factors: TROMB on integrals known by hand and its stopping
-// rule; FLDINT on a symmetric three-layer TE guide against the closed-form
-// field (cos in the core, exponential tails) and its closed-form factors;
-// the layer selection by GAMCALC/LAYOUT, untreated modes, GAMMA, the
-// complex factors, the guards (zero field, LAYER outside the table, more
-// than 30 layers) and the report lines.
+// Confinement factors: the closed-form integrals of a layer and a cladding
+// against quadrature of the field written here; FLDINT on symmetric
+// three-layer guides in TE and TM against the closed-form field (cos in the
+// core, exponential tails) and its closed-form power shares, through the
+// search and FIELDS, and smooth across a fine sweep; the layer selection by
+// GAMCALC/LAYOUT, untreated modes, GAMMA, the complex factors, the guards
+// (zero field, LAYER outside the table, more than 30 layers) and the report
+// lines.
 #include "fields/fldint.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fields.h"
+#include "fields/profile.h"
 #include "fields/state.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
@@ -30,71 +33,81 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+constexpr Complex kI{0.0, 1.0};
 
-// ------------------------------------------------------------ TROMB
+// ------------------------------------------------------------ closed forms
 
-int gCalls = 0;  // integrand evaluations of the current TROMB call
-
-struct TrombCase {
-  const char* name;
-  Integrand f;
-  double a, b, eps;
-  double val;     // expected VAL
-  int halvings;   // expected halvings; 2**halvings + 1 evaluations
-};
-
-// T(N+1) of x**2 on [0, 1] is 1/3 + 1/(6*4**N) (trapezoid error h**2/6);
-// the halving change relative to T(N+1) is 1/(2*4**N*T(N+1)): 1.46E-3 at
-// N = 5, 3.66E-4 at N = 6, so GAMEPS = 1E-3 stops at N = 6.
-double square(double x) { return ++gCalls, x * x; }
-double linear(double x) { return ++gCalls, x; }
-double zero(double) { return ++gCalls, 0.0; }
-// Equal at 0, 1/2 and 1: two levels agree at once, far from the integral 0.
-double cos4pi(double x) { return ++gCalls, std::cos(4.0 * std::numbers::pi * x); }
-double notANumber(double) { return ++gCalls, std::nan(""); }
-
-TEST(Tromb, HalvingsAndValues) {
-  const double t6 = 1.0 / 3.0 + 1.0 / (6.0 * 4096.0);
-  const double t14 = 1.0 / 3.0 + 1.0 / (6.0 * std::pow(4.0, 14));
-  const TrombCase cases[] = {
-      {"linear is exact at once", linear, 0.0, 1.0, 1e-3, 0.5, 1},
-      {"square stops at N=6", square, 0.0, 1.0, 1e-3, t6, 6},
-      {"reversed limits", square, 1.0, 0.0, 1e-3, -t6, 6},
-      {"zero integrand stops at once", zero, 0.0, 1.0, 1e-3, 0.0, 1},
-      {"empty interval", square, 2.0, 2.0, 1e-3, 0.0, 1},
-      {"stops on agreement, not on accuracy", cos4pi, 0.0, 1.0, 1e-3, 1.0, 1},
-      {"GAMEPS 0 runs to the cap", square, 0.0, 1.0, 0.0, t14, 14},
-      {"negative GAMEPS runs to the cap", square, 0.0, 1.0, -1.0, t14, 14},
-  };
-  for (const TrombCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    gCalls = 0;
-    double val = -7.0;
-    int n = -1;
-    TROMB(c.a, c.b, c.f, val, c.eps, &n);
-    EXPECT_NEAR(val, c.val, 1e-15);
-    EXPECT_EQ(n, c.halvings);
-    EXPECT_EQ(gCalls, (1 << c.halvings) + 1);
+// The integrals of |f|**2 and f**2 over [0, d] by the composite Simpson
+// rule on n intervals.
+FieldIntegral simpson(auto f, double d, int n) {
+  FieldIntegral sum;
+  const double h = d / n;
+  for (int i = 0; i <= n; ++i) {
+    const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+    const Complex v = f(i * h);
+    sum.power += w * std::norm(v);
+    sum.square += w * v * v;
   }
-  // An integrand that never settles ends at the cap too.
-  gCalls = 0;
-  double val = 0.0;
-  int n = 0;
-  TROMB(0.0, 1.0, notANumber, val, 1e-3, &n);
-  EXPECT_EQ(n, 14);
-  EXPECT_TRUE(std::isnan(val));
+  sum.power *= h / 3.0;
+  sum.square *= h / 3.0;
+  return sum;
 }
 
-TEST(Tromb, SmoothIntegralWithinItsStoppingChange) {
-  // e**x on [0, 1]: the change at the stop is below GAMEPS, and the error
-  // of a trapezoid sum is a third of the last change.
-  double val = 0.0;
-  int n = 0;
-  auto exp = [](double x) { return std::exp(x); };
-  TROMB(0.0, 1.0, exp, val, 1e-6, &n);
-  const double exact = std::numbers::e - 1.0;
-  EXPECT_LT(std::fabs(val - exact) / exact, 1e-6 / 3.0 * 1.1);
-  EXPECT_GT(n, 1);
+struct Stretch {
+  const char* name;
+  Complex wx, yn, fy, fz;
+  double d;  // um
+};
+
+TEST(LayerIntegral, ClosedFormsAgainstQuadrature) {
+  const double KO = 2.0 * std::numbers::pi / 0.98;
+  const Complex KC{1.0, 0.0};
+  // |q| d = KO |wx| d: at most 1 is the thin form, above it the thick one.
+  const Stretch cases[] = {
+      {"cut-off, q = 0", {0.0, 0.0}, 1.0, {1.0, 0.2}, {0.1, -0.3}, 0.5},
+      {"thin, oscillating", {0.2, 0.0}, 1.0, {1.0, 0.2}, {0.1, -0.3}, 0.1},
+      {"thin, lossy", {0.3, 0.05}, 1.0, {0.4, -0.7}, {-0.2, 0.5}, 0.4},
+      {"thin, evanescent", {0.0, 0.25}, 1.0, {1.0, 0.0}, {0.0, 0.2}, 0.3},
+      {"thin, TM admittance", {0.2, 0.01}, 1.0 / Complex(12.25, -0.1), {1.0, 0.0}, {0.0, 0.01}, 0.5},
+      {"thick, oscillating", {1.0, 0.0}, 1.0, {1.0, 0.2}, {0.1, -0.3}, 2.0},
+      {"thick, evanescent: e**15 in amplitude", {0.05, 0.8}, 1.0, {1.0, 0.0}, {0.0, 0.8}, 3.0},
+      {"thick, growing and lossy", {0.9, -0.1}, 1.0, {0.3, 0.3}, {1.0, 0.0}, 1.5},
+      {"thick, metal in TM", {0.02, 1.1}, 1.0 / Complex(-40.0, 2.0), {1.0, 0.0}, {0.0, -0.03}, 0.4},
+  };
+  for (const Stretch& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Complex q = KO * KC * c.wx;
+    const Complex cc = kI * c.fz * KO * KC / c.yn;
+    const auto f = [&](double s) {
+      return c.fy * std::cos(q * s) + (q == Complex{} ? cc * s : cc * std::sin(q * s) / q);
+    };
+    const FieldIntegral ref = simpson(f, c.d, 200000);
+    const FieldIntegral got = layerIntegral(KO, KC, c.wx, c.yn, c.fy, c.fz, c.d);
+    EXPECT_NEAR(got.power / ref.power, 1.0, 1e-10);
+    EXPECT_LT(std::abs(got.square - ref.square), 1e-10 * ref.power);
+  }
+
+  // The two forms meet where |q| d = 1: the same integrals on either side.
+  for (const Complex wx : {Complex(0.3, 0.0), Complex(0.1, 0.3), Complex(0.0, 0.5)}) {
+    SCOPED_TRACE(testing::Message() << "wx = " << wx);
+    const double d1 = 1.0 / (KO * std::abs(wx));
+    const FieldIntegral thin = layerIntegral(KO, KC, wx, 1.0, {1.0, 0.3}, {0.2, -0.4}, d1 * (1.0 - 1e-12));
+    const FieldIntegral thick = layerIntegral(KO, KC, wx, 1.0, {1.0, 0.3}, {0.2, -0.4}, d1 * (1.0 + 1e-12));
+    EXPECT_NEAR(thin.power / thick.power, 1.0, 1e-11);
+    EXPECT_LT(std::abs(thin.square - thick.square), 1e-11 * thin.power);
+  }
+
+  // A cladding: to infinity where the field decays, far past 40 decay
+  // lengths in the quadrature; none where it does not.
+  const Complex w{0.1, 0.4};
+  const Complex fy{0.6, -0.2};
+  const double reach = 40.0 / (KO * w.imag());
+  const FieldIntegral ref =
+      simpson([&](double s) { return fy * std::exp(kI * KO * w * s); }, reach, 200000);
+  const FieldIntegral got = claddingIntegral(KO, KC, w, fy);
+  EXPECT_NEAR(got.power / ref.power, 1.0, 1e-10);
+  EXPECT_LT(std::abs(got.square - ref.square), 1e-10 * ref.power);
+  EXPECT_TRUE(std::isinf(claddingIntegral(KO, KC, Complex(0.3, -0.01), fy).power));
 }
 
 // ------------------------------------------------------------ FLDINT
@@ -111,8 +124,10 @@ class Fldint : public t98::InProcessWith<State> {
     if (ot) std::fclose(ot);
     t98::InProcess::TearDown();
   }
-  // A stack of uniform index: thicknesses of the finite layers 2..LN-1.
+  // A stack of uniform index: thicknesses of the finite layers 2..LN-1,
+  // taken in full precision.
   void stack(double n, const std::vector<double>& tl) {
+    st.KASETS_MOD.exact = 1;
     auto& c = st.LAYCOM_MOD;
     c.LN = static_cast<int>(tl.size()) + 2;
     for (int L = 1; L <= c.LN; ++L) st.QEFFIR_MOD.NREAL[at(L)] = n;
@@ -154,57 +169,71 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-// The closed form of the even TE mode of a symmetric slab: core index n2,
+// The closed form of the even mode of a symmetric slab: core index n2,
 // cladding n1, thickness d, free-space wave number k0. u = kappa*d/2 solves
-// u*tan(u) = sqrt(V**2 - u**2), V = k0*d/2*sqrt(n2**2 - n1**2).
+// u*tan(u) = r*sqrt(V**2 - u**2), V = k0*d/2*sqrt(n2**2 - n1**2), r = 1 in
+// TE and n2**2/n1**2 in TM (where FY is H_y and FY'/PE is continuous).
 struct Slab {
   double n1, n2, d, wvl;
+  bool tm = false;
   double k0 = 0, kappa = 0, gamma = 0, qz = 0;
 
   void solve() {
     k0 = 2.0 * std::numbers::pi / wvl;
     const double V = k0 * d / 2.0 * std::sqrt(n2 * n2 - n1 * n1);
+    const double r = tm ? n2 * n2 / (n1 * n1) : 1.0;
     double lo = 0.0, hi = std::min(V, std::numbers::pi / 2.0) * (1.0 - 1e-15);
     for (int i = 0; i < 200; ++i) {
       const double u = 0.5 * (lo + hi);
-      (u * std::tan(u) < std::sqrt(V * V - u * u) ? lo : hi) = u;
+      (u * std::tan(u) < r * std::sqrt(V * V - u * u) ? lo : hi) = u;
     }
     const double u = 0.5 * (lo + hi);
     kappa = 2.0 * u / d;
     gamma = std::sqrt(V * V - u * u) * 2.0 / d;
     qz = n2 * n2 - (kappa / k0) * (kappa / k0);
   }
-  // FY = cos(kappa*(x - d/2)) in the core, cos(u)*exp(-gamma*dist) outside.
-  double fy(double x) const {
-    if (x < 0.0) return std::cos(kappa * d / 2.0) * std::exp(gamma * x);
-    if (x > d) return std::cos(kappa * d / 2.0) * std::exp(-gamma * (x - d));
-    return std::cos(kappa * (x - d / 2.0));
-  }
-  // Integrals of FY**2: the core and one cladding (to infinity).
+  // Integrals of FY**2 = cos(kappa*(x - d/2))**2 in the core and
+  // cos(u)**2*exp(-2*gamma*dist) in one cladding (to infinity).
   double core() const { return d / 2.0 + std::sin(kappa * d) / (2.0 * kappa); }
   double clad() const { return std::pow(std::cos(kappa * d / 2.0), 2) / (2.0 * gamma); }
+  // The power flux carries FY**2 with the weight 1 in TE, 1/n**2 in TM.
+  double weight(double n) const { return tm ? 1.0 / (n * n) : 1.0; }
+  double coreShare() const {
+    const double core_ = core() * weight(n2), clad_ = clad() * weight(n1);
+    return core_ / (core_ + 2.0 * clad_);
+  }
+  double cladShare() const { return (1.0 - coreShare()) / 2.0; }
+  void into(State& st) const {
+    st.LAYCOM_MOD.WVL = wvl;
+    st.LAYCOM_MOD.LN = 3;
+    st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = n1;
+    st.QEFFIR_MOD.NREAL[2] = n2;
+    st.LAYCOM_MOD.TL[2] = d;
+    st.BDYCON_MOD.KPOL = tm ? 2 : 1;
+    st.KASETS_MOD.exact = 1;
+  }
 };
 
-// TE with PM = KF = 1: FZ = -i/KO * dFY/dx.
+// With PM = KF = 1: FZ = -i YN/KO * dFY/dx, YN = 1 (TE) or 1/PE (TM).
 void slabInterfaces(State& st, const Slab& s) {
   const double c = std::cos(s.kappa * s.d / 2.0);
-  const double z = s.kappa * std::sin(s.kappa * s.d / 2.0) / s.k0;
+  const double z = s.kappa * std::sin(s.kappa * s.d / 2.0) / s.k0 * s.weight(s.n2);
   st.FIELD_MOD.FYM[1][1] = st.FIELD_MOD.FYM[1][2] = Complex{c, 0.0};
   st.FIELD_MOD.FZM[1][1] = Complex{0.0, -z};
   st.FIELD_MOD.FZM[1][2] = Complex{0.0, z};
 }
 
+const Slab kGuides[] = {{3.4, 3.6, 0.2, 0.85},        {3.2, 3.5, 0.6, 1.3},
+                        {1.45, 1.5, 4.0, 1.55},       {3.4, 3.6, 0.2, 0.85, true},
+                        {1.0, 3.5, 0.3, 1.55, true}};
+
 TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
-  const Slab guides[] = {{3.4, 3.6, 0.2, 0.85}, {3.2, 3.5, 0.6, 1.3}, {1.45, 1.5, 4.0, 1.55}};
-  for (Slab s : guides) {
-    SCOPED_TRACE(testing::Message() << "core " << s.d << " um at " << s.wvl << " um");
+  for (Slab s : kGuides) {
+    SCOPED_TRACE(testing::Message() << (s.tm ? "TM" : "TE") << ", core " << s.d << " um at "
+                                    << s.wvl << " um");
     s.solve();
     INITIALV(st);
-    st.LAYCOM_MOD.WVL = s.wvl;
-    st.LAYCOM_MOD.LN = 3;
-    st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = s.n1;
-    st.QEFFIR_MOD.NREAL[2] = s.n2;
-    st.LAYCOM_MOD.TL[2] = s.d;
+    s.into(st);
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
     st.MODSET_MOD.QZM[1] = Complex{s.qz, 0.0};
     st.MODSET_MOD.KM[1] = 7;
@@ -213,28 +242,16 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
     st.GAMSEL_MOD.COMPGAM = 1;
     FLDINT(st);
 
-    // The field rebuilt from the interfaces is the closed-form field, up
-    // to the root's precision amplified by the growing wave in the tails.
-    const ModeFieldAt field{st.STRUCT_MOD, st.BDYCON_MOD, st.MATSYS_MOD, st.FIELD_MOD.FYM[1],
-                            st.FIELD_MOD.FZM[1]};
-    for (double x : {-3.0 / s.gamma, -0.5 / s.gamma, 0.0, 0.3 * s.d, s.d, s.d + 2.0 / s.gamma})
-      EXPECT_NEAR(AFY2(field, x), s.fy(x) * s.fy(x), 1e-9) << "x = " << x;
-
     const auto& r = st.FLDINT_MOD.RATIO;
-    const double total = s.core() + 2.0 * s.clad();
-    // 3E-3: TROMB stops when two halvings agree within GAMEPS = 1E-3.
-    EXPECT_NEAR(r[2] / (s.core() / total), 1.0, 3e-3);
-    EXPECT_NEAR(r[1] / (s.clad() / total), 1.0, 3e-3);
-    // Mirror-image integrals of a mirror-image field: equal up to rounding.
-    EXPECT_NEAR(r[1] / r[3], 1.0, 1e-9);
-    // The four integrals each stop within GAMEPS of their last halving,
-    // about GAMEPS/3 from their limits, and the layers exactly tile E1..E2.
-    EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-3);
+    EXPECT_NEAR(r[2] / s.coreShare(), 1.0, 1e-12);
+    EXPECT_NEAR(r[1] / s.cladShare(), 1.0, 1e-12);
+    EXPECT_NEAR(r[3] / s.cladShare(), 1.0, 1e-12);
+    EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-14);
     for (int k = 1; k <= 3; ++k) {
       EXPECT_EQ(st.FIELD_MOD.RA[1][at(k)], r[at(k)]);
       // A real field: FY**2 = |FY|**2, so the complex factor is the real one.
-      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].real(), r[at(k)], 1e-12);
-      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].imag(), 0.0, 1e-12);
+      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].real(), r[at(k)], 1e-14);
+      EXPECT_NEAR(st.FLDINT_MOD.CPXRAT[at(k)].imag(), 0.0, 1e-14);
       EXPECT_EQ(st.FLDINT_MOD.MYCPXRAT[at(k)], st.FLDINT_MOD.CPXRAT[at(k)]);
     }
     EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], r[2]);  // LAYER = 2 by default
@@ -246,28 +263,64 @@ TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
 
 TEST_F(Fldint, SlabThroughSearchAndFields) {
   // The same comparison on the interface fields FIELDS leaves after the
-  // mode search: their scale is arbitrary, the ratios are not.
-  Slab s{3.4, 3.6, 0.2, 0.85};
-  s.solve();
-  st.LAYCOM_MOD.WVL = s.wvl;
-  st.LAYCOM_MOD.LN = 3;
-  st.QEFFIR_MOD.NREAL[1] = st.QEFFIR_MOD.NREAL[3] = s.n1;
-  st.QEFFIR_MOD.NREAL[2] = s.n2;
-  st.LAYCOM_MOD.TL[2] = s.d;
-  st.MODSET_MOD.QZM[1] = Complex{12.0, 0.0};
-  st.GAMSEL_MOD.GAMCALC = 1;
-  ASSERT_EQ(PUTSIN(st), Outcome::Go);
-  ASSERT_EQ(SEARCH(st), Outcome::Go);
-  ASSERT_GE(st.MODSET_MOD.KM[1], 5);
-  ASSERT_NEAR(st.MODSET_MOD.QZM[1].real(), s.qz, 1e-6);
-  FIELDS(st);
-  FLDINT(st);
-  const auto& r = st.FLDINT_MOD.RATIO;
-  const double total = s.core() + 2.0 * s.clad();
-  EXPECT_NEAR(r[2] / (s.core() / total), 1.0, 3e-3);
-  EXPECT_NEAR(r[1] / r[3], 1.0, 1e-6);  // the root's precision breaks the mirror
-  EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-3);
-  EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], r[2]);
+  // mode search: their scale is arbitrary, the shares are not; the root is
+  // the search's, close to the closed form's.
+  for (Slab s : kGuides) {
+    SCOPED_TRACE(testing::Message() << (s.tm ? "TM" : "TE") << ", core " << s.d << " um at "
+                                    << s.wvl << " um");
+    s.solve();
+    INITIALV(st);
+    s.into(st);
+    st.MODSET_MOD.QZM[1] = Complex{s.qz + 1e-3, 0.0};
+    st.GAMSEL_MOD.GAMCALC = 1;
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
+    ASSERT_EQ(SEARCH(st), Outcome::Go);
+    ASSERT_GE(st.MODSET_MOD.KM[1], 5);
+    ASSERT_NEAR(st.MODSET_MOD.QZM[1].real(), s.qz, 1e-9);
+    FIELDS(st);
+    FLDINT(st);
+    // The search's root is the closed form's to about 1e-10, which moves
+    // the shares by about ten times that.
+    const auto& r = st.FLDINT_MOD.RATIO;
+    EXPECT_NEAR(r[2] / s.coreShare(), 1.0, 1e-8);
+    EXPECT_NEAR(r[1] / s.cladShare(), 1.0, 1e-8);
+    EXPECT_NEAR(r[1] + r[2] + r[3], 1.0, 1e-14);
+    EXPECT_EQ(st.QEFFIR_MOD.GAMMA[1], r[2]);
+  }
+}
+
+TEST_F(Fldint, SmoothAcrossAFineSweep) {
+  // A quantum well in a separate-confinement guide, its thickness stepped by
+  // 0.1 nm: the well's share grows as smoothly as the mode changes, its
+  // third differences those of a smooth function (Gamma''' h**3, about
+  // 1e-9 here), not the noise of an integration rule.
+  std::vector<double> gamma;
+  for (int i = 0; i < 12; ++i) {
+    INITIALV(st);
+    st.LAYCOM_MOD.WVL = 0.98;
+    st.LAYCOM_MOD.LN = 5;
+    const double n[] = {3.37, 3.45, 3.60, 3.45, 3.37};
+    const double tl[] = {0.0, 0.1, 0.008 + 1e-4 * i, 0.1, 0.0};
+    for (int L = 1; L <= 5; ++L) {
+      st.QEFFIR_MOD.NREAL[at(L)] = n[at(L) - 1];
+      st.LAYCOM_MOD.TL[at(L)] = tl[at(L) - 1];
+    }
+    st.KASETS_MOD.exact = 1;
+    st.MODSET_MOD.QZM[1] = Complex{11.8, 0.0};
+    st.CFINT_MOD.LAYER = 3;
+    st.GAMSEL_MOD.GAMCALC = 1;
+    ASSERT_EQ(PUTSIN(st), Outcome::Go);
+    ASSERT_EQ(SEARCH(st), Outcome::Go);
+    ASSERT_GE(st.MODSET_MOD.KM[1], 5);
+    FIELDS(st);
+    FLDINT(st);
+    gamma.push_back(st.QEFFIR_MOD.GAMMA[1]);
+  }
+  for (std::size_t i = 1; i + 2 < gamma.size(); ++i) {
+    EXPECT_GT(gamma[i + 1], gamma[i]);
+    const double third = gamma[i + 2] - 3.0 * gamma[i + 1] + 3.0 * gamma[i] - gamma[i - 1];
+    EXPECT_LT(std::fabs(third), 1e-6 * gamma[i]) << i;
+  }
 }
 
 struct Selection {

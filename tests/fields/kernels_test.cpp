@@ -196,18 +196,18 @@ TEST(FieldKernels, FundamentalModeAgainstClosedForm) {
     in.FZM = {{}, f.FZ};
     FldintSettings fs;
     fs.GAMCALC = 1;
-    fs.GAMEPS = 1e-7;
-    fs.F1 = fs.F2 = 12.0;  // the tails' remainder is exp(-24)
     const FldintResult q = FLDINT(S, B, modes, in, fs);
-    const double core = g.corePower(0, ne), clad = g.cladPower(0, ne);
+    // The power flux carries FY**2 with the weight 1 in TE, 1/n**2 in TM.
+    const auto weight = [&g](double n) { return g.kpol == 2 ? 1.0 / (n * n) : 1.0; };
+    const double core = g.corePower(0, ne) * weight(g.n1), clad = g.cladPower(0, ne) * weight(g.n2);
     const double total = core + 2 * clad;
     double inner = 0.0;
     for (const LayerFactor& k : q.RA)
       if (k.k > 1 && k.k < S.LM) inner += k.RA;
     ASSERT_EQ(q.RA.size(), static_cast<std::size_t>(S.LM));
-    EXPECT_NEAR(q.RA.front().RA, clad / total, 1e-6);
-    EXPECT_NEAR(q.RA.back().RA, clad / total, 1e-6);
-    EXPECT_NEAR(inner, core / total, 1e-6);
+    EXPECT_NEAR(q.RA.front().RA, clad / total, 1e-9);
+    EXPECT_NEAR(q.RA.back().RA, clad / total, 1e-9);
+    EXPECT_NEAR(inner, core / total, 1e-9);
   }
 }
 
