@@ -158,6 +158,7 @@ std::shared_ptr<const ModeShape> shapeOf(const std::shared_ptr<const Guide>& gui
 Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& options) {
   const Guide& g = *guide;
   KasetsRecord K;
+  K.polish = 1;
   const int count = options.modes > 0 ? options.modes : -1;
   AllModesResult r = allModes(g.S, g.B, K, 0, count, nullptr, false);
   if (!r.plan.open)

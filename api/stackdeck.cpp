@@ -83,7 +83,7 @@ std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& o) 
   std::string deck;
   card(deck, "CASE", "CASE",
        {{"KASE", "1"}, {"MN", whole(o.modes == 0 ? kMaxModes : o.modes)}, {"M0", "-1"},
-        {"KGSS", "4"}});
+        {"KGSS", "4"}, {"POLISH", "1"}});
   if (o.farField)
     card(deck, "CASE", "CASE",
          {{"FFPLT", "1"}, {"THETAX", deckNum(o.thetaMax)}, {"DTHETA", deckNum(o.thetaStep)}});

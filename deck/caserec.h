@@ -165,6 +165,10 @@ struct KasetsRecord {
   // correctly rounded double of their decimal, layer phase thicknesses
   // kept in double. Set by the front end before a deck is read.
   int exact = 0;
+  // 1 (keyword POLISH): every converged root is polished by Newton's
+  // method on the eigen-condition to the roundings of QZ. The library
+  // always asks for it.
+  int polish = 0;
   // Relative change of FWHPN and FWHPF below which the field sampling is
   // refined no further (keyword FWHPTOL); 0 keeps the sampling as given.
   double FWHPTOL = 0.0;

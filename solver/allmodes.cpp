@@ -38,6 +38,7 @@
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
+#include "solver/polish.h"
 #include "solver/solverrec.h"
 #include "solver/structrec.h"
 
@@ -409,7 +410,8 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B) {
 }
 
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT, bool polish, MatsysRecord* M,
+                        int first, int count, std::FILE* OT, bool refineLossless,
+                        MatsysRecord* M,
                         EigeqfRecord* E) {
   AllModesResult res;
   const Lossless s = lossless(S, B);
@@ -446,7 +448,7 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
     const double down = m + 1 < guided && m + 1 <= last ? 0.5 * (qm + q[at(m + 1)]) : floor;
     const double gap = std::min(up - qm, qm - down);
     Refined r;
-    if (!p.lossy && !polish) {
+    if (!p.lossy && !refineLossless) {
       r = {Complex(qm, 0.0), 7, 0};
     } else if (!p.lossy) {
       r = refine(S, slot, Complex(qm, 0.0), 7, OT);
@@ -482,6 +484,7 @@ AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsR
       r = refine(S, slot, z, 7, OT);
       if (failed) r.KR = std::min(r.KR, 4);
     }
+    if (K.polish == 1 && r.KR >= 5) r.z = polishRoot(S, B, r.z);
     res.roots[at(i)] = {m, r.z, r.KR, r.IT};
   }
 

@@ -56,14 +56,15 @@ AllModesPlan planAllModes(const Structure& S, const BdyconRecord& B);
 // as slots 1, 2, ... for the eigen-condition. The root finder's and the
 // eigen-condition's traces go to OT when it is not null. Takes any number
 // of layers; its workspace is its own.
-// polish: a lossless structure's roots also go through the root finder
+// refineLossless: a lossless structure's roots also go through the root finder
 // on the eigen-condition (the deck's run, whose report shows it); without,
 // they are the roots the count isolates and the shots from both claddings
 // find, to two roundings of QZ, with status 7 and no iteration. M and E:
 // the kernel's workspace, when the caller lends one (the deck's run lends
 // the state's, which keeps the last evaluation as before); else its own.
+// With K.polish = 1 every converged root is then polished (polishRoot).
 AllModesResult allModes(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
-                        int first, int count, std::FILE* OT, bool polish = true,
+                        int first, int count, std::FILE* OT, bool refineLossless = true,
                         MatsysRecord* M = nullptr, EigeqfRecord* E = nullptr);
 
 // The count of guided modes of the lossless counterpart of S (see

@@ -22,6 +22,7 @@
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
 #include "solver/matsys.h"
+#include "solver/polish.h"
 #include "solver/solverrec.h"
 #include "solver/subhead.h"
 #include "solver/window.h"
@@ -592,6 +593,9 @@ Outcome run(const Search& c) {
     return f;
   };
   if (CZEROM(c.Z, eigen, c.OT, LXYOPT >= 1, c.r.notes) == Outcome::Stop) return Outcome::Stop;
+  if (K.polish == 1)
+    for (int M = 1; M <= c.Z.NN; ++M)
+      if (c.Z.KR[at(M)] >= 5) c.Z.Z0[at(M)] = polishRoot(c.S, c.B, c.Z.Z0[at(M)]);
   results(c);
   return Outcome::Go;
 }

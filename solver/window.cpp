@@ -18,6 +18,7 @@
 #include "solver/allmodes.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
+#include "solver/polish.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ void refine(const Search& s, const Cell& c, std::vector<Root>& roots) {
   CZEROM(R, eigen, s.OT, false, s.notes);
   for (int k = 1; k <= R.NN; ++k) {
     Root r{R.Z0[at(k)], R.KR[at(k)], R.IT[at(k)]};
+    if (K.polish == 1 && r.kr >= 5) r.z = polishRoot(s.S, s.B, r.z);
     const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z));
     if (r.kr >= 5 && !c.box.holds(r.z, slack)) r.kr = 4;
     roots.push_back(r);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,6 +113,43 @@ TEST(Library, UniformLossGivesTheModalLossOfTheLayers) {
     EXPECT_NEAR(m.lossPerCm / alpha, 1.0, 2 * kGamma) << m.label;
     EXPECT_NEAR(m.lossDbPerCm / m.lossPerCm, 10.0 / std::log(10.0), 1e-12) << m.label;
   }
+}
+
+// A lossy core: every root solves the complex phase condition of its order
+// (solved here by Newton's method from the lossless root) to the roundings
+// of QZ. A TM slab: the core's share is its share of the power flux, the
+// integral of |H|^2 weighted by 1/n^2 in each layer.
+TEST(Library, LossyRootsAndTMSharesToTheLastDigit) {
+  const Slab s{3.6, 3.4, 1.0, 0.85, Polarisation::TE};
+  Stack lossy = s.stack();
+  lossy.layers[1].loss = 0.02;  // 1/um
+  const Point p = solve(lossy);
+  ASSERT_GE(p.modes.size(), 2u);
+  const double k0 = s.k0();
+  const std::complex<double> core = std::pow(std::complex<double>(s.n1, 0.02 / k0), 2);
+  const double clad = s.n2 * s.n2;
+  for (const Mode& m : p.modes) {
+    auto f = [&](std::complex<double> qz) {
+      const auto kappa = k0 * std::sqrt(core - qz), gamma = k0 * std::sqrt(qz - clad);
+      return kappa * s.d - m.order * std::numbers::pi - 2.0 * std::atan(gamma / kappa);
+    };
+    std::complex<double> qz = std::pow(s.neff(m.order), 2);
+    for (int i = 0; i < 40; ++i) {
+      const double h = 1e-6;
+      qz -= f(qz) / ((f(qz + h) - f(qz - h)) / (2.0 * h));
+    }
+    EXPECT_LE(std::abs(m.qz - qz), 1e-12 * std::abs(qz)) << m.label << " against " << qz;
+    EXPECT_GT(m.qz.imag(), 0.0) << m.label << ": a lossy core damps the mode";
+  }
+
+  const Slab tm{3.6, 3.4, 0.3, 0.85, Polarisation::TM};
+  const Point q = solve(tm.stack());
+  ASSERT_EQ(q.modes.size(), 1u);
+  const double ne = q.modes[0].neff.real(), k = tm.kappa(ne), a = tm.d / 2.0;
+  const double in = (a + std::sin(2.0 * k * a) / (2.0 * k)) / (tm.n1 * tm.n1);
+  const double out = std::pow(std::cos(k * a), 2) / tm.gamma(ne) / (tm.n2 * tm.n2);
+  EXPECT_NEAR(q.modes[0].gamma[1], in / (in + out), kGamma);
+  EXPECT_NEAR(q.modes[0].gamma[0] + q.modes[0].gamma[1] + q.modes[0].gamma[2], 1.0, kGamma);
 }
 
 // Cover 1.0, four 0.5 um films, substrate 1.50 at 0.6328 um.

@@ -34,9 +34,9 @@ constexpr double kPi = std::numbers::pi;
 
 // Program against reference, relative in QZ. Both take the same single-
 // precision phase thicknesses and form eps alike; the reference is good to
-// about an ulp, and the program's root finder stops on a step of chordal
-// size EPS1 = 1E-8 or a residual of EPS2 = 1E-8.
-constexpr double kRootAgree = 1e-8;
+// about an ulp, and the program's roots (POLISH=1) are polished by Newton's
+// method to the roundings of QZ after the root finder stops.
+constexpr double kRootAgree = 1e-12;
 // Published effective indices carry six decimals.
 constexpr double kQuotedNeff = 1e-6;
 // Quoted slab roots carry six decimals: half a unit of the last.
@@ -251,6 +251,7 @@ class AllModes : public t98::WithState<SolverRecord> {
     st.KASETS_MOD.MN = MN;
     st.KASETS_MOD.MO = MO;
     st.KASETS_MOD.KGSS = 4;
+    st.KASETS_MOD.polish = 1;
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
     EXPECT_EQ(SEARCH(st), Outcome::Go);
   }

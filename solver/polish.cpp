@@ -1,0 +1,180 @@
+// Newton's polish of a root of the eigen-condition (see polish.h).
+//
+// The residual is a function of QZ through the layers' p**2 = (TR KC)**2 (QN - QZ)
+// (the layer matrices are even in the phase p) and through the open
+// bounding layers' W = +-sqrt(QN - QZ). With t the variable of the
+// iteration (QZ itself, or the W of one open bounding layer, QZ = QN - t**2)
+// and s = dQZ/dt, the layer matrix and its derivative are
+//   CL1 = cos p,                 dCL1 = (TR KC)**2 sinc(p) s / 2,
+//   CL2 = i YN WX sin p,         dCL2 = -i YN TR KC (sinc(p) + cos p) s / 2,
+//   CL3 = i TR KC sinc(p) / YN,  dCL3 = i (TR KC)**3 g(p) s / (2 YN),
+// sinc(p) = sin(p)/p, g(p) = (sin p - p cos p)/p**3, all even in p and
+// finite at cut-off (p = 0); the stack matrix CM = CL(L2)...CL(L1+1) and
+// its derivative by the product rule; an open bounding layer's
+// dW/dt = -s/(2 W), 1 for the layer whose W is t.
+#include "solver/polish.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/index.h"
+
+namespace {
+
+constexpr Complex kI{0.0, 1.0};
+constexpr int kSteps = 12;             // Newton steps at most
+constexpr double kSettled = 1.0E-13;   // a step below this (relative) has reached the roundings
+constexpr double kFarthest = 1.0E-6;   // a polish that moves farther has found another root
+
+// A value and its derivative in t.
+struct Dual {
+  Complex v, d;
+};
+Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
+Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
+
+Complex principal(Complex z) {
+  if (z.imag() == 0.0) z.imag(0.0);
+  return std::sqrt(z);
+}
+
+// The wave number of an open bounding layer on the side of its branch
+// vector, as the kernel takes it.
+Complex branchRoot(Complex qx, Complex vpb) {
+  Complex w = principal(qx);
+  if (w.real() * vpb.real() + w.imag() * vpb.imag() < 0.0) w = -w;
+  return w;
+}
+
+// sin(p)/p and (sin p - p cos p)/p**3, by their series for |p| < 1.
+void sincs(Complex p, Complex& sinc, Complex& g) {
+  if (std::abs(p) >= 1.0) {
+    const Complex s = std::sin(p), c = std::cos(p);
+    sinc = s / p;
+    g = (s - p * c) / (p * p * p);
+    return;
+  }
+  const Complex p2 = p * p;
+  Complex term = 1.0;  // (-p2)**k
+  sinc = g = 0.0;
+  double f = 1.0;      // (2k+1)!
+  for (int k = 0; k <= 10; ++k) {
+    sinc += term / f;
+    g += term * ((2.0 * k + 2.0) / (f * (2.0 * k + 2.0) * (2.0 * k + 3.0)));
+    term *= -p2;
+    f *= (2.0 * k + 2.0) * (2.0 * k + 3.0);
+  }
+}
+
+// The variable of the iteration: QZ, or the W of the open bounding layer
+// `layer` (0 for none).
+struct Variable {
+  int layer = 0;
+  Complex QN;   // that layer's QN
+  Complex QZ(Complex t) const { return layer ? QN - t * t : t; }
+  Complex s(Complex t) const { return layer ? -2.0 * t : Complex{1.0}; }
+};
+
+// One bounding side: (U, Y) and their derivatives.
+struct Side {
+  Dual U, Y;
+};
+
+Side side(const Structure& S, const Variable& v, Complex t, int kbc, int layer, Complex vpb,
+          Complex yb, Complex zb) {
+  if (kbc <= 1) {
+    const Complex QZ = v.QZ(t);
+    Dual W;
+    if (v.layer == layer) {
+      W = {t, 1.0};
+    } else {
+      W.v = branchRoot(S.QN[at(layer)] - QZ, vpb);
+      W.d = -v.s(t) / (2.0 * W.v);
+    }
+    const Complex YN = S.YN[at(layer)];
+    return {{1.0, 0.0}, {YN * W.v, YN * W.d}};
+  }
+  if (kbc == 2) return {{1.0, 0.0}, {yb, 0.0}};
+  return {{zb, 0.0}, {1.0, 0.0}};
+}
+
+EigenSlope evaluate(const Structure& S, const BdyconRecord& B, const Variable& v, Complex t) {
+  const Complex QZ = v.QZ(t), s = v.s(t), KC = S.KCC;
+  Dual m1{1.0, 0.0}, m2{}, m3{}, m4{1.0, 0.0};  // CM(1,1), CM(2,1), CM(1,2), CM(2,2)
+  for (int L = B.L1 + 1; L <= B.L2; ++L) {
+    const Complex a = S.TR[at(L)] * KC, YN = S.YN[at(L)];
+    const Complex wx = principal(S.QN[at(L)] - QZ), p = a * wx;
+    Complex sinc, g;
+    sincs(p, sinc, g);
+    const Complex c = std::cos(p);
+    const Dual cl1{c, a * a * sinc * s / 2.0};
+    const Dual cl2{kI * YN * wx * std::sin(p), -kI * YN * a * (sinc + c) * s / 2.0};
+    const Dual cl3{kI * a * sinc / YN, kI * a * a * a * g * s / (2.0 * YN)};
+    const Dual n1 = cl1 * m1 + cl3 * m2, n2 = cl2 * m1 + cl1 * m2;
+    const Dual n3 = cl1 * m3 + cl3 * m4, n4 = cl2 * m3 + cl1 * m4;
+    m1 = n1;
+    m2 = n2;
+    m3 = n3;
+    m4 = n4;
+  }
+  const Side top = side(S, v, t, B.KBC1, B.L1, B.VPB1, B.YB1, B.ZB1);
+  const Side bottom = side(S, v, t, B.KBC2, B.L2 + 1, B.VPB2, B.YB2, B.ZB2);
+  const Dual a1 = m1 * top.U + m3 * top.Y, a3 = m1 * top.U - m3 * top.Y;
+  const Dual a2 = m2 * top.U + m4 * top.Y, a4 = m2 * top.U - m4 * top.Y;
+  const int K1 = std::clamp(B.KBD1, 1, 2), K2 = std::clamp(B.KBD2, 1, 2);
+  const Dual& a = K1 == 1 ? a1 : a3;
+  const Dual& b = K1 == 1 ? a2 : a4;
+  const Dual F = K2 == 1 ? bottom.Y * a + bottom.U * b : bottom.Y * a - bottom.U * b;
+  return {F.v, F.d};
+}
+
+}  // namespace
+
+EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ) {
+  return evaluate(S, B, Variable{}, QZ);
+}
+
+Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ) {
+  if (!std::isfinite(QZ.real()) || !std::isfinite(QZ.imag())) return QZ;
+  // The open bounding layer whose branch point lies nearest: its W is the
+  // variable (QZ itself when neither bounding layer is open).
+  Variable v;
+  Complex vpb;
+  double nearest = std::numeric_limits<double>::infinity();
+  struct Bound {
+    int kbc, layer;
+    Complex vpb;
+  };
+  for (const Bound& b : {Bound{B.KBC1, B.L1, B.VPB1}, Bound{B.KBC2, B.L2 + 1, B.VPB2}})
+    if (b.kbc <= 1 && std::abs(S.QN[at(b.layer)] - QZ) < nearest) {
+      nearest = std::abs(S.QN[at(b.layer)] - QZ);
+      v.layer = b.layer;
+      v.QN = S.QN[at(b.layer)];
+      vpb = b.vpb;
+    }
+  Complex t = v.layer ? branchRoot(v.QN - QZ, vpb) : QZ;
+  const double scale = std::max(1.0, std::abs(QZ));
+  bool settled = false;
+  for (int k = 0; k < kSteps && !settled; ++k) {
+    const EigenSlope e = evaluate(S, B, v, t);
+    if (e.F == Complex{}) {
+      settled = true;
+      break;
+    }
+    const Complex dt = e.F / e.dF;
+    if (!std::isfinite(dt.real()) || !std::isfinite(dt.imag())) return QZ;
+    t -= dt;
+    settled = std::abs(dt * v.s(t)) <= kSettled * scale;
+  }
+  Complex polished = v.QZ(t);
+  // A real root stays real: what imaginary part the iteration leaves on a
+  // real start is rounding.
+  if (QZ.imag() == 0.0 && std::abs(polished.imag()) <= kSettled * scale) polished.imag(0.0);
+  if (!settled || std::abs(polished - QZ) > kFarthest * scale) return QZ;
+  // Still on the sheet the root was found on.
+  if (v.layer && std::abs(branchRoot(v.QN - polished, vpb) - t) > std::abs(t) * 1.0E-6 + 1.0E-300)
+    return QZ;
+  return polished;
+}

@@ -1,0 +1,27 @@
+// The last digits of a root: Newton's method on the eigen-condition with
+// its analytic derivative, after a root finder has found the root to its
+// own tolerance. The residual and its derivative come from the layer
+// matrices and their derivatives carried down the stack together.
+#pragma once
+
+#include "common/complex.h"
+#include "deck/caserec.h"
+#include "solver/structure.h"
+
+// The residual EIGEQF selects by KBD1, KBD2 (unscaled: SM(K1, K2)) at QZ
+// and its derivative dSM/dQZ, on the sheet the branch vectors VPB1, VPB2
+// choose for the open bounding layers.
+struct EigenSlope {
+  Complex F;   // SM(K1, K2)
+  Complex dF;  // its derivative in QZ (infinite at an open layer's branch point QZ = QN)
+};
+EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ);
+
+// The root near QZ polished by Newton's method to the roundings of QZ
+// (1e-13 relative or better); QZ itself when the iteration does not settle
+// within a few steps, leaves the sheet QZ lies on, or moves farther than
+// 1e-6 relative (another root). Near an open bounding layer's branch point
+// the iteration runs in that layer's transverse wave number W (QZ = QN - W**2),
+// in which the eigen-condition stays analytic, so that modes near cut-off
+// converge as fast as any other.
+Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ);
