@@ -21,6 +21,7 @@
 #include "batch/records.h"
 #include "common/console.h"
 #include "common/lines.h"
+#include "common/staging.h"
 #include "common/tempdir.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
@@ -198,22 +199,32 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 fs::path folderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : "."; }
 
 // A file the run of output prefix `prefix` would write (or empty, as the
-// file set empties the files it does not want) that is the deck `input`:
-// its name, or empty when there is none. Split sets (`split`) and figures
-// take names known only as the sweep goes, so a deck in the prefix's
-// folder with a name of their form is taken as one of them.
+// file set empties the files it does not want, or use as a temporary or
+// its lock) that is the deck `input`: its name, or empty when there is
+// none. Split sets (`split`) and figures take names known only as the
+// sweep goes, so a deck in the prefix's folder with a name of their form
+// is taken as one of them.
 std::string outputOn(const fs::path& input, const std::string& prefix, const Options& o,
                      bool split) {
   std::vector<std::string> names = split ? std::vector<std::string>{} : setNames(prefix);
   for (std::string& n : recordNames(prefix, o.csv, o.json, o.fields)) names.push_back(std::move(n));
   if (o.html) names.push_back(pageName(prefix));
+  const std::size_t outputs = names.size();
+  for (std::size_t i = 0; i < outputs; ++i)
+    for (std::string& t : temporaryNames(names[i])) names.push_back(std::move(t));
+  names.push_back(lockName(prefix));
   for (const std::string& n : names)
     if (sameFile(n, input)) return n;
   const std::string stem = fs::path(prefix).filename().string();
-  const std::string name = input.filename().string();
+  std::string name = input.filename().string();
+  for (const std::string& t : temporaryNames(""))
+    if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0) {
+      name.resize(name.size() - t.size());
+      break;
+    }
   if (((split && splitSetName(stem, name)) || (o.html && o.svg && figureName(stem, name))) &&
       sameFile(folderOf(prefix), folderOf(input)))
-    return (fs::path(prefix).parent_path() / name).string();
+    return (fs::path(prefix).parent_path() / input.filename()).string();
   return {};
 }
 
@@ -258,11 +269,24 @@ class Run {
     }
     trustWidths(*st);
 
+    // One run at a time writes the files of a prefix; every file of the
+    // deck is staged and named at the end, only when the deck ended
+    // without a fault.
+    const OutputLock lock(prefix);
+    if (!lock.held()) {
+      if (lock.why() == "busy")
+        return fault(deck + ": another run is writing the files of the output prefix " + prefix +
+                     " (it holds " + lock.name() + "); nothing was written\n");
+      return fault(deck + ": cannot make the lock file " + lock.name() + ": " + lock.why() + "\n");
+    }
+    Staging set;
+    st->UNITS_MOD.staging = &set;
+
     // The files take each point as it comes, the page what it reads of it.
     RunInfo info{deck, prefix, {}, o_.exact, st->KASETS_MOD.KGSS, st->KASETS_MOD.MN,
                  st->BDYCON_MOD.KPOL};
     for (const Override& s : o_.sets) info.sets.push_back(s.given);
-    RecordFiles files(info, o_.csv, o_.json, o_.fields);
+    RecordFiles files(set, info, o_.csv, o_.json, o_.fields);
     ReportPoints page;
     Recorder rec;
     rec.sink([&](Point&& p) {
@@ -298,21 +322,15 @@ class Run {
     info.kpol = st->BDYCON_MOD.KPOL;
     std::vector<std::string> created;
     std::string failed;
-    const bool written = files.finish(info, created, failed);
+    if (!files.finish(info, created, failed)) return writeFault(set, failed);
+    if (o_.html) {
+      for (std::string& name : writeReport(set, {deck, prefix}, page, o_.svg, failed))
+        created.push_back(std::move(name));
+      if (!failed.empty()) return writeFault(set, failed);
+    }
+    if (!set.commit()) return writeFault(set, failed);
     if (!o_.quiet)
       for (const std::string& name : created) con::put(" Created OUTPUT file:   " + name);
-    if (!written) {
-      std::cerr << failed << ": cannot write the file\n";
-      return kFault;
-    }
-    if (o_.html) {
-      for (const std::string& name : writeReport({deck, prefix}, page, o_.svg, failed))
-        if (!o_.quiet) con::put(" Created OUTPUT file:   " + name);
-      if (!failed.empty()) {
-        std::cerr << failed << ": cannot write the file\n";
-        return kFault;
-      }
-    }
     return rec.unconverged() ? kUnconverged : kOk;
   }
 
@@ -321,6 +339,12 @@ class Run {
     std::fflush(stdout);
     std::cerr << message;
     return kFault;
+  }
+  // A file of the run that could not be written: nothing of the run takes
+  // its name.
+  static int writeFault(const Staging& set, const std::string& failed) {
+    return fault((set.error().empty() ? failed + ": cannot write the file" : set.error()) +
+                 "; no file of the run was written\n");
   }
 
   const Options& o_;
@@ -337,6 +361,7 @@ int runBatch(int argc, const char* const* argv) {
     std::cerr << p.err;
     return p.status;
   }
+  const SignalCleanup signals;
   Run run(p.opt);
   int status = kOk;
   int n = 0;

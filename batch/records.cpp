@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/args.h"
+#include "common/file.h"
+#include "common/staging.h"
 
 namespace {
 
@@ -280,10 +282,6 @@ void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& 
 
 namespace {
 
-// The temporary name of a file, and that of the copy a rewrite makes of it.
-std::string partName(const std::string& name) { return name + ".part"; }
-std::string nextName(const std::string& part) { return part + "2"; }
-
 // The files' names after the output prefix.
 constexpr const char* kModes = ".modes.csv";
 constexpr const char* kJson = ".json";
@@ -291,34 +289,22 @@ constexpr const char* kFields = ".fields.csv";
 
 }  // namespace
 
-// One file under its temporary name NAME.part until finish() names it.
+// One file, written through the run's staging.
 class RecordFiles::Part {
  public:
-  explicit Part(std::string name)
-      : name_(std::move(name)), part_(partName(name_)), out_(part_, std::ios::binary) {}
-  virtual ~Part() {
-    out_.close();
-    std::error_code ec;
-    if (!named_) std::filesystem::remove(part_, ec);
-    std::filesystem::remove(next(), ec);
-  }
+  Part(Staging& set, std::string name)
+      : set_(set), name_(std::move(name)), f_(set_.open(name_)), out_(f_) {}
+  virtual ~Part() = default;
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
 
   const std::string& name() const { return name_; }
   void add(const Point& p) {
-    if (out_) put(p);
+    if (f_) put(p);
   }
   bool finish(const RunInfo& run) {
-    bool ok = out_ && complete(run);
-    if (out_.is_open()) {
-      out_.close();
-      ok = ok && !out_.fail();
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(part_, name_, ec);
-    named_ = ok && !ec;
-    return named_;
+    if (!f_ || !complete(run)) return false;
+    return static_cast<bool>(out_.flush());
   }
 
  protected:
@@ -330,29 +316,24 @@ class RecordFiles::Part {
   // far and writes the new one (false when it cannot).
   template <typename Copy>
   bool rewrite(Copy copy) {
-    out_.close();
-    if (out_.fail()) return false;
-    {
-      std::ifstream in(part_, std::ios::binary);
-      std::ofstream again(next(), std::ios::binary);
-      if (!in || !again) return false;
-      const bool copied = copy(in, again);
-      again.close();
-      if (!copied || in.bad() || again.fail()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(next(), part_, ec);
-    return !ec;
+    if (!out_.flush()) return false;
+    std::ifstream in(set_.temporary(name_), std::ios::binary);
+    std::FILE* g = set_.scratch(name_);
+    if (!g) return false;
+    FileOut again(g);
+    const bool copied = in && copy(in, again) && !in.bad() && again.flush();
+    f_ = set_.adopt(name_, g);
+    out_.reset(f_);
+    return copied && f_;
   }
 
-  std::ofstream& out() { return out_; }
+  std::ostream& out() { return out_; }
 
  private:
-  std::string next() const { return nextName(part_); }
-
-  std::string name_, part_;
-  std::ofstream out_;
-  bool named_ = false;
+  Staging& set_;
+  std::string name_;
+  std::FILE* f_;
+  FileOut out_;
 };
 
 namespace {
@@ -400,8 +381,8 @@ class ModesPart : public RecordFiles::Part {
 
 class JsonPart : public RecordFiles::Part {
  public:
-  JsonPart(std::string name, const RunInfo& start)
-      : Part(std::move(name)), head_(jsonHeadText(start)) {
+  JsonPart(Staging& set, std::string name, const RunInfo& start)
+      : Part(set, std::move(name)), head_(jsonHeadText(start)) {
     out() << head_;
   }
 
@@ -439,7 +420,7 @@ class JsonPart : public RecordFiles::Part {
 
 class FieldsPart : public RecordFiles::Part {
  public:
-  explicit FieldsPart(std::string name) : Part(std::move(name)) { fieldsHead(out()); }
+  FieldsPart(Staging& set, std::string name) : Part(set, std::move(name)) { fieldsHead(out()); }
 
  private:
   void put(const Point& p) override { fieldsRows(out(), p); }
@@ -448,19 +429,16 @@ class FieldsPart : public RecordFiles::Part {
 
 }  // namespace
 
-RecordFiles::RecordFiles(const RunInfo& start, bool csv, bool json, bool fields) {
-  if (csv) parts_.push_back(std::make_unique<ModesPart>(start.prefix + kModes));
-  if (json) parts_.push_back(std::make_unique<JsonPart>(start.prefix + kJson, start));
-  if (fields) parts_.push_back(std::make_unique<FieldsPart>(start.prefix + kFields));
+RecordFiles::RecordFiles(Staging& set, const RunInfo& start, bool csv, bool json, bool fields) {
+  if (csv) parts_.push_back(std::make_unique<ModesPart>(set, start.prefix + kModes));
+  if (json) parts_.push_back(std::make_unique<JsonPart>(set, start.prefix + kJson, start));
+  if (fields) parts_.push_back(std::make_unique<FieldsPart>(set, start.prefix + kFields));
 }
 
 std::vector<std::string> recordNames(const std::string& prefix, bool csv, bool json, bool fields) {
   std::vector<std::string> names;
-  for (const auto& [wanted, ext] : {std::pair{csv, kModes}, {json, kJson}, {fields, kFields}}) {
-    if (!wanted) continue;
-    const std::string name = prefix + ext;
-    names.insert(names.end(), {name, partName(name), nextName(partName(name))});
-  }
+  for (const auto& [wanted, ext] : {std::pair{csv, kModes}, {json, kJson}, {fields, kFields}})
+    if (wanted) names.push_back(prefix + ext);
   return names;
 }
 

@@ -15,6 +15,8 @@
 
 #include "output/record.h"
 
+class Staging;
+
 // What the JSON file says about the run besides the points.
 struct RunInfo {
   std::string deck;    // as given
@@ -30,11 +32,9 @@ void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& 
 
 // The same three files written as the points come (the batch run's
 // Recorder sink), in memory that does not grow with the number of points,
-// with the bytes the writers above give for the whole record. Each file is
-// written under a temporary name beside its own (NAME.part) and takes its
-// name in finish(); what was not finished is removed when the writer goes,
-// so a run that ends on a fault leaves the files of an earlier run as they
-// were.
+// with the bytes the writers above give for the whole record. The files
+// are written through the run's staging (common/staging.h), which gives
+// them their names when the run commits, with the rest of its files.
 //
 // Two things are known only at the end. The modes table has a column per
 // layer listed at some point (and per swept value): its header is written
@@ -45,16 +45,16 @@ void writeJson(std::ostream& out, const RunInfo& run, const std::vector<Point>& 
 // written again before the points when finish() is given others.
 class RecordFiles {
  public:
-  RecordFiles(const RunInfo& start, bool csv, bool json, bool fields);
+  RecordFiles(Staging& set, const RunInfo& start, bool csv, bool json, bool fields);
   ~RecordFiles();
   RecordFiles(const RecordFiles&) = delete;
   RecordFiles& operator=(const RecordFiles&) = delete;
 
   void add(const Point& p);
-  // Completes the wanted files in the order modes.csv, json, fields.csv
-  // and gives them their names, each appended to `created`. A file that
-  // could not be written goes into `failed`; it and the later ones are not
-  // written (false).
+  // Completes the wanted files in the order modes.csv, json, fields.csv,
+  // each appended to `created`. A file that could not be written goes
+  // into `failed`; it and the later ones are not completed (false), and
+  // the staging must not be committed.
   bool finish(const RunInfo& run, std::vector<std::string>& created, std::string& failed);
 
   class Part;  // one file (records.cpp)
@@ -63,6 +63,6 @@ class RecordFiles {
   std::vector<std::unique_ptr<Part>> parts_;
 };
 
-// Every name RecordFiles(start, csv, json, fields) writes under for a run
-// of output prefix `prefix`, the temporary ones included.
+// The names of the files RecordFiles(set, start, csv, json, fields) writes
+// for a run of output prefix `prefix`.
 std::vector<std::string> recordNames(const std::string& prefix, bool csv, bool json, bool fields);

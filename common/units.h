@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+class Staging;
+
 struct UnitsRecord {
   std::FILE* OT = nullptr;  // main report ".ot"
   std::FILE* DB = nullptr;  // results table ".db"
@@ -26,4 +28,9 @@ struct UnitsRecord {
   // of a set as a stream into its text here (in the order OT, DB, LY, NF,
   // FF) and touches no file. Written by the sweep; read by FILES.
   std::array<std::string, 5>* memory = nullptr;
+  // When set (the batch run), FILES opens the files of every set through
+  // it: under temporary names, given their own names when the front end
+  // commits the run, and closeFiles closes them checked. Written by the
+  // front end; read by FILES and closeFiles.
+  Staging* staging = nullptr;
 };

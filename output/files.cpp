@@ -14,6 +14,7 @@
 #include "common/fmt.h"
 #include "common/hitkey.h"
 #include "common/index.h"
+#include "common/staging.h"
 #include "common/text.h"
 #include "common/units.h"
 #include "deck/caserec.h"
@@ -146,12 +147,26 @@ std::FILE* openMemory(std::string& text) {
   return fopencookie(&text, "w", io);
 }
 
+// The stream of file `name` of kind k: into the memory set, the staged
+// file, or the file itself.
+std::FILE* open(UnitsRecord& U, int k, const std::string& name) {
+  if (U.memory) return openMemory((*U.memory)[at(k)]);
+  if (U.staging) return U.staging->open(name);
+  return std::fopen(name.c_str(), "w");
+}
+
+// Closes a stream of the set: checked by the staging that opened it.
+void close(UnitsRecord& U, std::FILE*& f) {
+  if (!f) return;
+  if (U.staging) U.staging->close(f);
+  else std::fclose(f);
+  f = nullptr;
+}
+
 // A wanted file: created (or overwritten) and announced.
 void createWanted(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
-  std::array<std::string, 5>* memory = st.UNITS_MOD.memory;
-  std::FILE* f = memory ? openMemory((*memory)[at(k)])
-                        : std::fopen(name.c_str(), "w");
+  std::FILE* f = open(st.UNITS_MOD, k, name);
   if (!f) openFault(k, true, name);
   st.UNITS_MOD.*kKind[k].unit = f;
   con::put(" Created OUTPUT file:  " + (" " + name));
@@ -163,7 +178,7 @@ void emptyStale(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
-  std::FILE* f = std::fopen(name.c_str(), "w");
+  std::FILE* f = open(st.UNITS_MOD, k, name);
   if (!f) openFault(k, false, name);
   st.UNITS_MOD.stale[at(k)] = f;
 }
@@ -178,11 +193,16 @@ void openKind(CaseRecord& st, int k, bool wanted) {
 
 }  // namespace
 
-void FILES(CaseRecord& st) {
+std::string FILES(CaseRecord& st) {
   FilesmRecord& filesm = st.FILESM_MOD;
   FileflagRecord& FL = st.FILEFLAG_MOD;
   const std::string sfx = FL.SPLTFL > 0 ? splitSuffix(st) : std::string();
   for (const KindInfo& k : kKind) filesm.*k.name = filesm.IFILE.trim() + k.ext + sfx;
+  // Split suffixes are rounded values, cut at 72 characters: two points of
+  // a sweep can name the same set, which would keep only the last.
+  if (Staging* staged = st.UNITS_MOD.staging)
+    for (const KindInfo& k : kKind)
+      if (staged->has((filesm.*k.name).trim())) return (filesm.*k.name).trim();
 
   closeFiles(st);  // the files of an earlier set
   FL.OPENF = 1;
@@ -215,6 +235,7 @@ void FILES(CaseRecord& st) {
   // A single loop level keeps the whole sweep in this one set; from here
   // on the sweep and its results table treat it as unsplit.
   if (st.NLOOP_MOD.NLOOPZ + st.NLOOP_MOD.LOOPN == 1 && FL.SPLTFL < 2) FL.SPLTFL = 0;
+  return {};
 }
 
 std::vector<std::string> setNames(const std::string& prefix) {
@@ -251,12 +272,6 @@ void flushFiles(CaseRecord& st) {
 
 void closeFiles(CaseRecord& st) {
   UnitsRecord& U = st.UNITS_MOD;
-  for (std::FILE** f : {&U.OT, &U.LY, &U.NF, &U.FF, &U.DB}) {
-    if (*f) std::fclose(*f);
-    *f = nullptr;
-  }
-  for (std::FILE*& f : U.stale) {
-    if (f) std::fclose(f);
-    f = nullptr;
-  }
+  for (std::FILE** f : {&U.OT, &U.LY, &U.NF, &U.FF, &U.DB}) close(U, *f);
+  for (std::FILE*& f : U.stale) close(U, f);
 }

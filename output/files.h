@@ -23,7 +23,12 @@
 // when the near-/far-field file is not produced, and SPLTFL when a single
 // loop level makes further sets pointless. A file that cannot be opened
 // ends the program through the file-open report and HITKEY.
-void FILES(CaseRecord& st);
+//
+// With UNITS_MOD.staging set, every file goes through the staging, and a
+// set whose names an earlier set of the staging took (split suffixes that
+// coincide) is not opened: FILES returns the name that clashes (empty when
+// the set was opened).
+std::string FILES(CaseRecord& st);
 
 // The names of the five files of an unsplit set of output prefix `prefix`.
 std::vector<std::string> setNames(const std::string& prefix);
@@ -39,7 +44,8 @@ bool splitSetName(std::string_view stem, std::string_view name);
 void writeSet(CaseRecord& st, const std::array<std::string, 5>& texts);
 
 // Closes every stream of the current set and nulls UNITS_MOD; closing a set
-// that is not open does nothing.
+// that is not open does nothing. A staged set is closed through its
+// staging, which keeps a failed write for its commit.
 void closeFiles(CaseRecord& st);
 
 // Writes out what the streams of the current set hold in their buffers.

@@ -91,17 +91,25 @@ constexpr int kChunk = 8;
 using PointBody = FunctionRef<Outcome(State& st, int ZP, int P)>;
 
 // A new file set at point P of Z point ZP when none is open or the split
-// rule asks for one, with the results table's header.
-void newSet(State& st, int ZP, int P) {
+// rule asks for one, with the results table's header. Stop when the set's
+// names are those of an earlier set of a staged run.
+Outcome newSet(State& st, int ZP, int P) {
   auto& fileflag = st.FILEFLAG_MOD;
   const int last = st.LASTM_MOD.XLASTLOOP;
   const bool due = fileflag.SPLTFL == 2 ||
                    (fileflag.SPLTFL == 1 && ((last == 0 && ZP == 1) || (last != 0 && P == 1)));
   if (fileflag.OPENF == 0 || due) {
-    FILES(st);
+    const std::string clash = FILES(st);
+    if (!clash.empty()) {
+      st.notes.put(" The split file name " + clash + " is that of an earlier point of the sweep:");
+      st.notes.put(" its rounded swept values name both points. Give steps that change the");
+      st.notes.put(" values in the digits of the file names, or SPLTFL=0.");
+      return Outcome::Stop;
+    }
     con::blank();
     if (fileflag.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, fileflag.SPLTFL);
   }
+  return Outcome::Go;
 }
 
 // The point itself in the file set open: the layer summary, the case
@@ -142,7 +150,7 @@ void flushNow(State& st) {
 
 // The whole point of a serial sweep.
 Outcome point(State& st, const SweepHooks& h, int ZP, int P) {
-  newSet(st, ZP, P);
+  if (newSet(st, ZP, P) == Outcome::Stop) return Outcome::Stop;
   if (compute(st, h, h.record) == Outcome::Stop) return Outcome::Stop;
   if (h.record) h.record->point(st);
   if (h.point) h.point(st);
@@ -323,7 +331,7 @@ void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes
   };
   auto body = [&](State& s, int ZP, int P) {
     ++k;
-    newSet(s, ZP, P);
+    newSet(s, ZP, P);  // in memory: never a clash
     mine = lanes.claim(k, mine);
     if (!mine) {
       caseCount(s);
@@ -385,7 +393,7 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
   Chunk chunk;
   auto commit = [&](State& s, int ZP, int P) {
     ++k;
-    newSet(s, ZP, P);
+    if (newSet(s, ZP, P) == Outcome::Stop) return Outcome::Stop;
     const auto i = static_cast<std::size_t>(k % kChunk);
     if (i == 0) chunk = lanes.take(k / kChunk);
     if (i >= chunk.size())

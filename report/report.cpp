@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <utility>
+
+#include "common/staging.h"
 
 namespace {
 
@@ -724,14 +725,13 @@ std::size_t ReportPoints::prune(std::size_t begin, std::size_t end, std::size_t 
   return to;
 }
 
-std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints& page,
-                                     bool svgFiles, std::string& failed) {
+std::vector<std::string> writeReport(Staging& set, const ReportInfo& info,
+                                     const ReportPoints& page, bool svgFiles,
+                                     std::string& failed) {
   std::vector<std::string> written;
   auto put = [&](const std::string& name, const std::string& body) {
-    std::ofstream f(name, std::ios::binary);
-    f << body;
-    f.flush();
-    if (!f) {
+    std::FILE* f = set.open(name);
+    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size() || !set.close(f)) {
       failed = name;
       return false;
     }

@@ -14,6 +14,8 @@
 #include "output/record.h"
 #include "report/svg.h"
 
+class Staging;
+
 // What the page says about the run besides the points.
 struct ReportInfo {
   std::string deck;    // as given
@@ -93,11 +95,14 @@ class ReportPoints {
 std::vector<svg::Figure> reportFigures(const ReportPoints& page);
 std::string reportHtml(const ReportInfo& info, const ReportPoints& page);
 
-// Writes PREFIX.html, and with `svgFiles` each figure as PREFIX.<id>.svg.
+// Writes PREFIX.html, and with `svgFiles` each figure as PREFIX.<id>.svg,
+// through `set`: they take their names when the caller commits it.
 // Returns the names written, in order; a name that could not be written
-// ends the list and goes into `failed`.
-std::vector<std::string> writeReport(const ReportInfo& info, const ReportPoints& page,
-                                     bool svgFiles, std::string& failed);
+// ends the list and goes into `failed` (then the set must not be
+// committed).
+std::vector<std::string> writeReport(Staging& set, const ReportInfo& info,
+                                     const ReportPoints& page, bool svgFiles,
+                                     std::string& failed);
 // The name of the page writeReport writes for `prefix`.
 std::string pageName(const std::string& prefix);
 // Whether `name` (a file name without its folder) can be that of a figure

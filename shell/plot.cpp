@@ -2,8 +2,10 @@
 #include "shell/plot.h"
 
 #include <string>
+#include <vector>
 
 #include "common/console.h"
+#include "common/staging.h"
 #include "report/report.h"
 
 void plotCommand(Session& st) {
@@ -23,8 +25,13 @@ void plotCommand(Session& st) {
     return;
   }
   std::string failed;
-  for (const std::string& name : writeReport({last.deck, last.prefix}, last.page,
-                                             arg == "SVG", failed))
-    con::put(" Created OUTPUT file:   " + name);
-  if (!failed.empty()) con::put(" Cannot write " + failed + ".");
+  Staging set;
+  const std::vector<std::string> names =
+      writeReport(set, {last.deck, last.prefix}, last.page, arg == "SVG", failed);
+  // The page and its figures appear together, or none of them.
+  if (failed.empty() && set.commit()) {
+    for (const std::string& name : names) con::put(" Created OUTPUT file:   " + name);
+    return;
+  }
+  con::put(" " + (set.error().empty() ? failed + ": cannot write the file" : set.error()) + ".");
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch/records.h"
+#include "common/staging.h"
 #include "support/run.h"
 
 namespace {
@@ -151,9 +152,11 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
     std::vector<std::string> created;
     std::string failed;
     {
-      RecordFiles files(s0, true, true, true);
+      Staging set;
+      RecordFiles files(set, s0, true, true, true);
       for (const Point& p : c.points) files.add(p);
       ASSERT_TRUE(files.finish(s1, created, failed)) << failed;
+      ASSERT_TRUE(set.commit()) << set.error();
     }
     EXPECT_EQ(failed, "");
     EXPECT_EQ(created, (std::vector<std::string>{s1.prefix + ".modes.csv", s1.prefix + ".json",
@@ -178,40 +181,45 @@ TEST(RecordFiles, WrittenPointByPointAreTheWholeRecordsFiles) {
   EXPECT_NE(csv.str().find(",gamma_1,gamma_2,gamma_3,fwhp_near_um,"), std::string::npos);
 }
 
-// Files that are not finished (a run that ends on a fault) leave the
-// folder as it was; a file that cannot be written is named, and neither it
-// nor a later one takes the place of an earlier run's.
-TEST(RecordFiles, UnfinishedFilesLeaveAnEarlierRunsAlone) {
+// Files that are not committed (a run that ends on a fault) leave the
+// folder as it was; a file that cannot be written is named, and no file of
+// the staging takes the place of an earlier run's.
+TEST(RecordFiles, UncommittedFilesLeaveAnEarlierRunsAlone) {
   t98::Sandbox sb;
-  for (const char* name : {"d.modes.csv", "d.json", "d.fields.csv"}) sb.write(name, "earlier");
+  const char* const names[] = {"d.modes.csv", "d.json", "d.fields.csv"};
+  for (const char* name : names) sb.write(name, "earlier");
   const std::string prefix = (sb.dir / "d").string();
+  auto folder = [&] {
+    return std::distance(std::filesystem::directory_iterator(sb.dir),
+                         std::filesystem::directory_iterator());
+  };
   {
-    RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
+    Staging set;
+    RecordFiles files(set, {"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
     for (const Point& p : twoPoints()) files.add(p);
   }
-  for (const char* name : {"d.modes.csv", "d.json", "d.fields.csv"}) EXPECT_EQ(sb.read(name), "earlier");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
-                          std::filesystem::directory_iterator()),
-            3);
+  for (const char* name : names) EXPECT_EQ(sb.read(name), "earlier");
+  EXPECT_EQ(folder(), 3);
 
-  // A folder in place of the JSON file: the table is written, the JSON
-  // and the fields are not.
+  // A folder in place of the JSON file: the table is finished, the JSON
+  // cannot be, and nothing is committed.
   std::filesystem::remove(sb.dir / "d.json");
   std::filesystem::create_directory(sb.dir / "d.json");
   std::vector<std::string> created;
   std::string failed;
   {
-    RecordFiles files({"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
+    Staging set;
+    RecordFiles files(set, {"d.l98", prefix, {}, false, 1, 1, 1}, true, true, true);
     for (const Point& p : twoPoints()) files.add(p);
     EXPECT_FALSE(files.finish({"d.l98", prefix, {}, false, 1, 1, 1}, created, failed));
+    EXPECT_NE(set.error().find(prefix + ".json: "), std::string::npos) << set.error();
+    EXPECT_FALSE(set.commit());
   }
   EXPECT_EQ(created, std::vector<std::string>{prefix + ".modes.csv"});
   EXPECT_EQ(failed, prefix + ".json");
-  EXPECT_NE(sb.read("d.modes.csv"), "earlier");
+  EXPECT_EQ(sb.read("d.modes.csv"), "earlier");
   EXPECT_EQ(sb.read("d.fields.csv"), "earlier");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sb.dir),
-                          std::filesystem::directory_iterator()),
-            3);
+  EXPECT_EQ(folder(), 3);
 }
 
 }  // namespace

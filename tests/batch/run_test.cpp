@@ -318,6 +318,9 @@ TEST(BatchRun, OutputFileThatIsADeckIsRefused) {
       {"d.l98", one, {"-o", "out", "d.l98"}, "out.json", "out.json", true},
       {"d.l98", one, {"-o", "out", "d.l98"}, "out.ly", "out.ly", false},  // emptied as stale
       {"out.modes.csv.part", one, {"-o", "out", "out.modes.csv.part"}, "out.modes.csv.part"},
+      {"out.ot.part", one, {"-o", "out", "out.ot.part"}, "out.ot.part"},
+      {"out.lock", one, {"-o", "out", "out.lock"}, "out.lock"},
+      {"out.ot_W8600.part2", split, {"-o", "out", "out.ot_W8600.part2"}, "out.ot_W8600.part2"},
       {"out.ot_W8600", split, {"-o", "out", "out.ot_W8600"}, "out.ot_W8600"},
       {"out.neff.svg", one, {"--svg", "-o", "out", "out.neff.svg"}, "out.neff.svg"},
       {"a.l98", one, {"a.l98", "a.ot"}, "a.ot", nullptr, false, "a.ot"},

@@ -1,0 +1,372 @@
+// Output files under temporary names, the lock of an output prefix and the
+// clean-up after a signal (see staging.h).
+#include "common/staging.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a signal removes: the temporaries of every live staging (by count,
+// a name can be staged twice only by two stagings) and the registered
+// folders. Every change to it, and the making and renaming of the files
+// it names, happens under the lock, so a signal never finds a temporary
+// made but not yet listed, nor a rename half done.
+struct Registry {
+  std::mutex m;
+  std::unordered_map<std::string, int> temps;
+  std::vector<std::string> folders;
+};
+Registry& registry() {
+  static Registry* r = new Registry;  // never destroyed: the watcher may outlive statics
+  return *r;
+}
+
+void unlist(Registry& r, const std::string& temp) {
+  auto it = r.temps.find(temp);
+  if (it != r.temps.end() && --it->second == 0) r.temps.erase(it);
+}
+
+// What the stream of `name` replaces: the regular file it names (through
+// its links), or the name itself when nothing is there yet. `direct` when
+// it names something a rename must not replace: a device or a pipe.
+struct Target {
+  std::string final;
+  bool direct = false;
+  int err = 0;          // the target cannot be written
+  mode_t mode = 0;      // of the file replaced, 0 when none
+};
+Target targetOf(const std::string& name) {
+  Target t{name};
+  std::error_code ec;
+  const fs::file_status s = fs::status(name, ec);
+  if (ec || !fs::exists(s)) {
+    // Nothing there, or a link to nothing: the link is replaced by the file.
+    return t;
+  }
+  if (fs::is_directory(s)) {
+    t.err = EISDIR;
+    return t;
+  }
+  if (!fs::is_regular_file(s)) {
+    t.direct = true;
+    return t;
+  }
+  const fs::path real = fs::canonical(name, ec);
+  if (!ec) t.final = real.string();
+  struct stat st {};
+  if (::stat(t.final.c_str(), &st) == 0) t.mode = st.st_mode & 07777;
+  return t;
+}
+
+}  // namespace
+
+std::vector<std::string> temporaryNames(const std::string& name) {
+  return {name + ".part", name + ".part2"};
+}
+
+// ---- Staging --------------------------------------------------------------
+
+Staging::~Staging() { discard(); }
+
+Staging::Entry* Staging::find(const std::string& name) {
+  for (Entry& e : files_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+const Staging::Entry* Staging::find(const std::string& name) const {
+  for (const Entry& e : files_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+bool Staging::fail(const std::string& name, int err) {
+  if (error_.empty()) error_ = name + ": cannot write the file: " + std::strerror(err);
+  return false;
+}
+
+std::FILE* Staging::open(const std::string& name) {
+  if (find(name)) {
+    fail(name, EEXIST);
+    return nullptr;
+  }
+  const Target t = targetOf(name);
+  if (t.err != 0) {
+    fail(name, t.err);
+    return nullptr;
+  }
+  Entry e{name, t.final, {}, nullptr};
+  if (t.direct) {
+    e.f = std::fopen(name.c_str(), "w");
+    if (!e.f) {
+      fail(name, errno);
+      return nullptr;
+    }
+  } else {
+    e.temp = temporaryNames(t.final)[0];
+    Registry& r = registry();
+    std::lock_guard lock(r.m);
+    // A temporary left by a killed run, or anything else of the name, is
+    // never written through: removed, and the file made new.
+    ::unlink(e.temp.c_str());
+    const int fd = ::open(e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      fail(name, errno);
+      return nullptr;
+    }
+    if (t.mode != 0) ::fchmod(fd, t.mode);
+    e.f = ::fdopen(fd, "w");
+    if (!e.f) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(e.temp.c_str());
+      fail(name, err);
+      return nullptr;
+    }
+    ++r.temps[e.temp];
+  }
+  seen_.insert(name);
+  order_.push_back(name);
+  files_.push_back(std::move(e));
+  return files_.back().f;
+}
+
+bool Staging::has(const std::string& name) const { return seen_.count(name) != 0; }
+
+std::string Staging::temporary(const std::string& name) const {
+  const Entry* e = find(name);
+  return e && !e->temp.empty() ? e->temp : name;
+}
+
+bool Staging::closeEntry(Entry& e) {
+  if (!e.f) return true;
+  std::FILE* f = std::exchange(e.f, nullptr);
+  // A write that failed leaves the stream's error flag; the last buffer
+  // goes out with the flush, and the data reach the disk before the file
+  // can take its name.
+  errno = 0;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  int err = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (ok && !e.temp.empty() && ::fsync(fileno(f)) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  return ok || fail(e.name, err);
+}
+
+bool Staging::close(std::FILE* f) {
+  if (!f) return true;
+  for (Entry& e : files_)
+    if (e.f == f) return closeEntry(e);
+  return std::fclose(f) == 0;
+}
+
+std::FILE* Staging::scratch(const std::string& name) {
+  Entry* e = find(name);
+  if (!e || e->temp.empty()) {
+    fail(name, ESPIPE);
+    return nullptr;
+  }
+  const std::string next = temporaryNames(e->final)[1];
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
+  ::unlink(next.c_str());
+  const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    fail(name, errno);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(next.c_str());
+    fail(name, err);
+    return nullptr;
+  }
+  ++r.temps[next];
+  return f;
+}
+
+std::FILE* Staging::adopt(const std::string& name, std::FILE* f) {
+  Entry* e = find(name);
+  if (!e || e->temp.empty()) return nullptr;
+  const std::string next = temporaryNames(e->final)[1];
+  errno = 0;
+  bool ok = closeEntry(*e);
+  if (ok && (std::fflush(f) != 0 || std::ferror(f))) ok = fail(name, errno != 0 ? errno : EIO);
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
+  if (ok && ::rename(next.c_str(), e->temp.c_str()) != 0) ok = fail(name, errno);
+  unlist(r, next);
+  if (ok) {
+    e->f = f;
+    return f;
+  }
+  std::fclose(f);
+  ::unlink(next.c_str());
+  return nullptr;
+}
+
+bool Staging::commit() {
+  bool ok = error_.empty();
+  for (Entry& e : files_) ok = closeEntry(e) && ok;
+  if (!ok) {
+    discard();
+    return false;
+  }
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
+  for (Entry& e : files_) {
+    if (e.temp.empty()) continue;
+    if (::rename(e.temp.c_str(), e.final.c_str()) != 0) {
+      ok = fail(e.name, errno);
+      break;
+    }
+    unlist(r, e.temp);
+    e.temp.clear();
+  }
+  if (!ok) {
+    for (Entry& e : files_)
+      if (!e.temp.empty()) {
+        ::unlink(e.temp.c_str());
+        unlist(r, e.temp);
+      }
+    files_.clear();
+    return false;
+  }
+  files_.clear();
+  return true;
+}
+
+void Staging::discard() {
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
+  for (Entry& e : files_) {
+    if (e.f) std::fclose(e.f);
+    if (e.temp.empty()) continue;
+    ::unlink(e.temp.c_str());
+    unlist(r, e.temp);
+  }
+  files_.clear();
+}
+
+// ---- OutputLock -----------------------------------------------------------
+
+std::string lockName(const std::string& prefix) { return prefix + ".lock"; }
+
+OutputLock::OutputLock(const std::string& prefix) : name_(lockName(prefix)) {
+  // The lock is on the file the name holds now: a run that lets go removes
+  // the file first, so a lock taken on a file no longer named is taken
+  // again on the new one.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      why_ = std::strerror(errno);
+      return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      why_ = errno == EWOULDBLOCK ? "busy" : std::strerror(errno);
+      ::close(fd);
+      return;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(name_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return;
+    }
+    ::close(fd);
+  }
+  why_ = "busy";
+}
+
+OutputLock::~OutputLock() {
+  if (fd_ < 0) return;
+  ::unlink(name_.c_str());
+  ::close(fd_);
+}
+
+// ---- signals --------------------------------------------------------------
+
+void cleanupFolder(const std::string& path, bool add) {
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
+  auto& v = r.folders;
+  if (add) v.push_back(path);
+  else if (auto it = std::find(v.begin(), v.end(), path); it != v.end()) v.erase(it);
+}
+
+namespace {
+
+sigset_t endSignals() {
+  sigset_t s;
+  sigemptyset(&s);
+  sigaddset(&s, SIGINT);
+  sigaddset(&s, SIGTERM);
+  return s;
+}
+
+std::atomic<bool> leaving{false};
+
+// Waits for SIGINT or SIGTERM; on one from outside, removes what the
+// registry lists and ends the program. Taking the registry's lock waits
+// for a commit in progress to end: its files are then complete.
+void watch() {
+  const sigset_t s = endSignals();
+  for (;;) {
+    siginfo_t info{};
+    const int sig = sigwaitinfo(&s, &info);
+    if (sig < 0) continue;
+    if (leaving && info.si_pid == ::getpid()) return;  // the destructor's own
+    Registry& r = registry();
+    r.m.lock();  // held to the end: nothing is made or renamed any more
+    for (const auto& [temp, n] : r.temps) ::unlink(temp.c_str());
+    std::error_code ec;
+    for (const std::string& folder : r.folders) fs::remove_all(folder, ec);
+    // Not through stdio: another thread may hold the stream's lock.
+    const std::string say = std::string("\nluntar98: ") +
+                            (sig == SIGINT ? "interrupted" : "terminated") +
+                            ": the files this run was writing were removed; every file under "
+                            "its own name is complete\n";
+    [[maybe_unused]] const auto n = ::write(STDERR_FILENO, say.data(), say.size());
+    ::_exit(128 + sig);
+  }
+}
+
+}  // namespace
+
+SignalCleanup::SignalCleanup() {
+  const sigset_t s = endSignals();
+  pthread_sigmask(SIG_BLOCK, &s, nullptr);
+  leaving = false;
+  watcher_ = std::thread(watch);
+}
+
+SignalCleanup::~SignalCleanup() {
+  leaving = true;
+  pthread_kill(watcher_.native_handle(), SIGTERM);
+  watcher_.join();
+  const sigset_t s = endSignals();
+  pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
+}
