@@ -324,13 +324,12 @@ class Run {
     std::string failed;
     if (!files.finish(info, created, failed)) return writeFault(set, failed);
     if (o_.html) {
-      for (std::string& name : writeReport(set, {deck, prefix}, page, o_.svg, failed))
-        created.push_back(std::move(name));
+      writeReport(set, {deck, prefix}, page, o_.svg, failed);
       if (!failed.empty()) return writeFault(set, failed);
     }
     if (!set.commit()) return writeFault(set, failed);
     if (!o_.quiet)
-      for (const std::string& name : created) con::put(" Created OUTPUT file:   " + name);
+      for (const std::string& name : set.names()) con::put(" Created OUTPUT file:   " + name);
     return rec.unconverged() ? kUnconverged : kOk;
   }
 

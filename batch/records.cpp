@@ -303,8 +303,10 @@ class RecordFiles::Part {
     if (f_) put(p);
   }
   bool finish(const RunInfo& run) {
-    if (!f_ || !complete(run)) return false;
-    return static_cast<bool>(out_.flush());
+    if (f_ && complete(run) && out_.flush()) return true;
+    set_.close(f_);  // the staging keeps the cause
+    f_ = nullptr;
+    return false;
   }
 
  protected:

@@ -83,17 +83,45 @@ std::vector<std::string> temporaryNames(const std::string& name) {
 
 // ---- Staging --------------------------------------------------------------
 
+// The file under a stream: its descriptor and the cause of the first write
+// that failed, which the C stream's error flag does not keep.
+struct Staging::Sink {
+  int fd = -1;
+  int err = 0;
+};
+
+namespace {
+
+ssize_t sinkWrite(void* cookie, const char* buf, size_t n) {
+  auto* s = static_cast<Staging::Sink*>(cookie);
+  for (size_t done = 0; done < n;) {
+    const ssize_t w = ::write(s->fd, buf + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (s->err == 0) s->err = w < 0 ? errno : EIO;
+      return -1;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+Staging::Entry::Entry() = default;
+Staging::Entry::Entry(Entry&&) noexcept = default;
+Staging::Entry& Staging::Entry::operator=(Entry&&) noexcept = default;
+Staging::Entry::~Entry() = default;
+
 Staging::~Staging() { discard(); }
 
 Staging::Entry* Staging::find(const std::string& name) {
-  for (Entry& e : files_)
-    if (e.name == name) return &e;
-  return nullptr;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &files_[it->second];
 }
 const Staging::Entry* Staging::find(const std::string& name) const {
-  for (const Entry& e : files_)
-    if (e.name == name) return &e;
-  return nullptr;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &files_[it->second];
 }
 
 bool Staging::fail(const std::string& name, int err) {
@@ -101,7 +129,32 @@ bool Staging::fail(const std::string& name, int err) {
   return false;
 }
 
-std::FILE* Staging::open(const std::string& name) {
+bool Staging::make(Entry& e, unsigned mode) {
+  int fd = -1;
+  if (e.temp.empty()) {
+    fd = ::open(e.final.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } else {
+    // A temporary left by a killed run, or anything else of the name, is
+    // never written through: removed, and the file made new. Under the
+    // registry's lock, so that a signal finds it listed.
+    Registry& r = registry();
+    std::lock_guard lock(r.m);
+    ::unlink(e.temp.c_str());
+    fd = ::open(e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ++r.temps[e.temp];
+      if (mode != 0) ::fchmod(fd, mode);
+    }
+  }
+  if (fd < 0) return fail(e.name, errno);
+  e.sink = std::make_unique<Sink>(Sink{fd, 0});
+  cookie_io_functions_t io{};
+  io.write = &sinkWrite;
+  e.f = fopencookie(e.sink.get(), "w", io);
+  return e.f || fail(e.name, errno);
+}
+
+std::FILE* Staging::open(const std::string& name, bool listed) {
   if (find(name)) {
     fail(name, EEXIST);
     return nullptr;
@@ -111,43 +164,20 @@ std::FILE* Staging::open(const std::string& name) {
     fail(name, t.err);
     return nullptr;
   }
-  Entry e{name, t.final, {}, nullptr};
-  if (t.direct) {
-    e.f = std::fopen(name.c_str(), "w");
-    if (!e.f) {
-      fail(name, errno);
-      return nullptr;
-    }
-  } else {
-    e.temp = temporaryNames(t.final)[0];
-    Registry& r = registry();
-    std::lock_guard lock(r.m);
-    // A temporary left by a killed run, or anything else of the name, is
-    // never written through: removed, and the file made new.
-    ::unlink(e.temp.c_str());
-    const int fd = ::open(e.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      fail(name, errno);
-      return nullptr;
-    }
-    if (t.mode != 0) ::fchmod(fd, t.mode);
-    e.f = ::fdopen(fd, "w");
-    if (!e.f) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(e.temp.c_str());
-      fail(name, err);
-      return nullptr;
-    }
-    ++r.temps[e.temp];
-  }
-  seen_.insert(name);
-  order_.push_back(name);
+  Entry e;
+  e.name = name;
+  e.final = t.final;
+  if (!t.direct) e.temp = temporaryNames(t.final)[0];
+  const bool made = make(e, t.mode);
+  byName_[name] = files_.size();
+  if (listed) order_.push_back(name);
   files_.push_back(std::move(e));
+  if (!made) return nullptr;
+  byStream_[files_.back().f] = files_.size() - 1;
   return files_.back().f;
 }
 
-bool Staging::has(const std::string& name) const { return seen_.count(name) != 0; }
+bool Staging::has(const std::string& name) const { return find(name) != nullptr; }
 
 std::string Staging::temporary(const std::string& name) const {
   const Entry* e = find(name);
@@ -156,76 +186,65 @@ std::string Staging::temporary(const std::string& name) const {
 
 bool Staging::closeEntry(Entry& e) {
   if (!e.f) return true;
-  std::FILE* f = std::exchange(e.f, nullptr);
-  // A write that failed leaves the stream's error flag; the last buffer
-  // goes out with the flush, and the data reach the disk before the file
-  // can take its name.
-  errno = 0;
-  bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  int err = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (ok && !e.temp.empty() && ::fsync(fileno(f)) != 0) {
+  byStream_.erase(e.f);
+  // A write that failed set the stream's error flag and its sink's cause;
+  // the last buffer goes out with the flush, and the data reach the disk
+  // before the file can take its name.
+  bool ok = std::fflush(e.f) == 0 && !std::ferror(e.f);
+  std::fclose(std::exchange(e.f, nullptr));  // the descriptor is the sink's
+  int err = e.sink->err;
+  if (ok && !e.temp.empty() && ::fsync(e.sink->fd) != 0) {
     ok = false;
     err = errno;
   }
-  if (std::fclose(f) != 0 && ok) {
+  if (::close(std::exchange(e.sink->fd, -1)) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  return ok || fail(e.name, err);
+  return ok || fail(e.name, err != 0 ? err : EIO);
 }
 
 bool Staging::close(std::FILE* f) {
   if (!f) return true;
-  for (Entry& e : files_)
-    if (e.f == f) return closeEntry(e);
-  return std::fclose(f) == 0;
+  const auto it = byStream_.find(f);
+  if (it == byStream_.end()) return std::fclose(f) == 0;
+  return closeEntry(files_[it->second]);
 }
 
 std::FILE* Staging::scratch(const std::string& name) {
-  Entry* e = find(name);
-  if (!e || e->temp.empty()) {
+  const Entry* e = find(name);
+  if (!e || e->temp.empty() || next_.f) {
     fail(name, ESPIPE);
     return nullptr;
   }
-  const std::string next = temporaryNames(e->final)[1];
-  Registry& r = registry();
-  std::lock_guard lock(r.m);
-  ::unlink(next.c_str());
-  const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    fail(name, errno);
-    return nullptr;
-  }
-  std::FILE* f = ::fdopen(fd, "w");
-  if (!f) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(next.c_str());
-    fail(name, err);
-    return nullptr;
-  }
-  ++r.temps[next];
-  return f;
+  next_ = Entry();
+  next_.name = name;
+  next_.final = e->final;
+  next_.temp = temporaryNames(e->final)[1];
+  return make(next_, 0) ? next_.f : nullptr;
 }
 
 std::FILE* Staging::adopt(const std::string& name, std::FILE* f) {
   Entry* e = find(name);
-  if (!e || e->temp.empty()) return nullptr;
-  const std::string next = temporaryNames(e->final)[1];
-  errno = 0;
+  if (!e || !f || next_.f != f) return nullptr;
   bool ok = closeEntry(*e);
-  if (ok && (std::fflush(f) != 0 || std::ferror(f))) ok = fail(name, errno != 0 ? errno : EIO);
+  if (ok && (std::fflush(f) != 0 || std::ferror(f)))
+    ok = fail(name, next_.sink->err != 0 ? next_.sink->err : EIO);
   Registry& r = registry();
   std::lock_guard lock(r.m);
-  if (ok && ::rename(next.c_str(), e->temp.c_str()) != 0) ok = fail(name, errno);
-  unlist(r, next);
-  if (ok) {
-    e->f = f;
-    return f;
+  if (ok && ::rename(next_.temp.c_str(), e->temp.c_str()) != 0) ok = fail(name, errno);
+  unlist(r, next_.temp);
+  if (!ok) {
+    closeEntry(next_);
+    ::unlink(next_.temp.c_str());
+    next_ = Entry();
+    return nullptr;
   }
-  std::fclose(f);
-  ::unlink(next.c_str());
-  return nullptr;
+  e->f = next_.f;
+  e->sink = std::move(next_.sink);
+  byStream_[e->f] = byName_.at(name);
+  next_ = Entry();
+  return e->f;
 }
 
 bool Staging::commit() {
@@ -246,29 +265,31 @@ bool Staging::commit() {
     unlist(r, e.temp);
     e.temp.clear();
   }
-  if (!ok) {
-    for (Entry& e : files_)
-      if (!e.temp.empty()) {
-        ::unlink(e.temp.c_str());
-        unlist(r, e.temp);
-      }
-    files_.clear();
-    return false;
-  }
+  for (Entry& e : files_)
+    if (!e.temp.empty()) {
+      ::unlink(e.temp.c_str());
+      unlist(r, e.temp);
+    }
   files_.clear();
-  return true;
+  byName_.clear();
+  return ok;
 }
 
 void Staging::discard() {
   Registry& r = registry();
   std::lock_guard lock(r.m);
+  if (next_.sink) files_.push_back(std::move(next_));
+  next_ = Entry();
   for (Entry& e : files_) {
     if (e.f) std::fclose(e.f);
+    if (e.sink && e.sink->fd >= 0) ::close(e.sink->fd);
     if (e.temp.empty()) continue;
     ::unlink(e.temp.c_str());
     unlist(r, e.temp);
   }
   files_.clear();
+  byName_.clear();
+  byStream_.clear();
 }
 
 // ---- OutputLock -----------------------------------------------------------
@@ -294,6 +315,9 @@ OutputLock::OutputLock(const std::string& prefix) : name_(lockName(prefix)) {
     if (::fstat(fd, &held) == 0 && ::stat(name_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;
+      Registry& r = registry();
+      std::lock_guard lock(r.m);
+      ++r.temps[name_];  // a signal removes it with the temporaries
       return;
     }
     ::close(fd);
@@ -303,7 +327,10 @@ OutputLock::OutputLock(const std::string& prefix) : name_(lockName(prefix)) {
 
 OutputLock::~OutputLock() {
   if (fd_ < 0) return;
+  Registry& r = registry();
+  std::lock_guard lock(r.m);
   ::unlink(name_.c_str());
+  unlist(r, name_);
   ::close(fd_);
 }
 

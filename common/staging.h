@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Staging {
@@ -28,8 +29,9 @@ class Staging {
   // `name`, or onto the regular file `name` links to, with the mode of the
   // file it replaces. A name that is a device or a pipe (or links to one)
   // cannot be replaced: its stream writes it directly. Null when the file
-  // cannot be made: error() says why.
-  std::FILE* open(const std::string& name);
+  // cannot be made: error() says why. A file not `listed` (one emptied as
+  // stale) is left out of names().
+  std::FILE* open(const std::string& name, bool listed = true);
   // Whether `name` was opened since the staging began.
   bool has(const std::string& name) const;
   // Closes the stream `f` of a file of this staging now, checking that
@@ -61,24 +63,35 @@ class Staging {
   // is kept: a staging that failed commits nothing.
   const std::string& error() const { return error_; }
 
-  // The names of the files committed, in order.
+  // The names of the listed files, in the order they were opened.
   const std::vector<std::string>& names() const { return order_; }
+
+ struct Sink;  // staging.cpp
 
  private:
   struct Entry {
+    Entry();
+    Entry(Entry&&) noexcept;
+    Entry& operator=(Entry&&) noexcept;
+    ~Entry();
     std::string name;   // as given
     std::string final;  // what the temporary replaces
     std::string temp;   // empty: written directly
+    std::unique_ptr<Sink> sink;
     std::FILE* f = nullptr;
   };
   Entry* find(const std::string& name);
   const Entry* find(const std::string& name) const;
   bool fail(const std::string& name, int err);
+  // The file of e and its stream.
+  bool make(Entry& e, unsigned mode);
   bool closeEntry(Entry& e);
 
   std::vector<Entry> files_;
+  Entry next_;  // the file a scratch() stream writes
+  std::unordered_map<std::string, std::size_t> byName_;
+  std::unordered_map<std::FILE*, std::size_t> byStream_;
   std::vector<std::string> order_;
-  std::unordered_set<std::string> seen_;
   std::string error_;
 };
 

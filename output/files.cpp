@@ -149,9 +149,9 @@ std::FILE* openMemory(std::string& text) {
 
 // The stream of file `name` of kind k: into the memory set, the staged
 // file, or the file itself.
-std::FILE* open(UnitsRecord& U, int k, const std::string& name) {
+std::FILE* open(UnitsRecord& U, int k, const std::string& name, bool wanted) {
   if (U.memory) return openMemory((*U.memory)[at(k)]);
-  if (U.staging) return U.staging->open(name);
+  if (U.staging) return U.staging->open(name, wanted);
   return std::fopen(name.c_str(), "w");
 }
 
@@ -166,10 +166,12 @@ void close(UnitsRecord& U, std::FILE*& f) {
 // A wanted file: created (or overwritten) and announced.
 void createWanted(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
-  std::FILE* f = open(st.UNITS_MOD, k, name);
+  std::FILE* f = open(st.UNITS_MOD, k, name, true);
   if (!f) openFault(k, true, name);
   st.UNITS_MOD.*kKind[k].unit = f;
-  con::put(" Created OUTPUT file:  " + (" " + name));
+  // A staged file exists under its name only once the run commits, which
+  // announces it then.
+  if (!st.UNITS_MOD.staging) con::put(" Created OUTPUT file:  " + (" " + name));
 }
 
 // A file that is not wanted: emptied when it exists, never created.
@@ -178,7 +180,7 @@ void emptyStale(CaseRecord& st, int k) {
   const std::string name = (st.FILESM_MOD.*kKind[k].name).trim();
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) return;
-  std::FILE* f = open(st.UNITS_MOD, k, name);
+  std::FILE* f = open(st.UNITS_MOD, k, name, false);
   if (!f) openFault(k, false, name);
   st.UNITS_MOD.stale[at(k)] = f;
 }

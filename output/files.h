@@ -24,7 +24,8 @@
 // loop level makes further sets pointless. A file that cannot be opened
 // ends the program through the file-open report and HITKEY.
 //
-// With UNITS_MOD.staging set, every file goes through the staging, and a
+// With UNITS_MOD.staging set, every file goes through the staging (which
+// the front end announces when it commits the run), and a
 // set whose names an earlier set of the staging took (split suffixes that
 // coincide) is not opened: FILES returns the name that clashes (empty when
 // the set was opened).

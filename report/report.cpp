@@ -731,7 +731,8 @@ std::vector<std::string> writeReport(Staging& set, const ReportInfo& info,
   std::vector<std::string> written;
   auto put = [&](const std::string& name, const std::string& body) {
     std::FILE* f = set.open(name);
-    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size() || !set.close(f)) {
+    const bool whole = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    if (!set.close(f) || !whole) {
       failed = name;
       return false;
     }

@@ -44,6 +44,18 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return m;
 }
 
+// The names whose bytes differ between two snapshots, or that one lacks.
+std::vector<std::string> changed(const std::map<std::string, std::string>& a,
+                                 const std::map<std::string, std::string>& b) {
+  std::vector<std::string> v;
+  for (const auto& [name, text] : a)
+    if (!b.count(name) || b.at(name) != text) v.push_back(name);
+  for (const auto& [name, text] : b)
+    if (!a.count(name)) v.push_back(name);
+  return v;
+}
+const std::vector<std::string> kNone;
+
 std::vector<std::string> names(const fs::path& dir) {
   std::vector<std::string> v;
   for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
@@ -51,8 +63,10 @@ std::vector<std::string> names(const fs::path& dir) {
   return v;
 }
 
-bool temporary(const std::string& name) {
-  return name.size() > 5 && (name.ends_with(".part") || name.ends_with(".part2"));
+// What kill -9 may leave: temporaries, and the lock file (no longer
+// locked: the next run takes it).
+bool leftover(const std::string& name) {
+  return name.ends_with(".part") || name.ends_with(".part2") || name.ends_with(".lock");
 }
 
 // The built program running in the sandbox's folder with its temporary
@@ -137,10 +151,15 @@ TEST(BatchFiles, FailedRunLeavesTheEarlierSetWhole) {
     std::vector<std::string> args;
     const char* says;
   };
+  // The third point's 61 wells need more than 100 layers.
+  sb.write("w.l98",
+           "CASE   MN=1 QZMR=12.0\nSTRUCT WVL=0.85 GRW=0.1 NSLC1=4 NSLC2=4 NUMQW=1 QW=0.008 "
+           "BW=0.01\nSTRUCT MATSYS1=0 XPERC1=0.6 YPERC1=0 MATSYS2=0 XPERC2=0.2 YPERC2=0\n"
+           "OUTPUT MODOUT=1 DBOUT=1\nLOOPZ1 ILZ='NUMQW' ZINC=30 FINV=61\nLAYER SYM=1\nEND\n");
+  const auto earlier = snapshot(sb.dir);
   const Case cases[] = {
-      {"no wavelength", {"--set", "STRUCT.WVL=0", "d.l98"}, "d.l98"},
-      // The second point's layer index is refused by the material model.
-      {"fault at a later point", {"--set", "LAYER2.NREAL=-3.6", "d.l98"}, "d.l98"},
+      {"no wavelength", {"--set", "STRUCT.WVL=0", "d.l98"}, "d.l98: evaluation ended"},
+      {"fault at a later point", {"-o", "d", "w.l98"}, "LAYER SYM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -149,7 +168,7 @@ TEST(BatchFiles, FailedRunLeavesTheEarlierSetWhole) {
     const auto r = sb.runArgs(args);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_EQ(snapshot(sb.dir), before);
+    EXPECT_EQ(changed(snapshot(sb.dir), earlier), kNone);
   }
 }
 
@@ -171,7 +190,7 @@ TEST(BatchFiles, FullDiskIsAFaultNamingTheFile) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("Created OUTPUT file:   "), std::string::npos) << r.out;
-    EXPECT_EQ(snapshot(sb.dir), before);
+    EXPECT_EQ(changed(snapshot(sb.dir), before), kNone);
     EXPECT_TRUE(fs::is_symlink(sb.dir / full));
   }
 }
@@ -203,21 +222,21 @@ TEST(BatchFiles, KilledRunLeavesTheEarlierSetWhole) {
     auto after = snapshot(sb.dir);
     after["d.l98"] = before.at("d.l98");
     if (c.cleans) {
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(changed(after, before), kNone);
       EXPECT_TRUE(fs::is_empty(tmp));
       EXPECT_NE(t98::slurp(sb.root / "child.err").find("the files this run was writing were removed"),
                 std::string::npos);
     } else {
       bool left = false;
       for (auto it = after.begin(); it != after.end();)
-        if (temporary(it->first)) {
+        if (leftover(it->first)) {
           it = after.erase(it);
           left = true;
         } else {
           ++it;
         }
       EXPECT_TRUE(left);  // the run was writing when it was killed
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(changed(after, before), kNone);
     }
     EXPECT_EQ(t98::slurp(sb.dir / "d.l98"), deck);
   }
