@@ -67,6 +67,7 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
   struct Case {
     std::string what, deck;
     std::vector<std::string> args;
+    bool writes = true;  // false: the run ends on a fault and names no file
   };
   std::vector<Case> cases;
   // Every example deck under the complete search, fields sampled.
@@ -85,16 +86,16 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
                    "LAYER NREAL=3.4 NLOSS=0.001\nLAYER NREAL=3.6 TL=0.9\nLAYER NREAL=3.4\nEND\n",
                    {}});
   // A sweep that runs into a wavelength PUTSIN refuses at its fourth point:
-  // the points before it are written, the run ends with the same note.
+  // the run ends with the same note and no file takes its name.
   cases.push_back({"stop mid-sweep",
                    "CASE KASE=1 MN=1 M0=-1 KGSS=4\nSTRUCT WVL=0.035\n"
                    "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 KMO=1\n"
                    "LOOPZ1 ILZ='WVL' ZINC=-0.01 FINV=-0.005\n"
                    "LAYER NREAL=3.4 TL=0.0\nLAYER NREAL=3.6 TL=0.3\nLAYER NREAL=3.4 TL=0.0\nEND\n",
-                   {}});
+                   {}, false});
   for (const Case& c : cases) {
     const Outcome one = runWith(c.deck, c.args, 1);
-    EXPECT_FALSE(one.files.empty()) << c.what;
+    EXPECT_EQ(one.files.empty(), !c.writes) << c.what;
     for (int jobs : {2, 3}) expectSame(one, runWith(c.deck, c.args, jobs), c.what + ", -j " + std::to_string(jobs));
   }
 }

@@ -264,13 +264,15 @@ TEST(BatchRun, FileFaultsEndWithoutAskingForEnter) {
     std::string deck;
     std::vector<std::string> args;
     const char* dir;   // a folder made where a file of the set would go
-    const char* file;  // the file the report names
+    std::string says;  // what the report says
   };
   const Case cases[] = {
+      // The lock beside the outputs is the first file the run makes.
       {"missing folder", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"-o", "gone/x", "d.l98"},
-       nullptr, "gone/x.ot"},
-      {"stale file", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"d.l98"}, "d.nf", "d.nf"},
-      {"split set mid-sweep", sweep, {"d.l98"}, "d.db_W8600", "d.db_W8600"},
+       nullptr, "cannot make the lock file gone/x.lock: No such file or directory\n"},
+      {"stale file", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"d.l98"}, "d.nf",
+       "is currently using: d.nf\n"},
+      {"split set mid-sweep", sweep, {"d.l98"}, "d.db_W8600", "is currently using: d.db_W8600\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,8 +281,7 @@ TEST(BatchRun, FileFaultsEndWithoutAskingForEnter) {
     if (c.dir) std::filesystem::create_directory(sb.dir / c.dir);
     const auto r = sb.runArgs(c.args, "\n\n", 60);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("is currently using: " + std::string(c.file) + "\n"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Press Enter"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("Press Enter"), std::string::npos) << r.err;
     EXPECT_FALSE(sb.exists("d.modes.csv"));
