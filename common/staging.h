@@ -9,10 +9,11 @@
 // program (SignalCleanup).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,8 @@ class Staging {
   Staging& operator=(const Staging&) = delete;
 
   // Opens the stream of the file `name` (once: a name opened before is
-  // refused). The stream writes NAME.part, made afresh (a file
-  // or link of that name is removed first); commit() renames it onto
+  // refused). The stream writes NAME.part, made afresh (a file or link of
+  // that name is removed first); commit() renames it onto
   // `name`, or onto the regular file `name` links to, with the mode of the
   // file it replaces. A name that is a device or a pipe (or links to one)
   // cannot be replaced: its stream writes it directly. Null when the file
@@ -52,7 +53,7 @@ class Staging {
   std::FILE* adopt(const std::string& name, std::FILE* f);
 
   // Closes every stream (checked), writes each file to the disk and gives
-  // the files their names in the order they were first opened. False when
+  // the files their names in the order they were opened. False when
   // a write, a close or a rename failed: error() names the file and the
   // cause, and no file takes its name (a rename that fails half way leaves
   // the earlier names renamed).
@@ -66,7 +67,8 @@ class Staging {
   // The names of the listed files, in the order they were opened.
   const std::vector<std::string>& names() const { return order_; }
 
- struct Sink;  // staging.cpp
+  // The file under a stream (staging.cpp).
+  struct Sink;
 
  private:
   struct Entry {
