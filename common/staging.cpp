@@ -188,15 +188,10 @@ bool Staging::closeEntry(Entry& e) {
   if (!e.f) return true;
   byStream_.erase(e.f);
   // A write that failed set the stream's error flag and its sink's cause;
-  // the last buffer goes out with the flush, and the data reach the disk
-  // before the file can take its name.
+  // the last buffer goes out with the flush.
   bool ok = std::fflush(e.f) == 0 && !std::ferror(e.f);
   std::fclose(std::exchange(e.f, nullptr));  // the descriptor is the sink's
   int err = e.sink->err;
-  if (ok && !e.temp.empty() && ::fsync(e.sink->fd) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (::close(std::exchange(e.sink->fd, -1)) != 0 && ok) {
     ok = false;
     err = errno;
@@ -250,6 +245,18 @@ std::FILE* Staging::adopt(const std::string& name, std::FILE* f) {
 bool Staging::commit() {
   bool ok = error_.empty();
   for (Entry& e : files_) ok = closeEntry(e) && ok;
+  // The data reach the disk before any file takes its name: one sync of
+  // each file system written (a wait per file would cost more than the
+  // writing of a set of many small split files).
+  std::unordered_map<std::string, const Entry*> folders;
+  for (const Entry& e : files_)
+    if (!e.temp.empty()) folders.emplace(fs::path(e.temp).parent_path().string(), &e);
+  for (const auto& [folder, e] : folders) {
+    if (!ok) break;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) ok = fail(e->name, errno);
+    if (fd >= 0) ::close(fd);
+  }
   if (!ok) {
     discard();
     return false;
