@@ -24,11 +24,11 @@
 // loop level makes further sets pointless. A file that cannot be opened
 // ends the program through the file-open report and HITKEY.
 //
-// With UNITS_MOD.staging set, every file goes through the staging (which
-// the front end announces when it commits the run), and a
-// set whose names an earlier set of the staging took (split suffixes that
-// coincide) is not opened: FILES returns the name that clashes (empty when
-// the set was opened).
+// With UNITS_MOD.staging set, every file goes through the staging (the
+// front end announces the files when it commits the run), and a set whose
+// names an earlier set of the staging took (split suffixes that coincide)
+// is not opened: FILES returns the name that clashes (empty when the set
+// was opened).
 std::string FILES(CaseRecord& st);
 
 // The names of the five files of an unsplit set of output prefix `prefix`.
