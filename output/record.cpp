@@ -7,6 +7,7 @@
 
 #include "common/index.h"
 #include "materials/neffsub.h"
+#include "solver/structure.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ Point Recorder::finish(const State& st) {
     if (m.converged) {
       m.qz = modset.QZM[at(M)];
       m.neff = st.QEFFIR_MOD.WZM[at(M)];
+      // What imaginary part a bound mode of a lossless stack carries is
+      // the root finder's rounding: its loss is exactly 0, not a gain.
+      if (boundWithoutLoss(st.STRUCT_MOD, st.BDYCON_MOD.L1, st.BDYCON_MOD.L2, m.qz)) {
+        m.qz.imag(0.0);
+        m.neff.imag(0.0);
+      }
       m.phm = modset.PHM[at(M)];
       m.lossPerCm = modalLossPerCm(m.neff, p.wavelength);
       m.lossDbPerCm = modalLossDbPerCm(m.neff, p.wavelength);

@@ -22,6 +22,13 @@ constexpr double kLossPerCmOfNloss = 2.0E4;
 constexpr std::size_t kTablePoints = 50;
 // The least span of the modal-loss axis, 1/cm.
 constexpr double kLossSpan = 0.1;
+// Modal losses within this of 0 (1/cm) are a lossless guide's rounding.
+constexpr double kNoLoss = 1.0E-9;
+// The far-field width bars: the first at half power, each next this much
+// lower.
+constexpr double kBarStep = 0.035;
+// The material loss in the profile: black as the index, dotted.
+constexpr int kLossStyle = 6;
 // Layers whose confinement factors the figure and the table show: a deck
 // that lists every layer (GAMALL) of a long stack would give a figure of
 // hundreds of curves and a page of megabytes.
@@ -118,12 +125,37 @@ std::vector<double> intensity(const Mode& m) {
   return v;
 }
 
+// The style of the mode in slot `slot` (0-based) in every figure; 0 is the
+// index profile's.
+int modeStyle(std::size_t slot) { return 1 + static_cast<int>(slot); }
+
 svg::Figure titled(const std::string& id, const std::string& title, const std::string& x) {
   svg::Figure f;
   f.id = id;
   f.title = title;
   f.x.title = x;
   return f;
+}
+
+// The foot of the index axis when some layers' index lies far below the
+// rest (air or glass over a semiconductor guide), so that those layers do
+// not flatten the guide into a line: a little below the least of the rest.
+// NaN when every index belongs on the axis. "Far" is a gap between
+// neighbouring indices of more than a tenth of the greatest index and more
+// than twice the spread of the indices above it.
+double indexFloor(const std::vector<Layer>& layers) {
+  std::vector<double> n;
+  for (const Layer& l : layers) n.push_back(l.n);
+  std::sort(n.begin(), n.end());
+  n.erase(std::unique(n.begin(), n.end()), n.end());
+  if (n.size() < 2) return kNaN;
+  const double top = n.back();
+  for (std::size_t i = 1; i < n.size(); ++i) {
+    const double gap = n[i] - n[i - 1], spread = top - n[i];
+    if (gap > 0.1 * top && gap > 2.0 * spread)
+      return n[i] - std::max(0.25 * spread, 0.05 * (top - n.front()));
+  }
+  return kNaN;
 }
 
 svg::Figure profileFigure(const Point& p) {
@@ -155,28 +187,47 @@ svg::Figure profileFigure(const Point& p) {
   top.y2 = {"normalised intensity", true, 0.0, 1.1};
   bottom.y.title = "loss (1/cm)";
   svg::Series n{"real index n", {}, {}, 0, false, false, true};
-  svg::Series a{"material loss 2\u00b7NLOSS", {}, {}, 0, false, false, true};
+  svg::Series a{"material loss 2\u00b7NLOSS", {}, {}, kLossStyle, false, false, true};
+  const double floor = indexFloor(p.layers);
+  if (!std::isnan(floor)) {
+    double peak = floor;
+    for (const Layer& l : p.layers) peak = std::max(peak, l.n);
+    top.y.fixed = true;
+    top.y.lo = floor;
+    top.y.hi = peak + 0.1 * (peak - floor);
+  }
   const std::size_t LN = p.layers.size();
+  std::string offAxis;  // the layers below the axis and their indices
   for (std::size_t L = 0; L < LN; ++L) {
     const double x0 = L == 0 ? lo : xi[L - 1];
     const double x1 = L + 1 == LN ? hi : xi[L];
+    // A layer below the axis stands on its foot, its index in its caption.
+    const bool below = p.layers[L].n < floor;
     for (double x : {x0, x1}) {
       n.x.push_back(x);
-      n.y.push_back(p.layers[L].n);
+      n.y.push_back(below ? floor : p.layers[L].n);
       a.x.push_back(x);
       a.y.push_back(p.layers[L].loss * kLossPerCmOfNloss);
     }
-    const svg::Band band{x0, x1, "L" + std::to_string(L + 1), L % 2 == 1};
+    std::string caption = "L" + std::to_string(L + 1);
+    if (below) {
+      const std::string off = "L" + std::to_string(L + 1) + " " + svg::fixed(p.layers[L].n, 2);
+      caption += " n " + svg::fixed(p.layers[L].n, 2) + " \u2193";
+      if (offAxis.find(off) == std::string::npos) offAxis += (offAxis.empty() ? "" : ", ") + off;
+    }
+    const svg::Band band{x0, x1, caption, L % 2 == 1};
     top.bands.push_back(band);
     bottom.bands.push_back({x0, x1, "", band.shaded});
   }
+  if (!offAxis.empty()) top.y.title += " (below the axis: " + offAxis + ")";
   top.series.push_back(n);
   bottom.series.push_back(a);
   // Each mode's intensity, named at one of its peaks where the name does
   // not cover another's.
   std::vector<std::pair<double, double>> placed;  // x, y of the names
-  int style = 1;
-  for (const auto& m : p.modes) {
+  for (std::size_t slot = 0; slot < p.modes.size(); ++slot) {
+    const Mode& m = p.modes[slot];
+    const int style = modeStyle(slot);
     if (!m.converged || m.nearX.empty()) continue;
     svg::Series s{m.label, m.nearX, intensity(m), style, true, true, false};
     std::vector<std::size_t> peaks;
@@ -203,11 +254,15 @@ svg::Figure profileFigure(const Point& p) {
       top.labels.push_back({lx, ly, s.label, style, true});
     }
     top.series.push_back(std::move(s));
-    ++style;
   }
   // Without a sampled field there is nothing against the right axis.
   if (top.series.size() == 1) top.y2 = {};
-  f.panels = {top, bottom};
+  // A panel of zeros says nothing: the loss panel only where a layer has
+  // loss or gain.
+  const bool lossy = std::any_of(p.layers.begin(), p.layers.end(),
+                                 [](const Layer& l) { return l.loss != 0.0; });
+  f.panels = {top};
+  if (lossy) f.panels.push_back(bottom);
   return f;
 }
 
@@ -238,24 +293,23 @@ svg::Figure farFigure(const Point& p) {
   svg::Panel pa;
   pa.height = 280;
   pa.y = {"intensity (1 at the maximum)", true, 0.0, 1.1};
-  int style = 1;
-  for (const auto& m : p.modes) {
+  for (std::size_t slot = 0; slot < p.modes.size(); ++slot) {
+    const Mode& m = p.modes[slot];
+    const int style = modeStyle(slot);
     if (!m.converged || m.farTheta.empty()) continue;
     std::string label = m.label;
     double xl = 0, xu = 0;
     if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
       label += ", FWHP " + svg::fixed(w, 2) + "\u00b0";
-      pa.marks.push_back({xl, 0.5, xu, 0.5, "", style, false,
-                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\"", 2.0});
+      // Each mode's bar a little below the last one's, so that none
+      // hides another; its ends on the half-power points.
+      const double y = 0.5 - kBarStep * static_cast<double>(pa.marks.size());
+      pa.marks.push_back({xl, y, xu, y, "", style, false,
+                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\"", 2.5});
     }
     pa.series.push_back({label, m.farTheta, m.farIntensity, style, false, true, false});
-    ++style;
   }
-  // The bars all lie at half power: the earlier modes' are drawn wider, so
-  // that where bars overlap each still shows as a band of its colour.
-  for (std::size_t i = 0; i < pa.marks.size(); ++i)
-    pa.marks[i].width = 2.0 + 2.5 * static_cast<double>(pa.marks.size() - 1 - i);
   f.panels = {pa};
   return f;
 }
@@ -281,6 +335,9 @@ svg::Figure sweepFigure(const std::vector<Point>& points, const Shape& sh,
   pa.y.title = ytitle;
   std::size_t slots = 0;
   for (const auto& p : points) slots = std::max(slots, p.modes.size());
+  // One curve a mode: the mode's style, as in the profile and the far
+  // field; several a mode (layers, outer values): a style each.
+  const std::size_t each = std::max<std::size_t>(1, items.size()) * sh.groups.size();
   int style = 0;
   bool any = false;
   for (std::size_t slot = 0; slot < slots; ++slot)
@@ -303,7 +360,8 @@ svg::Figure sweepFigure(const std::vector<Point>& points, const Shape& sh,
         s.label = mode;
         if (!items.empty()) s.label += " " + items[item];
         if (!sh.groupNames[g].empty()) s.label += ", " + sh.groupNames[g];
-        s.style = style++;
+        s.style = each == 1 ? modeStyle(slot) : style;
+        ++style;
         pa.series.push_back(std::move(s));
       }
   if (!any) return {};
@@ -355,7 +413,8 @@ std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
     std::string swept;
     for (const Swept& s : p.swept) swept += (swept.empty() ? "" : ", ") + sweptText(s);
     for (const Mode& m : p.modes) {
-      o += std::string("<tr") + (m.converged ? "" : " class=\"failed\"") + ">";
+      o += std::string("<tr") +
+           (m.converged ? "" : m.km < 0 ? " class=\"empty\"" : " class=\"failed\"") + ">";
       if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
       o += "<td>" + esc(m.label) + "</td>";
       if (m.converged) {
@@ -403,13 +462,31 @@ std::string structureTable(const Point& p) {
   return o;
 }
 
+std::string count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What the header says of the modes: how many the search found (at every
+// point of a sweep), and how many searches did not converge. Slots the
+// structure has no mode for are not failures.
+std::string modesFound(const SweepTally& t) {
+  std::string s;
+  if (t.points <= 1 || t.fewest == t.most)
+    s = count(t.most, "mode", "modes") + " found" + (t.points > 1 ? " at every point" : "");
+  else
+    s = std::to_string(t.fewest) + " to " + std::to_string(t.most) + " modes found per point";
+  const std::size_t failed = t.modes - t.converged - t.empty;
+  if (failed > 0) s += "; " + count(failed, "search", "searches") + " did not converge";
+  return s;
+}
+
 constexpr const char* kStyle = R"(body{font-family:"DejaVu Sans",Verdana,sans-serif;margin:24px;color:#111;max-width:1100px}
 h1{font-size:22px;margin:0 0 4px}h2{font-size:17px;margin:28px 0 6px;border-bottom:1px solid #bbb}
 p{margin:4px 0}.note{color:#444;font-size:13px}
 figure{margin:8px 0}svg{display:block;max-width:100%;height:auto}
 table{border-collapse:collapse;font-size:13px;margin:6px 0}
 th,td{border:1px solid #bbb;padding:3px 8px;text-align:right}th{background:#eee}
-td:first-child,th:first-child{text-align:left}tr.failed td{color:#a00}
+td:first-child,th:first-child{text-align:left}tr.failed td{color:#a00}tr.empty td{color:#777}
 )";
 
 // Hover read-out: the data coordinates under the pointer in the corner of
@@ -455,9 +532,13 @@ std::vector<svg::Figure> figures(const View& w) {
                                  [](const Point&, const Mode& m, std::size_t) {
                                    return m.lossPerCm;
                                  });
-  // A lossless guide's loss is rounding noise: shown flat at 0.
+  // A lossless guide's loss is rounding noise: no figure. Small losses are
+  // shown about a span that keeps noise flat.
+  bool lossy = false;
+  for (const auto& p : points)
+    for (const auto& m : p.modes) lossy = lossy || (m.converged && std::fabs(m.lossPerCm) > kNoLoss);
   if (!loss.panels.empty()) loss.panels.front().y.minSpan = kLossSpan;
-  add(std::move(loss));
+  if (lossy) add(std::move(loss));
   const auto layers = shownGammaLayers(w.tally);
   std::vector<std::string> names;
   for (int L : layers) names.push_back("\u0393" + std::to_string(L));
@@ -490,8 +571,7 @@ std::string page(const ReportInfo& info, const View& w) {
   const Point& first = points.front();
   o += "<p>Output prefix " + esc(info.prefix) + "; " + std::to_string(t.points) +
        (t.points == 1 ? " point" : " points") + ", " + luntar98::name(first.polarisation) + ", " +
-       std::to_string(t.converged) + " of " + std::to_string(t.modes) +
-       " mode results converged.</p>\n";
+       modesFound(t) + ".</p>\n";
 
   const auto figs = figures(w);
   auto figure = [&](const std::string& id) -> const svg::Figure* {
@@ -516,7 +596,9 @@ std::string page(const ReportInfo& info, const View& w) {
   o += "<figure>\n" + svg::render(*figure("profile"), false) + "</figure>\n";
   if (const svg::Figure* f = figure("farfield")) {
     o += "<h2>Far field</h2>\n<p class=\"note\">The modes " + at +
-         "; the bar at half power marks the full width (FWHP) of the first lobe.</p>\n";
+         "; each mode's bar marks the full width at half power (FWHP) of its first lobe, the "
+         "first mode's at half power, the others' a little below it so that none hides "
+         "another.</p>\n";
     o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }
   if (t.points > 1) {
@@ -594,10 +676,15 @@ void SweepTally::add(const Point& p) {
     for (const auto& m : p.modes)
       if (const auto v = m.converged ? gammaOf(p, m, L) : std::nullopt) g = std::max(g, *v);
   }
+  std::size_t found = 0;
   for (const auto& m : p.modes) {
     ++modes;
-    converged += m.converged ? 1 : 0;
+    found += m.converged ? 1 : 0;
+    empty += m.km < 0 ? 1 : 0;
   }
+  converged += found;
+  fewest = points == 0 ? found : std::min(fewest, found);
+  most = std::max(most, found);
   ++points;
 }
 

@@ -35,6 +35,8 @@ inline constexpr std::size_t kReportEveryPoint = 4096;
 // Written by add(); read by the page.
 struct SweepTally {
   std::size_t points = 0, modes = 0, converged = 0;
+  std::size_t empty = 0;                   // slots with no mode to find (KM < 0)
+  std::size_t fewest = 0, most = 0;        // converged modes at a point, least and most
   std::map<int, double> gammaPeak;  // listed layer -> largest Γ of a converged mode (0 without)
   std::vector<std::string> labels;
   std::vector<int> changes;  // per label

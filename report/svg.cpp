@@ -19,7 +19,8 @@ constexpr int kPanelGap = 18;
 constexpr int kBottom = 48;      // x tick labels and title
 constexpr int kFont = 12;
 constexpr double kCharWidth = 7.0;  // of the 12 px font, generous
-constexpr int kMarkersPerCurve = 7;
+constexpr std::size_t kMarkersPerCurve = 7;
+constexpr std::size_t kEveryPointMarked = 25;  // a curve of at most so many points: each marked
 
 const char* const kPalette[] = {"#000000", "#0072b2", "#d55e00", "#009e73",
                                 "#cc79a7", "#e69f00"};
@@ -101,7 +102,7 @@ std::string marker(int shape, double x, double y, const std::string& col) {
 std::string lineStyle(int style, bool step) {
   std::string s = " stroke=\"" + colour(style) + "\" stroke-width=\"" + (step ? "2" : "1.6") + "\"";
   const char* d = kDashes[(style % kDashCount + kDashCount) % kDashCount];
-  if (!step && *d) s += std::string(" stroke-dasharray=\"") + d + "\"";
+  if (*d) s += std::string(" stroke-dasharray=\"") + d + "\"";
   return s;
 }
 
@@ -150,9 +151,11 @@ void curve(std::string& o, const Series& s, const Map& m) {
   }
   flush();
   if (s.markers && !s.step && !valid.empty()) {
-    // A few markers, shifted by the style so that curves on top of each
-    // other still show theirs.
-    const std::size_t k = std::min<std::size_t>(kMarkersPerCurve, valid.size());
+    // Every point of a short curve, so that none looks missing; a few
+    // markers on a long one, shifted by the style so that curves on top of
+    // each other still show theirs.
+    const std::size_t k =
+        valid.size() <= kEveryPointMarked ? valid.size() : std::min(kMarkersPerCurve, valid.size());
     const double shift = 0.5 + 0.37 * (s.style % 3) / 3.0;
     for (std::size_t j = 0; j < k; ++j) {
       const auto idx = valid[std::min(valid.size() - 1, static_cast<std::size_t>(
@@ -278,12 +281,18 @@ Range xRange(const Figure& f) {
   return xr;
 }
 
-// The legend: every labelled curve once, in order.
+bool hasData(const Series& s) {
+  for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i)
+    if (std::isfinite(s.x[i]) && std::isfinite(s.y[i])) return true;
+  return false;
+}
+
+// The legend: every labelled curve with data once, in order.
 std::vector<const Series*> legendOf(const Figure& f) {
   std::vector<const Series*> legend;
   for (const Panel& p : f.panels)
     for (const Series& s : p.series) {
-      if (s.label.empty()) continue;
+      if (s.label.empty() || !hasData(s)) continue;
       const bool seen = std::any_of(legend.begin(), legend.end(), [&](const Series* q) {
         return q->label == s.label && q->style == s.style;
       });

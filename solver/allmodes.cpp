@@ -327,13 +327,6 @@ void lossFraction(const Structure& S, double t, Structure& W) {
   }
 }
 
-bool lossy(const Structure& S) {
-  if (S.PM.imag() != 0.0 || S.KF.imag() != 0.0 || S.KCC.imag() != 0.0) return true;
-  for (int L = 1; L <= S.LM; ++L)
-    if (S.PE[at(L)].imag() != 0.0) return true;
-  return false;
-}
-
 // One root of the eigen-condition of slot M near z by the root finder
 // alone (no deflation), traced to OT when given.
 struct Refined {
@@ -392,7 +385,7 @@ AllModesPlan planOf(const Structure& S, const BdyconRecord& B, const Lossless& s
   p.open = B.KBC1 <= 1 && B.KBC2 <= 1 && B.L2 > B.L1;
   if (!p.open) return p;
   p.sturm = s.sturm;
-  p.lossy = lossy(S);
+  p.lossy = lossy(S);  // see structure.h
   const int L3 = s.L2 + 1;
   // The guided range: above the open claddings, below the largest QN.
   p.lo = std::max(s.QN[at(s.L1)], s.QN[at(L3)]);

@@ -42,3 +42,11 @@ struct Structure {
   // Every per-layer table sized for n layers (n + 1 entries), zero.
   void resize(int n);
 };
+
+// Whether S has loss or gain anywhere: an imaginary part in PE of a layer,
+// in PM, KF or KC.
+bool lossy(const Structure& S);
+
+// Whether QZ is a bound mode's of the lossless S (above the QN of both
+// bounding layers L1 and L2 + 1): such a mode has a real QZ, and no loss.
+bool boundWithoutLoss(const Structure& S, int L1, int L2, Complex QZ);

@@ -73,8 +73,9 @@ struct Mode {
   Complex qz, neff, phm;  // QZ = n_eff^2, effective index, phase integral
   double lossPerCm = 0.0, lossDbPerCm = 0.0;  // modal power loss (negative: gain)
   // Confinement factor of each layer of Point::gammaLayers (NaN: none, as
-  // for a mode that did not converge): the layer's share of the integral
-  // of |E|**2 (TE) or |H|**2 (TM) over the cross-section.
+  // for a mode that did not converge): the layer's share of the mode's
+  // power flux, the integral of |E|**2 (TE), or of |H|**2 weighted by
+  // Re(n_eff/eps) of the layer (TM), over the cross-section.
   std::vector<double> gamma;
   std::optional<double> fwhpNear, fwhpFar;  // um, deg
   std::vector<double> nearX;                // um

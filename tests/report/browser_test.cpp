@@ -172,9 +172,10 @@ TEST_F(Browser, MultimodeGuideShowsEveryModeInTheProfileAndTheFarField) {
   for (const auto& r : csv(box->dir / "guide.fields.csv")) (r.at("field") == "near" ? near : far)[r.at("label")]++;
   const Figure& profile = figs[0];
   const Figure& farfield = figs[1];
-  // The index and loss staircases (two points per layer), then the modes.
-  EXPECT_EQ(profile.curves, 5);
-  ASSERT_EQ(profile.drawn.size(), 5u);
+  // The index staircase (two points per layer; a lossless guide has no
+  // loss panel), then the modes.
+  EXPECT_EQ(profile.curves, 4);
+  ASSERT_EQ(profile.drawn.size(), 4u);
   EXPECT_EQ(profile.drawn[0].points, 6);
   EXPECT_EQ(farfield.curves, 3);
   ASSERT_EQ(farfield.fwhp.size(), 3u);
@@ -201,13 +202,14 @@ TEST_F(Browser, SweepShowsOneCurvePerModeOverTheSweptValue) {
   open("wvlsweep");
   expectCleanLoad(box->dir / "wvlsweep");
   const auto figs = figures(slurp(box->dir / "wvlsweep.dom"));
-  // No field sampled: no far field and no widths.
-  ASSERT_EQ(ids(figs), (std::vector<std::string>{"profile", "neff", "loss", "gamma"}));
+  // No field sampled: no far field and no widths; a lossless guide: no
+  // loss panel and no modal-loss figure.
+  ASSERT_EQ(ids(figs), (std::vector<std::string>{"profile", "neff", "gamma"}));
   const auto rows = csv(box->dir / "wvlsweep.modes.csv");
   ASSERT_EQ(rows.size(), 7u);
   int converged = 0;
   for (const auto& r : rows) converged += r.at("status") == "converged";
-  EXPECT_EQ(figs[0].curves, 2);
+  EXPECT_EQ(figs[0].curves, 1);
   for (std::size_t k = 1; k < figs.size(); ++k) {
     SCOPED_TRACE(figs[k].id);
     EXPECT_EQ(figs[k].curves, 1);

@@ -149,7 +149,7 @@ TEST(Selection, KeepsEachStretchsEndsExtremesAndGaps) {
   for (double y : curves[1].y) gaps += std::isnan(y) ? 1 : 0;
   EXPECT_EQ(gaps, 1);
   const std::string html = reportHtml({"long.l98", "long"}, page);
-  EXPECT_NE(html.find("long; 30000 points, TE, 59999 of 60000 mode results converged."),
+  EXPECT_NE(html.find("long; 30000 points, TE, 1 to 2 modes found per point; 1 search did not converge."),
             std::string::npos);
   EXPECT_NE(html.find("The figures show " + std::to_string(kept.size()) +
                       " of 30000 points: of each stretch of " + std::to_string(w) + " points"),

@@ -273,6 +273,106 @@ TEST(Figures, ProfileDrawsTheCladdingsOutToTheFieldWindow) {
   EXPECT_NEAR(f.panels.front().labels[0].x, 0.25, 0.05);
 }
 
+// A mode of slot M with a Gaussian near field and far field of width w.
+Mode sampledMode(int M, double w) {
+  Mode m;
+  m.slot = M;
+  m.order = M - 1;
+  m.label = "TE" + std::to_string(m.order);
+  m.converged = true;
+  m.km = 6;
+  m.status = "converged";
+  for (int i = 0; i <= 60; ++i) {
+    const double x = -1.0 + 2.5 * i / 60.0, t = -60.0 + 2.0 * i;
+    m.nearX.push_back(x);
+    m.nearE.push_back({std::exp(-(x - 0.15) * (x - 0.15) / w), 0.0});
+    m.farTheta.push_back(t);
+    m.farIntensity.push_back(std::exp(-t * t / (200.0 * w)));
+  }
+  return m;
+}
+
+// What a figure must not do to a reader: an index axis flattened by air,
+// a loss panel of zeros, bars hiding each other, a mode in different
+// styles from figure to figure, legends of empty curves, a short curve
+// with unmarked points, a header that calls the slots a guide has no mode
+// for failures.
+TEST(Figures, NothingHidesOrMisleads) {
+  Point p;
+  p.index = 1;
+  p.wavelength = 0.98;
+  p.layers = {layer(1.0, 0.0, 0.0), layer(3.6, 0.0, 0.3), layer(3.4, 0.0, 0.0)};
+  p.modes = {sampledMode(1, 1.0), sampledMode(2, 0.6), sampledMode(3, 0.3)};
+  for (int M = 4; M <= 10; ++M) {
+    Mode empty;
+    empty.slot = M;
+    empty.order = M - 1;
+    empty.label = "TE" + std::to_string(M - 1);
+    empty.km = -1;
+    empty.status = "no mode of this order";
+    p.modes.push_back(empty);
+  }
+  const auto figs = reportFigures({p});
+  const svg::Figure* profile = byId(figs, "profile");
+  ASSERT_NE(profile, nullptr);
+  // Air stands at the foot of an axis that shows the guide, and says so.
+  ASSERT_EQ(profile->panels.size(), 1u) << "a lossless stack has no loss panel";
+  const svg::Panel& top = profile->panels.front();
+  EXPECT_TRUE(top.y.fixed);
+  EXPECT_GT(top.y.lo, 3.2);
+  EXPECT_LT(top.y.lo, 3.4);
+  EXPECT_GT(top.y.hi, 3.6);
+  EXPECT_EQ(top.series.front().y.front(), top.y.lo);
+  EXPECT_NE(top.bands.front().caption.find("n 1.00"), std::string::npos);
+  EXPECT_EQ(top.y.title, "real index n (below the axis: L1 1.00)");
+  // Far-field bars apart; each mode in one style in both figures.
+  const svg::Figure* far = byId(figs, "farfield");
+  ASSERT_NE(far, nullptr);
+  const auto& marks = far->panels.front().marks;
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0].y0, 0.5);
+  EXPECT_GT(marks[0].y0 - marks[1].y0, 0.02);
+  EXPECT_GT(marks[1].y0 - marks[2].y0, 0.02);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(top.series.at(k + 1).style, far->panels.front().series.at(k).style);
+    EXPECT_EQ(marks[k].style, far->panels.front().series.at(k).style);
+  }
+  // The header counts the modes found; empty slots are grey, not red.
+  const std::string html = reportHtml({"guide.l98", "guide"}, std::vector<Point>{p});
+  EXPECT_NE(html.find("1 point, TE, 3 modes found.</p>"), std::string::npos);
+  EXPECT_EQ(count(html, "<tr class=\"failed\">"), 0);
+  EXPECT_EQ(count(html, "<tr class=\"empty\">"), 7);
+
+  // A lossy layer brings the loss panel back, in a legend entry of its own;
+  // indices close together keep the axis to the data.
+  p.layers = {layer(3.4, 0.0, 0.0), layer(3.6, 0.002, 0.3), layer(3.4, 0.0, 0.0)};
+  const svg::Figure lossy = reportFigures({p}).front();
+  ASSERT_EQ(lossy.panels.size(), 2u);
+  EXPECT_FALSE(lossy.panels.front().y.fixed);
+  EXPECT_NE(lossy.panels[0].series[0].style, lossy.panels[1].series[0].style);
+
+  // Legends only of curves with data; every point of a short curve marked.
+  svg::Figure f;
+  f.id = "m";
+  svg::Panel pa;
+  svg::Series shortCurve{"short", {}, {}, 1, false, true, false};
+  svg::Series longCurve{"long", {}, {}, 2, false, true, false};
+  svg::Series none{"none", {0.0, 1.0}, {kNaN, kNaN}, 3, false, true, false};
+  for (int i = 0; i < 10; ++i) shortCurve.x.push_back(i), shortCurve.y.push_back(i);
+  for (int i = 0; i < 100; ++i) longCurve.x.push_back(i / 10.0), longCurve.y.push_back(-i);
+  pa.series = {shortCurve, longCurve, none};
+  f.panels = {pa};
+  const std::string svg = svg::render(f, false);
+  EXPECT_NE(svg.find("data-legend=\"2\""), std::string::npos);
+  const auto curveOf = [&svg](const std::string& name) {
+    const auto b = svg.find("data-curve=\"" + name + "\"");
+    return svg.substr(b, svg.find("</g>", b) - b);
+  };
+  // Square markers (style 1) and triangles (style 2), as paths.
+  EXPECT_EQ(count(curveOf("short"), "<path"), 10);
+  EXPECT_EQ(count(curveOf("long"), "<path"), 7);
+}
+
 // A sweep of TL(2) over 30 values at two wavelengths, past the modes
 // table's 50 points: every point carries its own layers, statuses and
 // sampled near and far fields, so that a page reading any of them from a
