@@ -146,6 +146,13 @@ class Fldint : public t98::InProcessWith<State> {
     }
     st.CFINT_MOD.F1 = st.CFINT_MOD.F2 = 0.0001;
   }
+  // A fresh case of the slab s, its mode solved in closed form.
+  template <typename Guide>
+  void fresh(Guide& s) {
+    s.solve();
+    INITIALV(st);
+    s.into(st);
+  }
   void openReport() {
     ot = std::fopen("fldint.ot", "w");
     st.UNITS_MOD.OT = ot;
@@ -203,6 +210,10 @@ struct Slab {
     return core_ / (core_ + 2.0 * clad_);
   }
   double cladShare() const { return (1.0 - coreShare()) / 2.0; }
+  std::string name() const {
+    return std::string(tm ? "TM" : "TE") + ", core " + std::to_string(d) + " um at " +
+           std::to_string(wvl) + " um";
+  }
   void into(State& st) const {
     st.LAYCOM_MOD.WVL = wvl;
     st.LAYCOM_MOD.LN = 3;
@@ -229,11 +240,8 @@ const Slab kGuides[] = {{3.4, 3.6, 0.2, 0.85},        {3.2, 3.5, 0.6, 1.3},
 
 TEST_F(Fldint, SymmetricSlabAgainstClosedForm) {
   for (Slab s : kGuides) {
-    SCOPED_TRACE(testing::Message() << (s.tm ? "TM" : "TE") << ", core " << s.d << " um at "
-                                    << s.wvl << " um");
-    s.solve();
-    INITIALV(st);
-    s.into(st);
+    SCOPED_TRACE(s.name());
+    fresh(s);
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
     st.MODSET_MOD.QZM[1] = Complex{s.qz, 0.0};
     st.MODSET_MOD.KM[1] = 7;
@@ -266,11 +274,8 @@ TEST_F(Fldint, SlabThroughSearchAndFields) {
   // mode search: their scale is arbitrary, the shares are not; the root is
   // the search's, close to the closed form's.
   for (Slab s : kGuides) {
-    SCOPED_TRACE(testing::Message() << (s.tm ? "TM" : "TE") << ", core " << s.d << " um at "
-                                    << s.wvl << " um");
-    s.solve();
-    INITIALV(st);
-    s.into(st);
+    SCOPED_TRACE(s.name());
+    fresh(s);
     st.MODSET_MOD.QZM[1] = Complex{s.qz + 1e-3, 0.0};
     st.GAMSEL_MOD.GAMCALC = 1;
     ASSERT_EQ(PUTSIN(st), Outcome::Go);
