@@ -3,12 +3,18 @@
 // procedure says Stop.
 #include "shell/eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
+#include "common/fmt.h"
+#include "common/index.h"
+#include "fields/fields.h"
+#include "fields/state.h"
 #include "output/sweep.h"
 #include "solver/putsin.h"
 
@@ -49,6 +55,70 @@ bool readReal(std::string_view line, double& v) {
 }
 
 
+// A width the deck's own sampling leaves unsettled: the first mode, at the
+// first point, whose FWHPN or FWHPF moves by more than kSettle when its
+// sampling is refined until the widths settle (FWHPTOL = kSettle), with
+// both values. The deck's files keep the deck's sampling; the console
+// says what it missed and how to settle it.
+constexpr double kSettle = 0.005;
+
+struct Unsettled {
+  int point = 0, M = 0, order = 0;
+  bool far = false;  // FWHPF, else FWHPN
+  double deck = 0.0, refined = 0.0;
+};
+
+double change(double a, double b) {
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  return m == 0.0 ? 0.0 : std::fabs(b - a) / m;
+}
+
+// The widths of mode M of the point in st at the sampling refined to
+// kSettle, against those the deck's sampling gave; nothing when they agree
+// or the deck refines its sampling itself.
+std::optional<Unsettled> unsettled(const State& st, int M, int point) {
+  const double N = st.FIELD_MOD.FWHPN, F = st.FIELD_MOD.FWHPF;
+  if (st.KASETS_MOD.FWHPTOL > 0.0 || (N == 0.0 && F == 0.0)) return std::nullopt;
+  FieldSettings s = fieldSettings(st);
+  s.FWHPTOL = kSettle;
+  ModeList one;
+  one.NM = 1;
+  one.QZM = {Complex{}, st.MODSET_MOD.QZM[at(M)]};
+  one.KM = {0, st.MODSET_MOD.KM[at(M)]};
+  const FieldsResult r = FIELDS(st.STRUCT_MOD, st.BDYCON_MOD, one, s);
+  if (r.modes.size() < 2 || !r.modes[1].measured) return std::nullopt;
+  const ModeFields& f = r.modes[1];
+  Unsettled u{point, M, M + st.KASETS_MOD.MO, false, N, f.FWHPN};
+  if (F != 0.0 && change(F, f.FWHPF) > change(N, f.FWHPN)) u = {point, M, u.order, true, F, f.FWHPF};
+  if (change(u.deck, u.refined) <= kSettle) return std::nullopt;
+  return u;
+}
+
+// The console's word on it, after the evaluation.
+void sayUnsettled(const Unsettled& u) {
+  con::put("");
+  const char* unit = u.far ? " DEG" : " UM";
+  con::put(ed::Line()
+               .A(u.far ? " *** NOTE ... FWHPF" : " *** NOTE ... FWHPN")
+               .A(" OF MODE")
+               .I(u.M, 3)
+               .A(" (ORDER")
+               .I(u.order, 3)
+               .A(") AT POINT")
+               .I(u.point, 6)
+               .A(" HAS NOT SETTLED:")
+               .str());
+  con::put(ed::Line()
+               .F(u.deck, 14, 4)
+               .A(unit)
+               .A(" AT THE DECK'S SAMPLING,")
+               .F(u.refined, 10, 4)
+               .A(unit)
+               .A(" WHEN REFINED.")
+               .str());
+  con::put(" GIVE FWHPTOL=0.005 ON THE CASE CARD TO SETTLE THE WIDTHS.");
+}
+
 // The console side of a procedure below the shell: the lines it left are
 // shown, and the program ends where it said Stop.
 void settle(State& st, Outcome o) {
@@ -75,8 +145,20 @@ void evaluateDeck(State& st, Recorder* rec) {
     setCase(s);
     return Outcome::Go;
   };
+  // The modes of the first point are checked (a refinement costs many
+  // samplings: at every point it would slow a sweep many times over); one
+  // note names the first whose widths have not settled.
+  int point = 1;
+  std::optional<Unsettled> first;
+  auto watch = [&point, &first](const State& s, int M) {
+    if (!first && point == 1) first = unsettled(s, M, point);
+  };
+  auto next = [&point](const State&) { ++point; };
   SweepHooks hooks;
   hooks.setcase = setcase;
   hooks.record = rec;
+  hooks.mode = watch;
+  hooks.point = next;
   if (runSweep(st, hooks) == Outcome::Stop) settle(st, Outcome::Stop);
+  if (first) sayUnsettled(*first);
 }

@@ -104,11 +104,13 @@ struct Widths {
   double FWHPN = 0, FWHPF = 0;
   int infxGiven = 0, dxinGiven = 0;
   std::vector<std::string> report;
+  std::string console;
 };
 
 class Fwhptol : public t98::InProcess {
  protected:
   Widths evaluate(const std::string& deck) {
+    const std::size_t shown = output().size();
     write("ff.l98", deck);
     auto st = std::make_unique<State>();
     st->reset();
@@ -124,6 +126,7 @@ class Fwhptol : public t98::InProcess {
     r.FWHPN = st->FIELD_MOD.FWHPN;
     r.FWHPF = st->FIELD_MOD.FWHPF;
     r.report = readLines("ff.ot");
+    r.console = output().substr(shown);
     return r;
   }
 };
@@ -178,6 +181,19 @@ TEST_F(Fwhptol, RefinedWidthsMatchTheClosedForm) {
     const Widths r = evaluate(farfieldDeck(c.cards));
     const SamplingLine s = samplingLine(r.report);
     EXPECT_EQ(s.found, c.refined);
+    // Where the deck's sampling leaves a width unsettled, the console says
+    // so after the evaluation, with the width the refined sampling gives.
+    const std::regex note(
+        R"( \*\*\* NOTE \.\.\. FWHPF OF MODE  1 \(ORDER  0\) AT POINT     1 HAS NOT SETTLED:\n)"
+        R"( +(\S+) DEG AT THE DECK'S SAMPLING, +(\S+) DEG WHEN REFINED\.\n)"
+        R"( GIVE FWHPTOL=0\.005 ON THE CASE CARD TO SETTLE THE WIDTHS\.)");
+    std::smatch m;
+    const bool noted = std::regex_search(r.console, m, note);
+    EXPECT_EQ(noted, !c.refined) << r.console;
+    if (noted) {
+      EXPECT_NEAR(std::stod(m[1]), r.FWHPF, 1e-4);
+      EXPECT_NEAR(std::stod(m[2]), kRef.far, 0.01 * kRef.far);
+    }
     if (c.refined) {
       EXPECT_NEAR(r.FWHPF, kRef.far, 0.01 * kRef.far);
       EXPECT_NEAR(r.FWHPN, kRef.near, 0.01 * kRef.near);
