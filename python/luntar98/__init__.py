@@ -15,11 +15,16 @@ evaluate() runs a deck as the batch command does, sweep() solves a stack
 function over a grid on the local cores or on a Dask cluster. The
 computation runs in compiled code with the GIL released, each call on a
 state of its own, so Python threads run solves in parallel.
+
+In a notebook a mode, a point, the modes solve() returns and an evaluation
+show themselves as tables, and plot(stack, modes) draws the index profile
+with the modes' intensities (matplotlib).
 """
 
 from __future__ import annotations
 
 import dataclasses
+import html
 import math
 import os
 from typing import Any, Callable, Iterable, Sequence
@@ -29,8 +34,75 @@ import numpy as np
 from ._core import DeckError, EvaluationError, Layer, Mode, Point, Stack
 from . import _core
 
-__all__ = ["Layer", "Stack", "Mode", "Point", "Evaluation", "DeckError",
-           "EvaluationError", "solve", "evaluate", "sweep"]
+__all__ = ["Layer", "Stack", "Mode", "Modes", "Point", "Evaluation", "DeckError",
+           "EvaluationError", "solve", "evaluate", "sweep", "plot"]
+
+
+# ---- tables for notebooks ----------------------------------------------
+
+# Rows of a table in a notebook: a long sweep stays in records().
+_TABLE_ROWS = 50
+
+
+def _cell(v, digits: int) -> str:
+    if v is None or (isinstance(v, float) and math.isnan(v)):
+        return ""
+    return f"{v:.{digits}f}"
+
+
+def _strongest(mode: Mode) -> str:
+    """The layer that holds the most light and its confinement factor."""
+    if not mode.converged or len(mode.gamma) == 0 or np.all(np.isnan(mode.gamma)):
+        return ""
+    k = int(np.nanargmax(mode.gamma))
+    return f"{mode.gamma[k]:.4f} (layer {mode.gamma_layers[k]})"
+
+
+def _mode_row(mode: Mode, lead: str = "") -> str:
+    ok = mode.converged
+    cells = [html.escape(mode.label),
+             _cell(mode.neff.real if ok else None, 6),
+             _cell(mode.loss_per_cm if ok else None, 3),
+             _strongest(mode),
+             _cell(mode.fwhp_near if ok else None, 4),
+             _cell(mode.fwhp_far if ok else None, 2),
+             html.escape(mode.status)]
+    return "<tr>" + lead + "".join(f"<td>{c}</td>" for c in cells) + "</tr>"
+
+
+_MODE_HEAD = ("<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>"
+              "<th>largest &Gamma;</th><th>FWHP near (&micro;m)</th>"
+              "<th>FWHP far (deg)</th><th>status</th>")
+
+
+def _table(head: str, rows: list[str], more: int) -> str:
+    note = f"<p>and {more} more rows: records() has them all</p>" if more > 0 else ""
+    return ("<table><thead><tr>" + head + "</tr></thead><tbody>" + "".join(rows)
+            + "</tbody></table>" + note)
+
+
+def _modes_html(modes: Sequence[Mode]) -> str:
+    rows = [_mode_row(m) for m in modes[:_TABLE_ROWS]]
+    return _table(_MODE_HEAD, rows, len(modes) - len(rows))
+
+
+def _point_html(point: Point) -> str:
+    swept = ", ".join(f"{k} = {v}" for k, v in point.swept.items())
+    title = (f"<p>Point {point.index}{': ' + html.escape(swept) if swept else ''}, "
+             f"&lambda; = {point.wavelength:g} &micro;m, {point.polarization}</p>")
+    return title + _modes_html(point.modes)
+
+
+Mode._repr_html_ = lambda self: _modes_html([self])
+Point._repr_html_ = _point_html
+
+
+class Modes(list):
+    """The modes solve() returns: a list that shows itself as a table in a
+    notebook."""
+
+    def _repr_html_(self) -> str:
+        return _modes_html(self)
 
 
 @dataclasses.dataclass
@@ -46,6 +118,16 @@ class Evaluation:
     """
     points: list[Point]
     warnings: list[str]
+
+    def _repr_html_(self) -> str:
+        rows = []
+        for p in self.points:
+            swept = html.escape(", ".join(f"{k} = {v}" for k, v in p.swept.items()))
+            rows += [_mode_row(m, f"<td>{p.index}</td><td>{swept}</td>") for m in p.modes]
+        shown = rows[:_TABLE_ROWS]
+        warnings = "".join(f"<p>{html.escape(w)}</p>" for w in self.warnings)
+        return (_table("<th>point</th><th>swept</th>" + _MODE_HEAD, shown,
+                       len(rows) - len(shown)) + warnings)
 
     def _slots(self) -> int:
         return max((len(p.modes) for p in self.points), default=0)
@@ -195,7 +277,53 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
     """
     o = _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
                  all_gamma)
-    return _core.solve(_with(stack, wavelength, polarization), **o)
+    return Modes(_core.solve(_with(stack, wavelength, polarization), **o))
+
+
+def plot(stack: Stack, modes: Sequence[Mode] | None = None, ax=None, margin: float | None = None):
+    """Draws the stack's real index against depth x (um, 0 at the top of the
+    first finite layer, the claddings drawn out by `margin`, default half
+    the stack or 0.5 um) and the intensity |field|**2 of each mode (solve()
+    of the stack when modes is None), normalised to 1 at its maximum, on a
+    second axis. Needs matplotlib; returns the index axes (the intensity
+    axes are ax.intensity)."""
+    import matplotlib.pyplot as plt
+
+    if modes is None:
+        modes = solve(stack)
+    if ax is None:
+        _, ax = plt.subplots(figsize=(7, 4))
+    layers = list(stack.layers)
+    tops = np.concatenate([[0.0], np.cumsum([l.thickness for l in layers[1:-1]])])
+    depth = float(tops[-1])
+    if margin is None:
+        margin = max(0.5, 0.5 * depth)
+    edges = np.concatenate([[-margin], tops, [depth + margin]])
+    xs = np.repeat(edges, 2)[1:-1]
+    ns = np.repeat([l.n for l in layers], 2)
+    ax.plot(xs, ns, color="black", label="real index n")
+    ax.set_xlabel("x (\u00b5m)")
+    ax.set_ylabel("real index n")
+    ax.set_xlim(edges[0], edges[-1])
+    twin = ax.twinx()
+    twin.set_ylabel("normalised intensity")
+    twin.set_ylim(0.0, 1.1)
+    x = np.linspace(edges[0], edges[-1], 801)
+    for m in modes:
+        if not m.converged:
+            continue
+        try:
+            i = np.abs(m.field(x)) ** 2
+            xi = x
+        except EvaluationError:
+            if len(m.near_x) == 0:
+                continue
+            xi, i = np.asarray(m.near_x), np.abs(np.asarray(m.near_e)) ** 2
+        twin.plot(xi, i / i.max(), label=m.label)
+    lines = ax.get_lines() + twin.get_lines()
+    ax.legend(lines, [l.get_label() for l in lines], loc="upper right", fontsize="small")
+    ax.intensity = twin
+    return ax
 
 
 def evaluate(path: str | os.PathLike, exact: bool = False,
@@ -251,7 +379,8 @@ def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
                     **solve_options})
     grid = list(grid)
     if client is None:
-        return _solve_chunk(grid, stack_fn, o, 0 if threads is None else int(threads))
+        return [Modes(m) for m in
+                _solve_chunk(grid, stack_fn, o, 0 if threads is None else int(threads))]
     if not grid:
         return []
     if chunk_size is None:
@@ -260,4 +389,4 @@ def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
     chunks = [grid[i:i + chunk_size] for i in range(0, len(grid), chunk_size)]
     futures = client.map(_solve_chunk, chunks, stack_fn=stack_fn, options=o,
                          threads=1 if threads is None else int(threads), pure=False)
-    return [modes for part in client.gather(futures) for modes in part]
+    return [Modes(modes) for part in client.gather(futures) for modes in part]
