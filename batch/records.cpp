@@ -204,7 +204,12 @@ json jsonPoint(const Point& p) {
   json ls = json::array();
   for (std::size_t i = 0; i < p.layers.size(); ++i) {
     const Layer& l = p.layers[i];
-    json jl{{"layer", i + 1}, {"n", l.n}, {"loss_per_um", l.loss}, {"thickness_um", l.thickness}};
+    // The claddings are semi-infinite: no thickness.
+    const bool outer = i == 0 || i + 1 == p.layers.size();
+    json jl{{"layer", i + 1},
+            {"n", l.n},
+            {"loss_per_um", l.loss},
+            {"thickness_um", outer ? json(nullptr) : json(l.thickness)}};
     if (l.matsys) jl["material"] = {{"matsys", *l.matsys}, {"system", l.material}, {"x", l.x}, {"y", l.y}};
     ls.push_back(jl);
   }

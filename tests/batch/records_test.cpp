@@ -103,6 +103,8 @@ TEST(Records, FieldsTableAndJsonCarryTheSamples) {
   const auto& p1 = j["points"][0];
   EXPECT_EQ(p1["swept"]["NSLC1"], 10);
   EXPECT_EQ(p1["layers"][1]["thickness_um"], 0.2);
+  EXPECT_TRUE(p1["layers"][0]["thickness_um"].is_null()) << "a cladding has no thickness";
+  EXPECT_TRUE(p1["layers"].back()["thickness_um"].is_null());
   EXPECT_EQ(p1["modes"][0]["near_field"]["intensity"][1], 4.0);
   EXPECT_EQ(p1["modes"][0]["gamma"]["2"], 0.75);
   EXPECT_FALSE(p1["modes"][1].contains("neff"));
