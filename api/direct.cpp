@@ -34,7 +34,24 @@ std::string num(double v) {
 }
 
 std::invalid_argument fault(int L, const std::string& what) {
+  if (L == 0) return std::invalid_argument("layer: " + what);
   return std::invalid_argument("stack: layer " + std::to_string(L) + ": " + what);
+}
+
+// The values of layer L (0: a layer on its own) that no stack can hold: a
+// loss or thickness that is no number, a negative thickness (the outer
+// layers' is not used), a negative index or n = 0 without loss.
+void checkValues(const Layer& l, int L, bool outer) {
+  if (!std::isfinite(l.loss)) throw fault(L, "loss " + num(l.loss) + " is not a number");
+  if (!outer && (!(l.thickness >= 0.0) || !std::isfinite(l.thickness)))
+    throw fault(L, "thickness " + num(l.thickness) + " um is not a number >= 0");
+  if (l.matsys) return;  // the model gives the index
+  if (!(l.n >= 0.0) || !std::isfinite(l.n))
+    throw fault(L, "index n = " + num(l.n) + " is not a positive number");
+  // n = 0 is a layer of pure loss (a metal: eps = -kappa**2); without
+  // loss it is no medium.
+  if (l.n == 0.0 && l.loss == 0.0)
+    throw fault(L, "index n = 0 without loss is no medium: give n > 0, or a loss for a metal");
 }
 
 // The model code of a MATSYS value as the deck takes it: ten times the
@@ -47,8 +64,6 @@ int systemCode(double matsys) {
 // The index of layer L at the wavelength: n, or its material model's.
 double indexOf(const Layer& l, int L, double wvl) {
   if (!l.matsys) {
-    if (!(l.n > 0.0) || !std::isfinite(l.n))
-      throw fault(L, "index n = " + num(l.n) + " is not a positive number");
     return l.n;
   }
   const int code = systemCode(*l.matsys);
@@ -57,6 +72,9 @@ double indexOf(const Layer& l, int L, double wvl) {
   double n = 0.0;
   const MatStatus s = NEFFSUB(code, l.x, y, wvl, n);
   if (s == MatStatus::NoSystem) throw fault(L, "no material system " + num(*l.matsys));
+  if (s == MatStatus::CompRange)
+    throw fault(L, std::string(matName(code)) + " takes " + matRange(code) + ", not x = " +
+                       num(l.x) + ", y = " + num(y));
   if (s != MatStatus::Ok)
     throw fault(L, std::string(matName(code)) + " gives no index at x = " + num(l.x) +
                        ", y = " + num(y) + ", wavelength " + num(wvl) + " um (" + matText(s) +
@@ -128,9 +146,7 @@ std::shared_ptr<const Guide> guideOf(const Stack& stack) {
   for (int L = 1; L <= LM; ++L) {
     Layer l = stack.layers[at(L - 1)];
     const bool outer = L == 1 || L == LM;
-    if (!std::isfinite(l.loss)) throw fault(L, "loss " + num(l.loss) + " is not a number");
-    if (!outer && (!(l.thickness >= 0.0) || !std::isfinite(l.thickness)))
-      throw fault(L, "thickness " + num(l.thickness) + " um is not a number >= 0");
+    checkValues(l, L, outer);
     l.n = indexOf(l, L, wvl);
     if (l.matsys) l.material = matName(systemCode(*l.matsys));
     if (outer) l.thickness = 0.0;
@@ -190,6 +206,8 @@ namespace luntar98 {
 std::shared_ptr<const ModeShape> shapeOf(const Stack& stack, Complex qz) {
   return api::shapeOf(api::guideOf(stack), qz);
 }
+
+void checkLayer(const Layer& layer) { api::checkValues(layer, 0, false); }
 
 const Stack& stackOf(const ModeShape& shape) { return shape.guide->stack; }
 

@@ -21,6 +21,7 @@
 #include "common/console.h"
 #include "common/index.h"
 #include "common/tempdir.h"
+#include "common/wholefile.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "luntar98/luntar98.h"
@@ -167,8 +168,11 @@ struct DeckPath {
 };
 DeckPath deckPath(const std::string& path) {
   DeckPath d;
-  if (std::FILE* f = std::fopen(path.c_str(), "r")) std::fclose(f);
-  else throw DeckError(path + ": cannot open the deck\n", path, 0, 0, "cannot open the deck", "");
+  // Never opened before it is known to be a file: a FIFO's open waits.
+  if (const std::string why = notReadable(path, kMaxDeckBytes); !why.empty()) {
+    const std::string what = "cannot open the deck: " + why;
+    throw DeckError(path + ": " + what + "\n", path, 0, 0, what, "");
+  }
   d.file = path;
   if (path.size() > kNameWidth) {
     d.copy = std::make_unique<ScratchFile>(scratch().name(".l98"));

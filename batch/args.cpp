@@ -104,6 +104,11 @@ Parsed parseArgs(int argc, const char* const* argv) {
                  "Threads for the points of a sweep (KGSS=4, 5); default: every core")
       ->check(CLI::Range(1, 256))
       ->type_name("N");
+  app.add_option("--max-points", p.opt.maxPoints,
+                 "Most points a deck's sweep may have; a deck asking for more is refused")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
   app.footer(
       "A file fault ends the run with its report; nothing waits for Enter. A run\n"
       "whose output file would be a deck is refused before it writes anything.\n"

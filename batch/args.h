@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/sweep.h"
+
 // One --set CARD.KEY=VALUE: a card value given on the command line. LAYERn
 // names the n-th layer of the stack (a numbered layer card).
 struct Override {
@@ -33,6 +35,8 @@ struct Options {
   // given); sweeps that carry values from point to point run on one
   // (parallelOk).
   int jobs = 1;
+  // --max-points: the most points a deck's sweep may have.
+  long long maxPoints = kMaxSweepPoints;
 };
 
 // The outcome of parsing: the options, or the status to end with at once

@@ -23,6 +23,7 @@
 #include "common/lines.h"
 #include "common/staging.h"
 #include "common/tempdir.h"
+#include "common/wholefile.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
 #include "deck/scan.h"
@@ -141,16 +142,7 @@ bool copyDeck(const std::string& deck, const Options& o, const fs::path& dir, in
   while (readLine(in, line)) lines.push_back(line);
   std::fclose(in);
   // The first END card (what the reader cleans into one) ends the deck.
-  c.endLine = static_cast<int>(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Text72 t(lines[i]);
-    cleanLine(t, true);
-    int pos = 0;
-    if (isCardLine(t) && cardName(t, pos) == "END") {
-      c.endLine = static_cast<int>(i);
-      break;
-    }
-  }
+  c.endLine = static_cast<int>(endCardIndex(lines));
   std::vector<std::string> cards;
   for (const Override& s : o.sets) cards.push_back(s.cardLine());
   lines.insert(lines.begin() + c.endLine, cards.begin(), cards.end());
@@ -234,8 +226,9 @@ class Run {
 
   int deck(const std::string& deck, int n) {
     const std::string prefix = prefixOf(o_, deck);
-    if (std::FILE* f = std::fopen(deck.c_str(), "r")) std::fclose(f);
-    else return fault(deck + ": cannot open the deck\n");
+    // Never opened before it is known to be a file: a FIFO's open waits.
+    if (const std::string why = notReadable(deck, kMaxDeckBytes); !why.empty())
+      return fault(deck + ": cannot open the deck: " + why + "\n");
     if (prefix.size() > kPrefixWidth)
       return fault(deck + ": the output prefix " + prefix + " is longer than " +
                    std::to_string(kPrefixWidth) + " characters\n");
@@ -298,6 +291,7 @@ class Run {
     hooks.setcase = setcase;
     hooks.record = &rec;
     hooks.threads = o_.jobs;
+    hooks.maxPoints = o_.maxPoints;
     Outcome end = Outcome::Go;
     try {
       console_.mark();

@@ -3,7 +3,7 @@
 
 std::string faultText(const ErrRecord& e, std::string_view deck) {
   const std::string mes = e.ERRMES.trim();
-  if (e.errLine <= 0) return std::string(deck) + ": " + mes + "\n";
+  if (e.errLine <= 0) return std::string(deck) + ": " + (e.errWhat.empty() ? mes : e.errWhat) + "\n";
   std::string s = (e.errFile.empty() ? std::string(deck) : e.errFile) + ":" +
                   std::to_string(e.errLine);
   if (e.errCol > 0) s += ":" + std::to_string(e.errCol);

@@ -20,7 +20,7 @@ namespace {
 // tables (named by its number), a keyword the card does not list (with
 // the nearest listed name, or the card that lists it), or a value the card
 // cannot take (with the nearest sweep variable name for ILX and ILZ).
-void locate(Reader& r, const Text<10>& key) {
+void locate(Reader& r, const Text<10>& key, std::string_view why) {
   const std::string card = r.card.trim(), name = key.trim();
   if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
     placeFault(r.st, r.deck, 6, "sweep level " + name + " of " + card + " card is outside the tables");
@@ -41,8 +41,9 @@ void locate(Reader& r, const Text<10>& key) {
   }
   std::string hint;
   if (name == "ILX" || name == "ILZ") hint = closest(quoted(r), cardKeys(name.c_str()));
-  placeFault(r.st, r.deck, valueCol(r.deck.whole, r.deck.col),
-             "value of " + name + " on " + card + " card cannot be used", hint);
+  std::string what = "value of " + name + " on " + card + " card cannot be used";
+  if (!why.empty()) what += ": " + std::string(why);
+  placeFault(r.st, r.deck, valueCol(r.deck.whole, r.deck.col), what, hint);
 }
 
 }  // namespace
@@ -62,10 +63,13 @@ int value(Reader& r) {
 }
 
 bool nextKey(Reader& r) {
+  const int from = r.pos;
   if (!FNAME(r.line, r.pos, r.key))
     return fatalFault(r.st, r.deck, r.pos, keyLong(r.key.view()),
                       "keyword " + r.key.str() + "... is longer than 10 characters");
   r.deck.col = r.pos > 71 ? 0 : keyCol(r.line, r.pos, r.key);
+  if (const int c = strayCol(r.line, from, r.pos > 71 ? r.pos : r.deck.col))
+    return strayFault(r.st, r.deck, r.line, c, r.card.trim());
   return true;
 }
 
@@ -74,11 +78,11 @@ std::string quoted(const Reader& r) {
   return r.text.trim();
 }
 
-bool bad(Reader& r, std::string_view cardText, const Text<10>& key) {
+bool bad(Reader& r, std::string_view cardText, const Text<10>& key, std::string_view why) {
   if (r.st.ERR_MOD.NERR == -4) return false;  // the value's fault stands
   r.st.ERR_MOD.NERR = -2;
   r.st.ERR_MOD.ERRMES = std::string(cardText) + key.str();
-  locate(r, key);
+  locate(r, key, why);
   return false;
 }
 

@@ -53,15 +53,17 @@ bool toInt(double v, int& out);
 int value(Reader& r);
 
 // The next keyword of the card, with its column; false, with the fault
-// that ends the program, for a keyword longer than ten characters.
+// that ends the program, for a keyword longer than ten characters, and
+// with a keyword fault for a word before it that is no keyword.
 bool nextKey(Reader& r);
 
 // The quoted text of the current value, or empty when a number was given.
 std::string quoted(const Reader& r);
 
 // Sets the keyword error of the card and returns false, so that callers
-// can write `return bad(...)`.
-bool bad(Reader& r, std::string_view cardText, const Text<10>& key);
+// can write `return bad(...)`; why, when given, says what the value of a
+// known keyword must be.
+bool bad(Reader& r, std::string_view cardText, const Text<10>& key, std::string_view why = {});
 
 // A keyword and the field of the case record it sets.
 struct IntKey {

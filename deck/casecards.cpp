@@ -167,7 +167,14 @@ bool modconKey(Reader& r) {
   static constexpr const char* kCard = "INPUT ERROR:  MODCON ";
   auto& B = st.BDYCON_MOD;
   bool ok = true;
-  if (intKey(kModconInts, std::size(kModconInts), r, ok)) return ok || bad(r, kCard, r.key);
+  if (intKey(kModconInts, std::size(kModconInts), r, ok)) {
+    if (!ok) return bad(r, kCard, r.key);
+    // Any other value would be computed as one polarisation and
+    // labelled as the other.
+    if (is(r.key, "KPOL") && B.KPOL != 1 && B.KPOL != 2)
+      return bad(r, kCard, r.key, "KPOL is 1 (TE) or 2 (TM)");
+    return true;
+  }
   if (realKey(kModconReals, std::size(kModconReals), r)) return true;
   if (!listed(kModconParts, r.key)) return bad(r, kCard, r.key);
   struct Pair {

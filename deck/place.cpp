@@ -75,6 +75,20 @@ std::string closest(std::string_view word, const std::vector<std::string>& names
   return best;
 }
 
+bool strayFault(CaseRecord& st, const DeckFile& d, const Text72& line, int col,
+                std::string_view card) {
+  int end = col;
+  while (end <= 72 && line.at(end) != ' ' && line.at(end) != ',') ++end;
+  const std::string word(line.sub(col, end - 1));
+  // GAMOUT's faults have always been named after its LAYOUT list.
+  const std::string name = card == "GAMOUT" ? "LAYOUT" : std::string(card);
+  st.ERR_MOD.NERR = -2;
+  st.ERR_MOD.ERRMES = "INPUT ERROR:  " + name + " " + Text<10>(word).str();
+  placeFault(st, d, col,
+             "word " + word + " on " + std::string(card) + " card is no keyword: give it as NAME=value");
+  return false;
+}
+
 std::string numText(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
@@ -87,11 +101,22 @@ void matFault(CaseRecord& st, const DeckFile& d, int col, MatStatus s, std::stri
   st.ERR_MOD.NERR = -2;
   st.ERR_MOD.ERRMES = std::string(matText(s)) + "  " + w + ": MATSYS=" + system +
                       " X=" + numText(x) + " Y=" + numText(y) + " WVL=" + numText(wvl);
-  std::string what =
-      s == MatStatus::NoSystem
-          ? w + ": there is no material system " + system
-          : w + ": material system " + system + " with XPERC=" + numText(x) +
-                " YPERC=" + numText(y) + " gives no index at WVL=" + numText(wvl) + " um (" +
-                matText(s) + ")";
+  const std::string material = "material system " + system + " (" + matName(code) + ")";
+  std::string what;
+  switch (s) {
+    case MatStatus::NoSystem: what = w + ": there is no material system " + system; break;
+    case MatStatus::CompRange:
+      what = w + ": XPERC=" + numText(x) + " YPERC=" + numText(y) + " lie outside the range of " +
+             material + ", " + matRange(code);
+      break;
+    case MatStatus::ChiRange:
+      what = w + ": " + material + " with XPERC=" + numText(x) + " YPERC=" + numText(y) +
+             " gives no index at WVL=" + numText(wvl) +
+             " um: the photon energy lies at or past its gap (" + matText(s) + ")";
+      break;
+    default:
+      what = w + ": " + material + " with XPERC=" + numText(x) + " YPERC=" + numText(y) +
+             " gives no index at WVL=" + numText(wvl) + " um (" + matText(s) + ")";
+  }
   placeFault(st, d, col, std::move(what));
 }

@@ -36,6 +36,12 @@ void lateWarn(CaseRecord& st, const DeckFile& d);
 // characters, 2 for a longer one. Empty when none is, or WORD is listed.
 std::string closest(std::string_view word, const std::vector<std::string>& names);
 
+// A word without "=" at column col of d's line on a card named card
+// (strayCol): NERR -2 with the card's error text and the word, as for an
+// unknown keyword, and its place. Returns false.
+bool strayFault(CaseRecord& st, const DeckFile& d, const Text72& line, int col,
+                std::string_view card);
+
 // A number as the messages write it: at most six significant digits.
 std::string numText(double v);
 

@@ -13,11 +13,14 @@
 #include "deck/rdnpt.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/wholefile.h"
 #include "deck/cardreader.h"
 #include "deck/caserec.h"
 #include "deck/place.h"
@@ -61,17 +64,60 @@ bool readCards(Reader& r) {
   return true;
 }
 
+// A control character that no text deck holds (a binary file); TAB, CR,
+// form feed and the old end-of-file mark are a text's.
+bool binaryByte(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return c < ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v' && c != 0x1a;
+}
+
+// Opens the deck `name` (role: how the messages name it) for reading once
+// it is known to be a text deck: a regular file of at most kMaxDeckBytes
+// whose lines are at most kMaxDeckLine long and hold no binary byte. A
+// directory, FIFO or device is never opened (its read may never end). The
+// file comes back at its start; null with the fault set otherwise: one
+// that cannot be opened ends the program with the open report, a binary
+// or over-long line is placed on its line.
+std::FILE* openDeck(CaseRecord& st, DeckFile& d, const Text72& name, const std::string& role) {
+  const std::string file = name.trim();
+  std::string why = notReadable(file, kMaxDeckBytes);
+  std::FILE* f = why.empty() ? std::fopen(file.c_str(), "r") : nullptr;
+  if (why.empty() && !f) why = std::strerror(errno);
+  if (!f) {
+    fatalFault(st, d, 0, deckOpen(name), "cannot open " + role + " " + file + ": " + why);
+    return nullptr;
+  }
+  d.f = f;
+  Text72 line;
+  while (readDeckLine(d, line)) {
+    std::string what;
+    if (d.whole.size() > kMaxDeckLine)
+      what = "line longer than " + std::to_string(kMaxDeckLine) + " characters";
+    else if (std::any_of(d.whole.begin(), d.whole.end(), binaryByte))
+      what = "control character in the line: " + role + " is not a text file";
+    if (what.empty()) continue;
+    st.ERR_MOD.NERR = -2;
+    st.ERR_MOD.ERRMES = "INPUT FILE ERROR: NOT A DECK LINE";
+    d.whole.resize(std::min<std::size_t>(d.whole.size(), 72));
+    for (char& ch : d.whole)
+      if (binaryByte(ch)) ch = '?';
+    placeFault(st, d, 0, what);
+    std::fclose(f);
+    return nullptr;
+  }
+  std::rewind(f);
+  d.line = 0;
+  return f;
+}
+
 }  // namespace
 
 void RDNPT(CaseRecord& st, const Text72& deck) {
   deckReset(st);
   Reader r(st);
-  std::FILE* f = std::fopen(deck.trim().c_str(), "r");
-  r.deck = DeckFile{f, deck.trim()};
-  if (!f) {
-    fatalFault(st, r.deck, 0, deckOpen(deck), "cannot open the deck");
-    return;
-  }
+  r.deck = DeckFile{nullptr, deck.trim()};
+  std::FILE* f = openDeck(st, r.deck, deck, "the deck");
+  if (!f) return;
   bool ok = readCards(r);
   std::fclose(f);
   if (!ok) return;
@@ -80,12 +126,9 @@ void RDNPT(CaseRecord& st, const Text72& deck) {
   if (st.EDFL_MOD.MYEDITFILE == 1) {
     st.EDFL_MOD.MYEDITFILE = 0;
     r.continuation = true;
-    std::FILE* c = std::fopen(scratch.trim().c_str(), "r");
-    r.deck = DeckFile{c, scratch.trim()};
-    if (!c) {
-      fatalFault(st, r.deck, 0, deckOpen(scratch), "cannot open the editor's continuation deck");
-      return;
-    }
+    r.deck = DeckFile{nullptr, scratch.trim()};
+    std::FILE* c = openDeck(st, r.deck, scratch, "the editor's continuation deck");
+    if (!c) return;
     ok = readCards(r);
     std::fclose(c);
     if (!ok) return;

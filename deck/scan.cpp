@@ -132,6 +132,16 @@ void cleanLine(Text72& line, bool blankComment) {
 
 bool isCardLine(const Text72& line) { return isLetter(line.at(1)); }
 
+std::size_t endCardIndex(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Text72 t(lines[i]);
+    cleanLine(t, true);
+    int pos = 0;
+    if (isCardLine(t) && cardName(t, pos) == "END") return i;
+  }
+  return lines.size();
+}
+
 Text72 cardName(const Text72& line, int& pos) {
   int n = 0;
   while (n < kLastCol && isLetter(line.at(n + 1))) ++n;
@@ -175,6 +185,20 @@ bool FNAME(const Text72& line, int& pos, Text<10>& key) {
   key = line.sub(first, last);
   pos = i - 1;
   return true;
+}
+
+int strayCol(const Text72& line, int from, int to) {
+  int i = from < 1 ? 1 : from;
+  const int end = to > kLastCol + 1 ? kLastCol + 1 : to;
+  while (i < end && !isSep(line.at(i))) {
+    if (line.at(i) == '!') return 0;
+    ++i;
+  }
+  for (; i < end; ++i) {
+    if (line.at(i) == '!') return 0;
+    if (!isSep(line.at(i))) return i;
+  }
+  return 0;
 }
 
 int VALU(const Text72& line, int& pos, double& number, Text<10>& text, bool exact) {

@@ -79,6 +79,11 @@ int valueCol(const std::string& whole, int col);
 // blanked too; the layer readers keep them, and there FNAME stops at '!'.
 void cleanLine(Text72& line, bool blankComment);
 
+// The index (0-based) of the first of `lines` that the control-card reader
+// takes for an END card, where the deck ends; lines.size() when there is
+// none. Cards added to a deck go before it, where the reader sees them.
+std::size_t endCardIndex(const std::vector<std::string>& lines);
+
 // True when column 1 holds a letter A-Z (after cleanLine).
 bool isCardLine(const Text72& line);
 
@@ -95,6 +100,15 @@ Text72 cardName(const Text72& line, int& pos);
 // before the '=': key then holds its first 10 and pos its first column,
 // and the caller reports it (keyLong), a fault that ends the program.
 bool FNAME(const Text72& line, int& pos, Text<10>& key);
+
+// The column of a word that FNAME passes over between column `from` (where
+// the scan stood before it: after the card name or a value) and column
+// `to` (the next keyword's first column, 73 or more at the card's end): a
+// run of characters other than blanks and commas that no "=" follows
+// ("CASE KPOL 2", "STRUCT BOGUS"); 0 when there is none. The rest of the
+// token at `from` (a level number, a value's tail) and anything after a
+// '!' are not words.
+int strayCol(const Text72& line, int from, int to);
 
 // Results of VALU.
 inline constexpr int kValuOk = 0;   // a number or a quoted text was read

@@ -3,6 +3,7 @@
 #include "deck/struct.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -102,12 +103,16 @@ int value(CaseRecord& st, const DeckFile& d, const Text<10>& key, const Text72& 
 }
 
 // The next keyword of d's line, with its column; false, with the fault
-// that ends the program, for a keyword longer than ten characters.
+// that ends the program, for a keyword longer than ten characters, and
+// with a keyword fault for a word before it that is no keyword.
 bool nextKey(CaseRecord& st, DeckFile& d, const Text72& line, int& pos, Text<10>& key) {
+  const int from = pos;
   if (!FNAME(line, pos, key))
     return fatalFault(st, d, pos, keyLong(key.view()),
                       "keyword " + key.str() + "... is longer than 10 characters");
   d.col = pos > kLastPos ? 0 : keyCol(line, pos, key);
+  if (const int c = strayCol(line, from, pos > kLastPos ? pos : d.col))
+    return strayFault(st, d, line, c, "LAYER");
   return true;
 }
 
@@ -359,14 +364,23 @@ bool layerKey(Pass& p, const Text<10>& key, double v, bool ref) {
   return true;
 }
 
-// Every keyword of the card in turn; false when one was rejected.
+// Every keyword of the card in turn; false when one was rejected, or when
+// the card holds none (it would describe a layer of index 0).
 bool layerCard(Pass& p, const Text72& line) {
   CaseRecord& st = p.st;
   int pos = 0;
   cardName(line, pos);
   Text<10> key, text;
-  for (;;) {
+  for (bool any = false;; any = true) {
     if (!nextKey(st, *p.d, line, pos, key)) return false;
+    if (pos > kLastPos && !any) {
+      st.ERR_MOD.NERR = -2;
+      st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::to_string(p.c);
+      placeFault(st, *p.d, 1,
+                 "LAYER card without keywords: layer " + std::to_string(p.c) +
+                     " would have no index; give NREAL=, a material or a group");
+      return false;
+    }
     if (pos > kLastPos) return true;
     if (value(st, *p.d, key, line, pos, p.number, text) != kValuOk) return reject(st, *p.d, key);
     if (!layerKey(p, key, p.number, text == "^")) return false;
@@ -394,6 +408,55 @@ int levelOf(const Text72& line) {
   return n;
 }
 
+// The card that last described a layer in a pass: its line and text.
+struct CardPlace {
+  int line = 0;  // 0: no card of the pass described the layer
+  std::string whole;
+};
+
+// The stack a first read built from layer `from` to `to` (the cards' places
+// in by): a layer between two described ones that no card described (a
+// numbered card that jumped ahead: LAYER9 on a stack of 3), a negative
+// index, or index 0 without loss (with loss it is a metal). False with the
+// fault placed on the card that made it.
+bool checkStack(CaseRecord& st, DeckFile& d, int from, int to,
+                const std::array<CardPlace, kMaxLayers + 1>& by) {
+  auto placeOn = [&](int L, std::string what, const char* key) {
+    d.line = by[at(L)].line;
+    d.whole = by[at(L)].whole;
+    std::string upper = d.whole;
+    for (char& ch : upper)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const std::size_t k = upper.find(key);
+    st.ERR_MOD.NERR = -2;
+    st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::string(key);
+    placeFault(st, d, k == std::string::npos ? 1 : static_cast<int>(k) + 1, std::move(what));
+    return false;
+  };
+  for (int L = std::max(from, 1); L <= std::min(to, kMaxLayers); ++L) {
+    if (by[at(L)].line == 0) {
+      int next = L;
+      while (next < to && by[at(next)].line == 0) ++next;
+      if (by[at(next)].line == 0) continue;
+      const std::string gap = next - 1 > L ? "s " + std::to_string(L) + " to " + std::to_string(next - 1)
+                                           : " " + std::to_string(L);
+      return placeOn(next, "layer " + std::to_string(next) + " leaves layer" + gap +
+                               " described by no card (index 0): the stack before it ends at layer " +
+                               std::to_string(L - 1),
+                     std::to_string(next).c_str());
+    }
+    const double n = NR(st, L), loss = NL(st, L);
+    if (n < 0.0)
+      return placeOn(L, "layer " + std::to_string(L) + " has the negative index NREAL=" + numText(n),
+                     "NREAL");
+    if (n == 0.0 && loss == 0.0)
+      return placeOn(L, "layer " + std::to_string(L) +
+                            " has index 0 and no loss: no medium (a metal needs NLOSS)",
+                     "NREAL");
+  }
+  return true;
+}
+
 }  // namespace
 
 void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckText* text) {
@@ -411,6 +474,8 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
   p.width = G.GRW[1];
   p.first = first;
   p.d = &d;
+  const int from = LC;
+  std::array<CardPlace, kMaxLayers + 1> by{};
   bool found = false;  // a LAYER card met in this pass
   bool numbered = false;  // the current card is a numbered card after the first
   int resume = 0;  // the counter before that numbered card
@@ -439,11 +504,15 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
       LC = p.c;
       return;
     }
+    const CardPlace here{d.line, d.whole};
+    const int described = p.c;
     if (!layerCard(p, line)) {
       if (f) std::fclose(f);
       LC = p.c;
       return;
     }
+    for (int L = std::max(std::min(described, p.c), 1); L <= std::min(p.c, kMaxLayers); ++L)
+      by[at(L)] = here;
     p.width = G.GRW[1];
     // A numbered card that rewrote an earlier layer leaves the sequence
     // where it was; one that jumped ahead continues from there.
@@ -453,6 +522,7 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
   }
   if (f) std::fclose(f);
   LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
+  if (found && first == 1) checkStack(st, d, from, LC, by);
 }
 
 void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int first, DeckFile& deck) {

@@ -60,8 +60,19 @@ const char* matText(MatStatus s) {
     case MatStatus::ChiRange: return "CHI RANGE ERROR!";
     case MatStatus::EpsiRange: return "EPSI RANGE ERROR!";
     case MatStatus::NoSystem: return "Invalid Material System";
+    case MatStatus::CompRange: return "COMPOSITION RANGE ERROR!";
   }
   return "";
+}
+
+const char* matRange(int MATSYS) {
+  switch (MATSYS) {
+    case 10: return "0 <= Y <= 1";
+    case 20: return "X >= 0, Y >= 0, X + Y <= 1";
+    case 30: case 40: case 50: case 60: return "0 <= X <= 1, 0 <= Y <= 1";
+    case 0: case 1: case 2: case 70: case 80: case 90: case 91: case 100: return "0 <= X <= 1";
+    default: return "";
+  }
 }
 
 const char* matName(int MATSYS) {
@@ -82,6 +93,12 @@ const char* matName(int MATSYS) {
 }
 
 MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
+  // A fraction outside its range is no alloy: the fits would extrapolate.
+  auto fraction = [](double v) { return v >= 0.0 && v <= 1.0; };
+  const bool usesX = MATSYS != 10, usesY = MATSYS >= 10 && MATSYS <= 60;
+  if (*matRange(MATSYS) != '\0' &&
+      ((usesX && !fraction(X)) || (usesY && !fraction(Y)) || (MATSYS == 20 && X + Y > 1.0)))
+    return MatStatus::CompRange;
   switch (MATSYS) {
     case 0: return SALGAAS1(WVL, X, N);
     case 1: return SALGAAS2(WVL, X, N);

@@ -23,6 +23,7 @@ enum class MatStatus {
   ChiRange,    // photon energy at or past a gap (or a negative gap fit)
   EpsiRange,   // dielectric constant not positive, or no finite index
   NoSystem,    // no model has this code
+  CompRange,   // a composition fraction outside the system's range (matRange)
 };
 
 // The short text of a status, as the program used to write it:
@@ -45,12 +46,16 @@ const char* matText(MatStatus s);
 //    90   SINGAAS1    In(1-X)Ga(X)As
 //    91   SINGAAS2    In(1-X)Ga(X)As, second gap fit
 //   100   SGAINP      Ga(X)In(1-X)P
-// Any other code returns NoSystem with N unchanged.
+// Any other code returns NoSystem with N unchanged; a composition outside
+// the system's range (matRange) returns CompRange.
 [[nodiscard]] MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
 
 // The system of a code as in the table above ("Al(X)Ga(1-X)As"); empty for
 // a code no model has.
 const char* matName(int MATSYS);
+// The compositions the system of code MATSYS takes ("0 <= X <= 1"); empty
+// for a code no model has. Others give CompRange.
+const char* matRange(int MATSYS);
 
 [[nodiscard]] MatStatus SALGAAS1(double WVL, double X, double& N);
 [[nodiscard]] MatStatus SALGAAS2(double WVL, double X, double& N);

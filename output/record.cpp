@@ -127,8 +127,16 @@ Point Recorder::finish(const State& st) {
     m.order = M + st.KASETS_MOD.MO;
     m.km = modset.KM[at(M)];
     m.status = statusOf(st, m.km);
-    m.label = luntar98::name(p.polarisation) + std::to_string(m.order);
     m.converged = m.km >= 5 && m.km <= 7;
+    // The complete searches fill slot M with order M + MO. The others
+    // find roots near their guesses, whichever order each is: a root's
+    // order is the number of zeros of its field, the whole half-waves of
+    // its phase integral PHM.
+    const int KGSS = st.KASETS_MOD.KGSS;
+    const double phase = modset.PHM[at(M)].real();
+    if (m.converged && KGSS != 4 && KGSS != 5 && phase >= 0.0 && phase < 1.0E9)
+      m.order = static_cast<int>(phase);
+    m.label = luntar98::name(p.polarisation) + std::to_string(m.order);
     // FLDINT gives factors to the converged modes: the others' are NaN.
     m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
     if (m.converged) {

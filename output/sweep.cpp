@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -414,10 +415,49 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
   return LOOPZSUB(st, commit, deck);
 }
 
+// Whether the sweep's points (the Z level's count times every X level's,
+// as the walk counts them) stay within `limit`; beyond it the sweep is a
+// fault of the deck (NERR -1) placed on the card of its largest level: a
+// mistyped increment would run for days and fill the disk. A level whose
+// range is at fault is left to the walk, which reports it.
+bool withinLimit(State& st, long long limit) {
+  const ErrRecord saved = st.ERR_MOD;
+  const auto& loopz = st.LOOPZ_MOD;
+  const auto& X = st.LOOP_MOD;
+  double total = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
+  bool fault = st.ERR_MOD.NERR != 0;
+  double largest = total;
+  int level = 1;
+  bool z = true;
+  for (int LX = 1; LX <= std::min(st.NLOOP_MOD.LOOPN, 100); ++LX) {
+    const double n = NUMLOO(st, X.FINV[at(LX)][1], X.ILX[at(LX)][1], X.LAYCH[at(LX)][1],
+                            X.XINC[at(LX)][1]);
+    fault = fault || st.ERR_MOD.NERR != 0;
+    total *= n;
+    if (n > largest) {
+      largest = n;
+      level = LX;
+      z = false;
+    }
+  }
+  st.ERR_MOD = saved;
+  if (fault || total <= static_cast<double>(limit)) return true;
+  auto& err = st.ERR_MOD;
+  err.NERR = -1;
+  err.ERRMES = "SWEEP ERROR: MORE THAN " + std::to_string(limit) + " POINTS";
+  sweepPlace(st, z, level);
+  char count[32];
+  std::snprintf(count, sizeof count, "%.0f", total);
+  err.errWhat = "the sweep has " + std::string(count) + " points, beyond the limit of " +
+                std::to_string(limit);
+  return false;
+}
+
 }  // namespace
 
 Outcome runSweep(State& st, const SweepHooks& hooks) {
   loopShape(st);
+  if (!withinLimit(st, hooks.maxPoints)) return Outcome::Go;
   st.FILEFLAG_MOD.OPENF = 0;
   // A deck that cannot be read now is left to the layer reader, which
   // reports it at the first point as it always did.

@@ -13,6 +13,10 @@
 #include "output/record.h"
 
 // What a front end hands the sweep.
+// The points a sweep may have unless the front end allows more: no deck
+// of real use comes near it, a mistyped increment does.
+inline constexpr long long kMaxSweepPoints = 10'000'000;
+
 struct SweepHooks {
   // PUTSIN with the front end's console side (the shell asks for a new
   // DTHETA, a batch run refuses); Go goes on, Stop ends the sweep. Required.
@@ -34,6 +38,9 @@ struct SweepHooks {
   // console text and recorded results in point order, the same bytes as a
   // serial sweep; setcase is then called on those threads.
   int threads = 1;
+  // The most points a sweep may have; a deck asking for more is refused
+  // before its first point with a fault of its sweep (NERR -1).
+  long long maxPoints = kMaxSweepPoints;
 };
 
 // The case set-up of a front end that cannot ask (the batch run, the

@@ -138,8 +138,10 @@ x, y       composition fractions
 material   the system's name (results and Stack.from_deck; read only))")
       .def(py::init([](double n, double thickness, double loss, std::optional<double> matsys,
                        double x, double y) {
-             return matsys ? Layer::model(*matsys, x, y, thickness, loss)
-                           : Layer::index(n, thickness, loss);
+             Layer l = matsys ? Layer::model(*matsys, x, y, thickness, loss)
+                              : Layer::index(n, thickness, loss);
+             checkLayer(l);
+             return l;
            }),
            py::arg("n") = 1.0, py::arg("thickness") = 0.0, py::arg("loss") = 0.0,
            py::arg("matsys") = py::none(), py::arg("x") = 0.0, py::arg("y") = 0.0)
@@ -163,6 +165,7 @@ Stack.from_deck(path) reads the stack a deck describes. The boundary
 conditions of the outer layers are those of the deck's MODCON card
 (kbc1, kbc2, kbd1, kbd2, apb1, apb2), by default a guide's.)")
       .def(py::init([](std::vector<Layer> layers, double wavelength, const std::string& pol) {
+             for (const Layer& l : layers) checkLayer(l);
              Stack s;
              s.layers = std::move(layers);
              s.wavelength = wavelength;
@@ -434,6 +437,13 @@ Options options(int modes, bool nearField, bool farField, double thetaMax, doubl
   return o;
 }
 
+// A message as Python text: the bytes of a binary deck quoted in it
+// become escapes instead of failing to decode.
+py::str text(const std::string& s) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "backslashreplace"));
+}
+
 void bindErrors(py::module_& m) {
   static py::exception<DeckError> deckError(m, "DeckError", PyExc_ValueError);
   static py::exception<EvaluationError> evaluationError(m, "EvaluationError", PyExc_RuntimeError);
@@ -441,15 +451,15 @@ void bindErrors(py::module_& m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const DeckError& e) {
-      py::object err = py::handle(deckError.ptr())(e.what());
-      err.attr("file") = e.file;
+      py::object err = py::handle(deckError.ptr())(text(e.what()));
+      err.attr("file") = text(e.file);
       err.attr("line") = e.line;
       err.attr("column") = e.column;
-      err.attr("description") = e.description;
-      err.attr("hint") = e.hint;
+      err.attr("description") = text(e.description);
+      err.attr("hint") = text(e.hint);
       PyErr_SetObject(deckError.ptr(), err.ptr());
     } catch (const EvaluationError& e) {
-      evaluationError(e.what());
+      PyErr_SetObject(evaluationError.ptr(), text(e.what()).ptr());
     }
   });
 }

@@ -2,6 +2,8 @@
 #include "shell/commands.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "common/console.h"
@@ -37,10 +39,11 @@ namespace {
 // The line under a deck fault's message that tells where it stands,
 // " > in deck.l98, line 3, column 14: LAYER NRAEL=3.4", kept within 72
 // columns: the card is cut (ending "...") first, then a long file name
-// loses its beginning. Empty for a fault without a place.
+// loses its beginning. For a fault without a line, " > " and its
+// description ("cannot open the deck s.l98: is a directory"), if any.
 std::string placeLine(const ErrRecord& e) {
   constexpr std::size_t kWidth = 72;
-  if (e.errLine <= 0) return "";
+  if (e.errLine <= 0) return e.errWhat.empty() ? "" : " > " + e.errWhat;
   std::string at = ", line " + std::to_string(e.errLine);
   if (e.errCol > 0) at += ", column " + std::to_string(e.errCol);
   std::string file = e.errFile;
@@ -91,10 +94,8 @@ void readFresh(Session& st, const Text72& deck) {
 }
 
 bool fileExists(const char* name) {
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  std::error_code ec;
+  return std::filesystem::exists(name, ec);
 }
 
 // Deck fault: two bell lines, the whole message and its place, then the
@@ -160,7 +161,6 @@ bool evalCommand(Session& st, bool autoMode) {
     con::bell();
     con::put(st.ERR_MOD.ERRMES.view());
     if (!where.empty()) con::put(where);
-    leaveAuto(st);
     return false;
   }
   con::blank();

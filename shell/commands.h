@@ -17,13 +17,13 @@ void readFresh(Session& st, const Text72& deck);
 // with its place, and ends the program (in automatic mode the
 // configuration is set back to manual first).
 void readDeckOrStop(Session& st);
-// EVAL, LAYER, PROFILE. In automatic mode they return false when the run
-// must end at once (missing deck, failed sweep).
+// EVAL, LAYER, PROFILE. In automatic mode they return false when they
+// failed (missing deck, failed sweep); the run ends either way.
 bool evalCommand(Session& st, bool autoMode);
 bool layerCommand(Session& st, bool autoMode);
 bool profileCommand(Session& st, bool autoMode);
 // OVERLAP with its list prompts, and the automatic overlap run (false when
-// the configuration file names no reference: the run must end at once).
+// the configuration file names no reference).
 void overlapCommand(Session& st);
 bool autoOverlap(Session& st);
 // EDIT: the deck editor, then the re-read of the active deck.
@@ -31,5 +31,6 @@ void editCommand(Session& st);
 // Writes the layer summary of the case in memory into "L98LAYER.TMP";
 // false, said on the console, when the file cannot be written.
 bool writeLayerFile(Session& st);
-// True when a file of this name can be opened for reading.
+// True when a file of this name exists. It is not opened: the open of a
+// FIFO would wait for a writer.
 bool fileExists(const char* name);

@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/file.h"
 #include "common/lines.h"
+#include "common/wholefile.h"
 #include "deck/caserec.h"
 #include "shell/cfgfile.h"
 #include "shell/config.h"
@@ -53,9 +54,47 @@ bool cfgValue(const Text72& line, Text72& value) {
   return true;
 }
 
-[[noreturn]] void cfgReadError() {
-  con::put(kCfgReadErr);
-  con::stop(0);
+// A line that no program wrote: a control character other than TAB (a
+// binary or overwritten file).
+bool binary(std::string_view line) {
+  for (char ch : line)
+    if (static_cast<unsigned char>(ch) < ' ' && ch != '\t') return true;
+  return false;
+}
+
+void welcome() {
+  for (const char* s :
+       {"", "                     Welcome to LUNTAR98.", "",
+        " > If this is your first time using LUNATR, please read over the",
+        "     users manual for details on how to create input files and",
+        "     what is contained in the output files.",
+        " > If you have used a previous version of LUNTAR before, but this",
+        "     is your first time using LUNTAR98, please type HELP at the",
+        "     LUNTAR98 command prompt for a detailed list of available",
+        "     commands, related files etc.",
+        "", " Press return to continue"})
+    con::put(s);
+  con::get();
+}
+
+// Why the settings cannot be taken from the file, with the line where
+// that shows; empty when every line holds what it must.
+std::string damage(std::FILE* f, int& CRICKET, Text72* const (&settings)[kSettings]) {
+  std::string whole;
+  int n = 0;
+  for (const CfgLine& l : kLayout) {
+    ++n;
+    const std::string at = "line " + std::to_string(n);
+    if (!readLine(f, whole, {std::string::npos, true}))
+      return n == 1 ? "the file is empty" : at + ": the file ends before it";
+    if (binary(whole)) return at + ": it holds control characters (not a text file)";
+    const Text72 line(whole);
+    if (l.holds == Holds::Switch)
+      CRICKET = (line.at(1) == 'O' && line.at(2) == 'N') ? 1 : 0;
+    else if (l.holds == Holds::Setting && !cfgValue(line, *settings[l.setting]))
+      return at + ": it holds no value";
+  }
+  return {};
 }
 
 }  // namespace
@@ -69,11 +108,6 @@ bool skipCfgSettings(std::FILE* f) {
 
 void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
                const Text72& AUTOCALC, const Text72& AUTOCMD) {
-  File f(kCfgName, "w");
-  if (!f) {
-    con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
-    return;
-  }
   const Text72* settings[kSettings] = {&TFILE, &IFILE, &AUTOCALC, &AUTOCMD};
   std::string body;
   for (const CfgLine& l : kLayout) {
@@ -84,43 +118,40 @@ void UPDATECFG(int CRICKET, const Text72& TFILE, const Text72& IFILE,
     }
     body += '\n';
   }
-  std::fputs(body.c_str(), f.get());
-  if (f.close() != 0)
+  // Written beside the old file and renamed over it: a crash or a full
+  // disk leaves the old settings or the new ones, never a cut file.
+  if (!replaceFile(kCfgName, body).empty())
     con::put("Cannot write luntar98.cfg: the settings of this run are not saved.");
 }
 
 void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
             Text72& AUTOCMD) {
+  const Text72 deck = TFILE, prefix = IFILE;
+  Text72 mode("MANUAL");
   File f(kCfgName, "r");
   if (!f) {
-    Text72 mode("MANUAL");
     AUTOCMD = "NONE";
     CRICKET = 0;
     UPDATECFG(CRICKET, TFILE, IFILE, mode, AUTOCMD);
-    for (const char* s :
-         {"", "                     Welcome to LUNTAR98.", "",
-          " > If this is your first time using LUNATR, please read over the",
-          "     users manual for details on how to create input files and",
-          "     what is contained in the output files.",
-          " > If you have used a previous version of LUNTAR before, but this",
-          "     is your first time using LUNTAR98, please type HELP at the",
-          "     LUNTAR98 command prompt for a detailed list of available",
-          "     commands, related files etc.",
-          "", " Press return to continue"})
-      con::put(s);
-    con::get();
+    welcome();
     return;
   }
-  Text72 line, mode;
   Text72* settings[kSettings] = {&TFILE, &IFILE, &mode, &AUTOCMD};
-  for (const CfgLine& l : kLayout) {
-    if (!readLine(f.get(), line, true)) cfgReadError();
-    if (l.holds == Holds::Switch)
-      CRICKET = (line.at(1) == 'O' && line.at(2) == 'N') ? 1 : 0;
-    else if (l.holds == Holds::Setting && !cfgValue(line, *settings[l.setting]))
-      cfgReadError();
-  }
+  const std::string why = damage(f.get(), CRICKET, settings);
   f.close();
+  if (!why.empty()) {
+    // A damaged file would end every start here: its place is told and
+    // the defaults take its place.
+    con::put(kCfgReadErr);
+    con::put(" > in luntar98.cfg, " + why + "; the default settings replace it.");
+    TFILE = deck;
+    IFILE = prefix;
+    mode = "MANUAL";
+    AUTOCMD = "NONE";
+    CRICKET = 0;
+    UPDATECFG(CRICKET, TFILE, IFILE, mode, AUTOCMD);
+    return;
+  }
   if (mode.at(1) == 'A') {
     con::put("Autocalc in progress...");
     AC = 1;

@@ -6,17 +6,22 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/file.h"
 #include "common/fmt.h"
 #include "common/lines.h"
 #include "common/text.h"
+#include "common/wholefile.h"
 #include "deck/caserec.h"
 #include "deck/rdnpt.h"
+#include "deck/scan.h"
 #include "shell/commands.h"
 #include "shell/view.h"
 
@@ -75,6 +80,38 @@ void viewLayers(Session& st) {
   if (writeLayerFile(st)) VIEW("L98LAYER.TMP");
 }
 
+// Saves the typed cards into the deck `name` (a new one when it does not
+// exist): before its END card, where the deck reader sees them, or at its
+// end when it has none; the deck's own lines stay as they are. The deck is
+// written whole beside itself and renamed into place, so a full disk
+// leaves it as it was. Empty on success, else why it failed.
+std::string saveCards(const std::string& name, const std::string& cards) {
+  std::string text;
+  if (fileExists(name.c_str())) {
+    std::ifstream in(name, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) return "cannot read it";
+  }
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end == std::string::npos ? end : end - from));
+    from = end == std::string::npos ? text.size() : end + 1;
+  }
+  const std::size_t e = endCardIndex(lines);
+  std::size_t at = text.size();
+  if (e < lines.size()) {
+    at = 0;
+    for (std::size_t i = 0; i < e; ++i) at += lines[i].size() + 1;
+  } else if (!text.empty() && text.back() != '\n') {
+    text += '\n';
+    at = text.size();
+  }
+  text.insert(at, cards);
+  return replaceFile(name, text);
+}
+
 }  // namespace
 
 void EDIT(Session& st, int& EDITED, char& answer) {
@@ -118,7 +155,7 @@ void EDIT(Session& st, int& EDITED, char& answer) {
   // continuation.
   std::fflush(scratch.get());
 
-  File deck;
+  bool save = false;
   if (!TFILE.blank()) {
     con::blank();
     con::bell();
@@ -126,13 +163,13 @@ void EDIT(Session& st, int& EDITED, char& answer) {
     con::put("Save changes to this file (Y/N)?");
     answer = readChar();
     if (answer == 'Y' || answer == 'y') {
-      deck = File(TFILE.trim().c_str(), "a");
+      save = true;
     } else {
       TFILE = "";
       st.EDFL_MOD.MYEDITFILE = 1;
     }
   }
-  while (TFILE.blank()) {
+  while (!save && TFILE.blank()) {
     con::blank();
     con::bell();
     con::put("Enter NEW INPUT FILENAME, <X> to eXit");
@@ -150,8 +187,7 @@ void EDIT(Session& st, int& EDITED, char& answer) {
     }
     if (!fileExists(TFILE.trim().c_str())) {
       con::put(ed::Line().A("CREATING NEW INPUT FILE:  ").A(TFILE.view(), 72).str());
-      // "x": never truncate a file that exists but could not be read.
-      deck = File(TFILE.trim().c_str(), "wx");
+      save = true;
       EDITED = 1;
       break;
     }
@@ -163,24 +199,27 @@ void EDIT(Session& st, int& EDITED, char& answer) {
       continue;
     }
     readFresh(st, TFILE);
-    deck = File(TFILE.trim().c_str(), "a");
+    save = true;
     EDITED = 1;
-    break;
   }
 
-  if (!deck) {
-    // Nothing was saved: the cards stay in the scratch file rather than
-    // being lost, and the user is told.
-    con::bell();
-    con::put("CANNOT WRITE TO FILE:  " + TFILE.trim());
-    return;
-  }
   std::rewind(scratch.get());
   // The scratch lines are 72 columns already; a CR typed into a card
   // stays in it.
+  std::string cards;
   Text72 line;
-  while (readLine(scratch.get(), line, false)) ed::put(deck.get(), line.view());
-  deck.close();
+  while (readLine(scratch.get(), line, false)) cards += line.str() + "\n";
+  if (const std::string why = saveCards(TFILE.trim(), cards); !why.empty()) {
+    // Nothing was saved: the cards stay in the scratch file and the
+    // shell's re-read of the active deck takes them in, as after a
+    // declined save.
+    con::bell();
+    con::put("CANNOT WRITE TO FILE:  " + TFILE.trim() + " (" + why + ")");
+    scratch.close();
+    TFILE = OLDTFILE;
+    st.EDFL_MOD.MYEDITFILE = 1;
+    return;
+  }
   scratch.close();
   std::remove(kScratch);
   st.EDFL_MOD.MYEDITFILE = 0;

@@ -162,7 +162,7 @@ namespace {
 struct Command {
   const char* key;
   void (*run)(Session& st);      // at the prompt
-  bool (*runAuto)(Session& st);  // in automatic mode (false: end the run at once), or null
+  bool (*runAuto)(Session& st);  // in automatic mode (false: it failed), or null
 };
 
 const Command kCommands[] = {
@@ -247,15 +247,14 @@ void interactive(Session& st) {
   aboutBanner(st, 1);
   con::put(kDashes);
   const Command* c = findAutomatic(st.SHELL_MOD.AUTOCMD.sub(1, 4));
-  bool done = true;
   if (c)
-    done = c->runAuto(st);
+    c->runAuto(st);
   else
     con::put("Unrecognized Command");
-  // A missing deck (or overlap reference) ends the run before the
-  // rewrite, so the file stays in automatic mode; a deck fault has set it
-  // to manual already (leaveAuto).
-  if (!done) con::stop(0);
+  // Whatever the command met (a missing deck or overlap reference, a
+  // failed sweep), the next start is interactive: a file left in
+  // automatic mode would meet the same end at every start. A deck fault
+  // has set it to manual already (leaveAuto).
   saveManual(st, nullptr);
   con::stop(0);
 }

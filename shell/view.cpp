@@ -2,6 +2,7 @@
 #include "shell/view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "common/fmt.h"
 #include "common/lines.h"
 #include "common/text.h"
+#include "common/wholefile.h"
 
 namespace {
 
@@ -23,9 +25,16 @@ int VIEW(std::string_view name) {
   constexpr int kPage = 23;  // lines per page
   const Text<12> TNFILE = name;
   con::blank();
+  // A directory, a FIFO or a device is refused before it is opened: its
+  // open or its reading may never end (a FIFO without writer, /dev/zero).
+  const std::string why = notReadable(TNFILE.trim(), UINTMAX_MAX);
+  if (!why.empty() && why != "no such file") {
+    con::put("CANNOT VIEW: " + TNFILE.trim() + " " + why);
+    return 1;
+  }
   // A file that exists but cannot be opened is reported as not found too:
   // either way there is nothing to show.
-  std::FILE* f = std::fopen(TNFILE.trim().c_str(), "r");
+  std::FILE* f = why.empty() ? std::fopen(TNFILE.trim().c_str(), "r") : nullptr;
   if (!f) {
     con::put("FILE NOT FOUND: " + TNFILE.trim());
     return 1;

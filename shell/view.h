@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Shows the file named by the first 12 characters of `name` (trailing
-// blanks dropped). Returns PF: 1 when the file cannot be opened, else 0.
+// blanks dropped). Returns PF: 1 when the file cannot be opened or is no
+// regular file (a directory, FIFO or device is never opened), else 0.
 int VIEW(std::string_view name);
 
 // Shows "LUNTAR/II_text", or says that it is missing; either way it waits

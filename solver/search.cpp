@@ -360,6 +360,27 @@ void rootFinderSetUp(const Search& c) {
                .A("."));
 }
 
+// Why a root of the eigen-condition cannot be a mode of a lossless stack
+// (every QN, PM, KC and KF real), or null when it may be one: a mode's QZ
+// = n_eff**2 lies below the largest QN, and one above both claddings' QN
+// (a guided mode, whose field decays into both) has a real QZ, since no
+// power is lost or gained. Below a cladding's QN a root is leaky and its
+// loss is radiation. The tolerances allow for the root finder's.
+const char* notAMode(const Structure& S, Complex QZ) {
+  const bool lossless = S.PM.imag() == 0.0 && S.KCC.imag() == 0.0 && S.KF.imag() == 0.0 &&
+                        std::all_of(S.QN.begin() + 1, S.QN.begin() + S.LM + 1,
+                                    [](Complex q) { return q.imag() == 0.0; });
+  if (!lossless || S.LM < 2) return nullptr;
+  double top = 0.0;
+  for (int L = 1; L <= S.LM; ++L) top = std::max(top, S.QN[at(L)].real());
+  const double cladding = std::max(S.QN[at(1)].real(), S.QN[at(S.LM)].real());
+  constexpr double kRel = 1.0E-6;  // far above the root finder's relative tolerance
+  if (QZ.real() > top * (1.0 + kRel)) return "NOT A MODE: RE QZ ABOVE EVERY LAYER'S QN.";
+  if (QZ.real() > cladding && std::fabs(QZ.imag()) > kRel * std::fabs(QZ.real()))
+    return "NOT A MODE: LOSS OF A GUIDED ROOT IN A LOSSLESS STACK.";
+  return nullptr;
+}
+
 // Step 4: every root evaluated once more at full depth, numbered by its
 // phase integral and reported; then the mode set re-stated in terms of the
 // modes found.
@@ -409,6 +430,10 @@ void results(const Search& c) {
     const Complex z = Z.Z0[at(M)];
     modset.QZM[at(M)] = z;
     modset.KM[at(M)] = Z.KR[at(M)];
+    // A converged root that no mode of the stack can have is reported as
+    // not converged, with the reason.
+    const char* falseRoot = complete || modset.KM[at(M)] < 5 ? nullptr : notAMode(c.S, z);
+    if (falseRoot) modset.KM[at(M)] = 4;
     SYSMAT(c.S, c.B, c.T, z, KC, 5);
     c.r.WZM[at(M)] = c.T.WZ;
     modset.PHM[at(M)] = Complex(c.T.PHR.real() / k98::PI, c.T.PHI.imag() / k98::LN10);
@@ -425,6 +450,7 @@ void results(const Search& c) {
       put(c, ed::Line().X(100).A(KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
     if (Z.IT[at(M)] >= K.IL) put(c, ed::Line().X(100).A("ITERATION LIMIT."));
     put(c, ed::Line().X(82).A(modset.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+    if (falseRoot) put(c, ed::Line().X(82).A(falseRoot));
     if (K.KOUS > 1 && modset.KM[at(M)] >= K.KMDO) detail(c, LO);
   }
   c.r.slots = K.MN;

@@ -104,6 +104,11 @@ class EvaluationError : public std::runtime_error {
 // layers the complete search cannot count modes of).
 Point solve(const Stack& stack, const Options& options = {});
 
+// Throws std::invalid_argument for a layer no stack can hold, whatever
+// the stack: a negative thickness, a negative index, n = 0 without loss
+// (with loss it is a metal), a loss or thickness that is no number.
+void checkLayer(const Layer& layer);
+
 // solve for every stack, on `threads` threads (0: every core), each with
 // a state of its own; the results in the order of the stacks.
 std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& options = {},
