@@ -31,6 +31,11 @@ fs::path target(fs::path p) {
 
 std::string replaceFile(const std::string& name, std::string_view content) {
   const fs::path file = target(name);
+  // Only a regular file is replaced: the rename would put a file in place
+  // of a device (/dev/full) or fail on a folder.
+  std::error_code ec;
+  const fs::file_status s = fs::status(file, ec);
+  if (fs::exists(s) && !fs::is_regular_file(s)) return "is not a regular file";
   std::string tmpl = file.string() + ".XXXXXX";
   const int fd = mkstemp(tmpl.data());
   if (fd < 0) return std::strerror(errno);

@@ -11,9 +11,10 @@
 #include <string_view>
 
 // Replaces the file `name` by `content`. A symbolic link is followed, so
-// the file it names is replaced and the link stays. Returns an empty text
-// on success, else why it failed ("No space left on device"); the old
-// file is then untouched and no temporary file is left.
+// the file it names is replaced and the link stays; a name that stands for
+// anything but a regular file (a device, a folder) is refused. Returns an
+// empty text on success, else why it failed ("No space left on device");
+// the old file is then untouched and no temporary file is left.
 std::string replaceFile(const std::string& name, std::string_view content);
 
 // Why a file cannot be read as a text input: empty when `name` is a

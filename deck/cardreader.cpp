@@ -68,9 +68,7 @@ bool nextKey(Reader& r) {
     return fatalFault(r.st, r.deck, r.pos, keyLong(r.key.view()),
                       "keyword " + r.key.str() + "... is longer than 10 characters");
   r.deck.col = r.pos > 71 ? 0 : keyCol(r.line, r.pos, r.key);
-  if (const int c = strayCol(r.line, from, r.pos > 71 ? r.pos : r.deck.col))
-    return strayFault(r.st, r.deck, r.line, c, r.card.trim());
-  return true;
+  return !strayWord(r.st, r.deck, r.line, from, r.pos > 71 ? r.pos : r.deck.col, r.card.trim());
 }
 
 std::string quoted(const Reader& r) {

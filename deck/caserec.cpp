@@ -30,6 +30,7 @@ void INITIALV(CaseRecord& st) {
   st.INFO_MOD = InfoRecord{};  // PROGRAM, VERSION, REVDATE
   st.QWIDTHM_MOD = QwidthmRecord{};
   st.layerMaterials = LayerMaterials{};
+  st.layerPlaces = LayerPlaces{};
 }
 
 void deckReset(CaseRecord& st) {
@@ -54,6 +55,7 @@ void deckReset(CaseRecord& st) {
   st.LAYCOM_MOD.TL.fill(0.0);
   st.LOOP_MOD.LAYOUT.fill(0);
   st.layerMaterials = LayerMaterials{};
+  st.layerPlaces = LayerPlaces{};
 
   st.LOOP_MOD.LCNT = {};
   st.LOOP_MOD.ILX = {};

@@ -398,6 +398,16 @@ struct LayerMaterials {
   LayerMaterials() { MATSYS.fill(-1); }
 };
 
+// The card that last described each layer on a deck's read: its file,
+// line and text, so that a fault of the stack the read built (a layer no
+// card described, an index that is no medium) is placed on its card.
+// Written by the layer-card reader on a deck's read (not the sweep's
+// re-reads); read by RDNPT's check of the stack.
+struct LayerPlaces {
+  std::array<int, 101> line{};  // 0: no card described the layer
+  std::array<std::string, 101> file, card;
+};
+
 struct CaseRecord {
   LaycomRecord LAYCOM_MOD;
   QeffirRecord QEFFIR_MOD;
@@ -424,6 +434,7 @@ struct CaseRecord {
   InfoRecord INFO_MOD;
   QwidthmRecord QWIDTHM_MOD;
   LayerMaterials layerMaterials;
+  LayerPlaces layerPlaces;
   UnitsRecord UNITS_MOD;  // output streams: opened by FILES, closed by closeFiles
 
   // Every group at its start-up value (INITIALV); the streams are left as

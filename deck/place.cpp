@@ -75,8 +75,12 @@ std::string closest(std::string_view word, const std::vector<std::string>& names
   return best;
 }
 
-bool strayFault(CaseRecord& st, const DeckFile& d, const Text72& line, int col,
-                std::string_view card) {
+bool strayWord(CaseRecord& st, const DeckFile& d, const Text72& line, int from, int to,
+               std::string_view card) {
+  const int col = strayCol(line, from, to);
+  if (col == 0) return false;
+  for (const auto& late : lateKeys(d.whole))
+    if (late.first == col) return false;
   int end = col;
   while (end <= 72 && line.at(end) != ' ' && line.at(end) != ',') ++end;
   const std::string word(line.sub(col, end - 1));
@@ -86,7 +90,7 @@ bool strayFault(CaseRecord& st, const DeckFile& d, const Text72& line, int col,
   st.ERR_MOD.ERRMES = "INPUT ERROR:  " + name + " " + Text<10>(word).str();
   placeFault(st, d, col,
              "word " + word + " on " + std::string(card) + " card is no keyword: give it as NAME=value");
-  return false;
+  return true;
 }
 
 std::string numText(double v) {

@@ -36,11 +36,13 @@ void lateWarn(CaseRecord& st, const DeckFile& d);
 // characters, 2 for a longer one. Empty when none is, or WORD is listed.
 std::string closest(std::string_view word, const std::vector<std::string>& names);
 
-// A word without "=" at column col of d's line on a card named card
-// (strayCol): NERR -2 with the card's error text and the word, as for an
-// unknown keyword, and its place. Returns false.
-bool strayFault(CaseRecord& st, const DeckFile& d, const Text72& line, int col,
-                std::string_view card);
+// A word without "=" between columns from and to of d's line (cleaned into
+// line) on a card named card (strayCol), unless it is a keyword whose "="
+// lies beyond column 72 (lateKeys: a warning, not a fault). True with NERR
+// -2, the card's error text and the word, as for an unknown keyword, and
+// its place; false when there is none.
+bool strayWord(CaseRecord& st, const DeckFile& d, const Text72& line, int from, int to,
+               std::string_view card);
 
 // A number as the messages write it: at most six significant digits.
 std::string numText(double v);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/index.h"
 #include "common/wholefile.h"
 #include "deck/cardreader.h"
 #include "deck/caserec.h"
@@ -110,6 +111,53 @@ std::FILE* openDeck(CaseRecord& st, DeckFile& d, const Text72& name, const std::
   return f;
 }
 
+// The stack a deck's read built, layers 1 to LN: a layer that no card
+// described between described ones (a numbered card that jumped ahead:
+// LAYER9 on a stack of 3), a negative index, or index 0 without loss (with
+// loss it is a metal: eps = -kappa**2). False with the fault placed on the
+// card that made it (layerPlaces).
+bool checkStack(CaseRecord& st) {
+  const auto& places = st.layerPlaces;
+  const int LN = std::min(st.LAYCOM_MOD.LN, 100);
+  auto fault = [&](int L, std::string what, const std::string& key) {
+    DeckFile d;
+    d.name = places.file[at(L)];
+    d.line = places.line[at(L)];
+    d.whole = places.card[at(L)];
+    std::string upper = d.whole;
+    for (char& ch : upper)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const std::size_t k = upper.find(key, 5);
+    st.ERR_MOD.NERR = -2;
+    st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + key;
+    placeFault(st, d, k == std::string::npos ? 1 : static_cast<int>(k) + 1, std::move(what));
+    return false;
+  };
+  for (int L = 1; L <= LN; ++L) {
+    if (places.line[at(L)] == 0) {
+      int next = L;
+      while (next < LN && places.line[at(next)] == 0) ++next;
+      if (places.line[at(next)] == 0) continue;
+      const std::string gap = next - 1 > L ? "s " + std::to_string(L) + " to " + std::to_string(next - 1)
+                                           : " " + std::to_string(L);
+      return fault(next,
+                   "layer " + std::to_string(next) + " leaves layer" + gap +
+                       " described by no card (index 0): the stack before it ends at layer " +
+                       std::to_string(L - 1),
+                   std::to_string(next));
+    }
+    const double n = st.QEFFIR_MOD.NREAL[at(L)], loss = st.QEFFIR_MOD.NLOSS[at(L)];
+    if (n < 0.0)
+      return fault(L, "layer " + std::to_string(L) + " has the negative index NREAL=" + numText(n),
+                   "NREAL");
+    if (n == 0.0 && loss == 0.0)
+      return fault(L, "layer " + std::to_string(L) +
+                          " has index 0 and no loss: no medium (a metal needs NLOSS)",
+                   "NREAL");
+  }
+  return true;
+}
+
 }  // namespace
 
 void RDNPT(CaseRecord& st, const Text72& deck) {
@@ -150,6 +198,7 @@ void RDNPT(CaseRecord& st, const Text72& deck) {
     L.LN = stacked ? std::max(n, c) : c;
     if (st.ERR_MOD.NERR < 0) return;
   }
+  if ((r.layerCards || r.continuation) && !checkStack(st)) return;
   for (std::size_t i = 1; i <= 100; ++i) {
     st.INPUT_MOD.INTL[i] = L.TL[i];
     st.INPUT_MOD.INNREAL[i] = st.QEFFIR_MOD.NREAL[i];

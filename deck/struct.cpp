@@ -3,7 +3,6 @@
 #include "deck/struct.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -111,9 +110,7 @@ bool nextKey(CaseRecord& st, DeckFile& d, const Text72& line, int& pos, Text<10>
     return fatalFault(st, d, pos, keyLong(key.view()),
                       "keyword " + key.str() + "... is longer than 10 characters");
   d.col = pos > kLastPos ? 0 : keyCol(line, pos, key);
-  if (const int c = strayCol(line, from, pos > kLastPos ? pos : d.col))
-    return strayFault(st, d, line, c, "LAYER");
-  return true;
+  return !strayWord(st, d, line, from, pos > kLastPos ? pos : d.col, "LAYER");
 }
 
 // The card of an older deck: a fault that ends the program.
@@ -408,55 +405,6 @@ int levelOf(const Text72& line) {
   return n;
 }
 
-// The card that last described a layer in a pass: its line and text.
-struct CardPlace {
-  int line = 0;  // 0: no card of the pass described the layer
-  std::string whole;
-};
-
-// The stack a first read built from layer `from` to `to` (the cards' places
-// in by): a layer between two described ones that no card described (a
-// numbered card that jumped ahead: LAYER9 on a stack of 3), a negative
-// index, or index 0 without loss (with loss it is a metal). False with the
-// fault placed on the card that made it.
-bool checkStack(CaseRecord& st, DeckFile& d, int from, int to,
-                const std::array<CardPlace, kMaxLayers + 1>& by) {
-  auto placeOn = [&](int L, std::string what, const char* key) {
-    d.line = by[at(L)].line;
-    d.whole = by[at(L)].whole;
-    std::string upper = d.whole;
-    for (char& ch : upper)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    const std::size_t k = upper.find(key);
-    st.ERR_MOD.NERR = -2;
-    st.ERR_MOD.ERRMES = "INPUT ERROR:  LAYER " + std::string(key);
-    placeFault(st, d, k == std::string::npos ? 1 : static_cast<int>(k) + 1, std::move(what));
-    return false;
-  };
-  for (int L = std::max(from, 1); L <= std::min(to, kMaxLayers); ++L) {
-    if (by[at(L)].line == 0) {
-      int next = L;
-      while (next < to && by[at(next)].line == 0) ++next;
-      if (by[at(next)].line == 0) continue;
-      const std::string gap = next - 1 > L ? "s " + std::to_string(L) + " to " + std::to_string(next - 1)
-                                           : " " + std::to_string(L);
-      return placeOn(next, "layer " + std::to_string(next) + " leaves layer" + gap +
-                               " described by no card (index 0): the stack before it ends at layer " +
-                               std::to_string(L - 1),
-                     std::to_string(next).c_str());
-    }
-    const double n = NR(st, L), loss = NL(st, L);
-    if (n < 0.0)
-      return placeOn(L, "layer " + std::to_string(L) + " has the negative index NREAL=" + numText(n),
-                     "NREAL");
-    if (n == 0.0 && loss == 0.0)
-      return placeOn(L, "layer " + std::to_string(L) +
-                            " has index 0 and no loss: no medium (a metal needs NLOSS)",
-                     "NREAL");
-  }
-  return true;
-}
-
 }  // namespace
 
 void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckText* text) {
@@ -474,8 +422,6 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
   p.width = G.GRW[1];
   p.first = first;
   p.d = &d;
-  const int from = LC;
-  std::array<CardPlace, kMaxLayers + 1> by{};
   bool found = false;  // a LAYER card met in this pass
   bool numbered = false;  // the current card is a numbered card after the first
   int resume = 0;  // the counter before that numbered card
@@ -504,15 +450,23 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
       LC = p.c;
       return;
     }
-    const CardPlace here{d.line, d.whole};
+    const int cardLine = d.line;
+    const std::string card = d.whole;
     const int described = p.c;
     if (!layerCard(p, line)) {
       if (f) std::fclose(f);
       LC = p.c;
       return;
     }
-    for (int L = std::max(std::min(described, p.c), 1); L <= std::min(p.c, kMaxLayers); ++L)
-      by[at(L)] = here;
+    // The layers from the card's own to the last it reached (a group, a
+    // graded region, a well structure) are its.
+    auto& places = st.layerPlaces;
+    if (first == 1)
+      for (int L = std::max(std::min(described, p.c), 1); L <= std::min(p.c, kMaxLayers); ++L) {
+        places.line[at(L)] = cardLine;
+        places.file[at(L)] = d.name;
+        places.card[at(L)] = card;
+      }
     p.width = G.GRW[1];
     // A numbered card that rewrote an earlier layer leaves the sequence
     // where it was; one that jumped ahead continues from there.
@@ -522,7 +476,6 @@ void STRUCT(CaseRecord& st, int& LC, int first, const Text72& deck, const DeckTe
   }
   if (f) std::fclose(f);
   LC = found ? p.c - 1 : st.LAYCOM_MOD.LN;
-  if (found && first == 1) checkStack(st, d, from, LC, by);
 }
 
 void GRADLAYER(CaseRecord& st, int& LC, int NSLC, double W, int first, DeckFile& deck) {

@@ -88,6 +88,8 @@ void viewLayers(Session& st) {
 std::string saveCards(const std::string& name, const std::string& cards) {
   std::string text;
   if (fileExists(name.c_str())) {
+    // Never a FIFO or a device (/dev/full reads for ever).
+    if (const std::string why = notReadable(name, kMaxDeckBytes); !why.empty()) return why;
     std::ifstream in(name, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) return "cannot read it";

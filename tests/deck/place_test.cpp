@@ -110,19 +110,28 @@ TEST_F(Located, AMaterialWithoutAnIndexIsAFault) {
   const MaterialFault cases[] = {
       {"STRUCT WVL=0.98\nLAYER NREAL=3.2\nLAYER MATSYS=9 XPERC=0.8 YPERC=0\n", 2,
        "CHI RANGE ERROR!  LAYER 2: MATSYS=9 X=0.8 Y=0 WVL=0.98", 3, 16,
-       "LAYER 2: material system 9 with XPERC=0.8 YPERC=0 gives no index at WVL=0.98 um "
-       "(CHI RANGE ERROR!)"},
+       "LAYER 2: material system 9 (In(1-X)Ga(X)As) with XPERC=0.8 YPERC=0 gives no index at "
+       "WVL=0.98 um: the photon energy lies at or past its gap (CHI RANGE ERROR!)"},
       {"LAYER NREAL=3.2\nLAYER MATSYS=11 XPERC=0.3\n", 2,
        "Invalid Material System  LAYER 2: MATSYS=11 X=0.3 Y=0 WVL=0.83", 2, 17,
        "LAYER 2: there is no material system 11"},
       {"STRUCT WVL=0.80\nLAYER NREAL=3.2\nLAYER BALPERC=0\n", 2,
        "CHI RANGE ERROR!  LAYER 2: MATSYS=0 X=0 Y=0 WVL=0.8", 3, 7,
-       "LAYER 2: material system 0 with XPERC=0 YPERC=0 gives no index at WVL=0.8 um "
-       "(CHI RANGE ERROR!)"},
+       "LAYER 2: material system 0 (Al(X)Ga(1-X)As) with XPERC=0 YPERC=0 gives no index at "
+       "WVL=0.8 um: the photon energy lies at or past its gap (CHI RANGE ERROR!)"},
       {"STRUCT WVL=0.80\nSTRUCT NQW=3.6 BALPERC=0\n", 0,
        "CHI RANGE ERROR!  STRUCT BALPERC: MATSYS=0 X=0 Y=0 WVL=0.8", 2, 16,
-       "STRUCT BALPERC: material system 0 with XPERC=0 YPERC=0 gives no index at WVL=0.8 um "
-       "(CHI RANGE ERROR!)"},
+       "STRUCT BALPERC: material system 0 (Al(X)Ga(1-X)As) with XPERC=0 YPERC=0 gives no index "
+       "at WVL=0.8 um: the photon energy lies at or past its gap (CHI RANGE ERROR!)"},
+      // A composition outside the alloy: the fits would extrapolate.
+      {"LAYER NREAL=3.2\nLAYER MATSYS=0 XPERC=1.5 YPERC=0\n", 2,
+       "COMPOSITION RANGE ERROR!  LAYER 2: MATSYS=0 X=1.5 Y=0 WVL=0.83", 2, 16,
+       "LAYER 2: XPERC=1.5 YPERC=0 lie outside the range of material system 0 "
+       "(Al(X)Ga(1-X)As), 0 <= X <= 1"},
+      {"LAYER NREAL=3.2\nLAYER MATSYS=2 XPERC=0.6 YPERC=0.6\n", 2,
+       "COMPOSITION RANGE ERROR!  LAYER 2: MATSYS=2 X=0.6 Y=0.6 WVL=0.83", 2, 26,
+       "LAYER 2: XPERC=0.6 YPERC=0.6 lie outside the range of material system 2 "
+       "(Al(X)Ga(Y)In(1-X-Y)As), X >= 0, Y >= 0, X + Y <= 1"},
   };
   for (const MaterialFault& c : cases) {
     SCOPED_TRACE(c.deck);

@@ -15,7 +15,8 @@ using Neffsub = t98::InProcess;
 constexpr double kUnset = -7.25;  // N before the call; kept on a range error
 
 constexpr MatStatus kOk = MatStatus::Ok, kChi = MatStatus::ChiRange,
-                     kEpsi = MatStatus::EpsiRange, kNoSys = MatStatus::NoSystem;
+                     kEpsi = MatStatus::EpsiRange, kNoSys = MatStatus::NoSystem,
+                     kComp = MatStatus::CompRange;
 
 struct Case {
   int code;
@@ -73,8 +74,18 @@ const Case kCases[] = {
     {90, 0.47, 0.0, 1.00, kUnset, 0, kChi},
     // AlInAsSb at X = 0: the gap fit is -0.173 eV, chi = -3.58.
     {50, 0.0, 0.0, 2.00, kUnset, 0, kChi},
-    // AlAsSb extrapolated to X = 3: n^2 = -1.02 below the gap.
-    {70, 3.0, 0.0, 10.0, kUnset, 0, kEpsi},
+    // A fraction outside the alloy gives no index, whatever the fit would
+    // extrapolate (AlAsSb at X = 3 would give n^2 = -1.02): only the
+    // fractions a system uses count (code 10 uses Y alone, code 0 X alone).
+    {70, 3.0, 0.0, 10.0, kUnset, 0, kComp},
+    {0, -0.1, 0.0, 0.90, kUnset, 0, kComp},
+    {1, 1.5, 0.0, 0.85, kUnset, 0, kComp},
+    {10, 0.0, 1.2, 1.55, kUnset, 0, kComp},
+    {10, 7.0, 0.5, 1.55, 3.3511017411103396, kIndep, kOk},
+    {0, 0.3, 7.0, 0.85, 3.4263, 5e-5, kOk},
+    {20, 0.6, 0.5, 1.55, kUnset, 0, kComp},
+    {30, 0.3, -0.2, 1.55, kUnset, 0, kComp},
+    {50, 0.5, 1.01, 2.00, kUnset, 0, kComp},
     // AlGaInP past the oscillator resonance: n^2 = -16.0.
     {80, 0.0, 0.0, 0.30, kUnset, 0, kEpsi},
     // Broadened model with a degenerate wavelength: no NaN is stored.

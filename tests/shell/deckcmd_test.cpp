@@ -119,13 +119,25 @@ TEST(DeckCommands, AutomaticLayerAndProfileRunUnattended) {
   }
 }
 
-TEST(DeckCommands, AutomaticRunWithAMissingDeckKeepsAutomaticMode) {
-  Sandbox sb;
-  sb.write("luntar98.cfg", "a\nb\nc\nOFF\ngone.l98\nx\nAUTO\nLAYER\n");
-  auto r = sb.run("");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\a\nFILE NOT FOUND: gone.l98\n"), std::string::npos);
-  EXPECT_EQ(sb.readLines("luntar98.cfg")[6], "AUTO");
+// A file left in automatic mode would meet the missing deck at every
+// start: the run falls back to manual, keeping its command, and the next
+// start is interactive.
+TEST(DeckCommands, AutomaticRunWithAMissingDeckFallsBackToManual) {
+  for (const char* command : {"LAYER", "EVAL", "PROFILE"}) {
+    SCOPED_TRACE(command);
+    Sandbox sb;
+    sb.write("luntar98.cfg", std::string("a\nb\nc\nOFF\ngone.l98\nx\nAUTO\n") + command + "\n");
+    auto r = sb.run("");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\a\nFILE NOT FOUND: gone.l98\n"), std::string::npos);
+    const auto lines = sb.readLines("luntar98.cfg");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "MANUAL");
+    EXPECT_EQ(lines[7], command);
+    auto again = sb.run("quit\n");
+    EXPECT_EQ(again.out.find("Autocalc in progress..."), std::string::npos);
+    EXPECT_NE(again.out.find("[Infile=gone.l98 : Outfile=x]"), std::string::npos);
+  }
 }
 
 }  // namespace

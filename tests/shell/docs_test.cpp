@@ -321,13 +321,14 @@ TEST_F(ReaderLists, EveryListedKeywordIsAccepted) {
   const std::map<std::string, std::string> cardLine = {
       {"CASE", "CASE "},     {"MODCON", "MODCON "}, {"STRUCT", "STRUCT "},
       {"GAMOUT", "GAMOUT "}, {"OUTPUT", "OUTPUT "}, {"LOOPX", "LOOPX1 "},
-      {"LOOPZ", "LOOPZ1 "},  {"LAYER", "LAYER "}};
+      {"LOOPZ", "LOOPZ1 "},  {"LAYER", "LAYER NREAL=3.4 "}};
   for (const auto& [card, lead] : cardLine)
     for (const auto& key : cardKeys(card.c_str())) {
       if (key.rfind("ALPERC", 0) == 0) continue;
       SCOPED_TRACE(card + " " + key);
       // Imaginary boundary parts need their real part first; a graded
-      // region needs a layer before it and an end card after it.
+      // region needs a layer before it and an end card after it; a layer
+      // needs an index.
       std::string deck = "LAYER NREAL=3.4\n";
       if (card == "MODCON" && key.back() == 'I')
         deck += "MODCON " + key.substr(0, 3) + "R=1\n";

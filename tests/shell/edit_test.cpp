@@ -25,13 +25,16 @@ const std::string kIllegal = "\a\nILLEGAL INPUT OR BAD COMMAND!\n";
 const std::string kNewName = "\n\a\nEnter NEW INPUT FILENAME, <X> to eXit\n";
 const std::string kExists = "\a\nFILE ALREADY EXISTS! Save changes to this file(Y/N)\n";
 
-const std::string kDeck =
+const std::string kBody =
     "! three-layer stack\n"
     "CASE KASE=1\n"
     "LAYER NREAL=3.2 TL=0.1\n"
     "LAYER NREAL=3.5 TL=0.2 NLOSS=0.001\n"
-    "LAYER NREAL=3.2 TL=0.3\n"
-    "END\n";
+    "LAYER NREAL=3.2 TL=0.3\n";
+const std::string kDeck = kBody + "END\n";
+// The active deck with saved cards: before its END card, where the deck
+// reader sees them.
+std::string withCards(const std::string& cards) { return kBody + cards + "END\n"; }
 const std::string kOther = "! another deck\nCASE KASE=2\n";
 // Left by an earlier run that ended without a save.
 const std::string kStale = "LAYER NREAL=9.9 TL=9.9\n";
@@ -68,7 +71,7 @@ TEST(Edit, SessionTranscriptAndSaveIntoTheActiveDeck) {
                               std::string(72, '-') + "\n[Infile=s.l98 : Outfile=s]\n" +
                               kPrompt;
   EXPECT_NE(r.out.find(session), std::string::npos) << r.out;
-  EXPECT_EQ(sb.read("s.l98"), kDeck + card("CASE KASE=3"));
+  EXPECT_EQ(sb.read("s.l98"), withCards(card("CASE KASE=3")));
   EXPECT_FALSE(sb.exists("TEMP_LUNII"));
 }
 
@@ -90,7 +93,7 @@ TEST(Edit, LeavingTheEditor) {
   const Flow flows[] = {
       {"save into the active deck, lower-case card refused in between",
        "CASE KASE=3\nlayer NREAL=3\nLAYER NREAL=3.3 TL=0.4\nq\ny\n", "s.l98",
-       kDeck + c1 + c2, kOther, "", "",
+       withCards(c1 + c2), kOther, "", "",
        {kAsk + kAsk + kIllegal + kMenu + kAsk, "Save changes to this file (Y/N)?\n"}, 1},
       {"END is refused; saving no cards leaves the deck as it was",
        "END\nx\nY\n", "s.l98", kDeck, kOther, "", "", {kAsk + kIllegal + kMenu}, 1},
@@ -155,9 +158,9 @@ TEST(Edit, AcceptsLinesThatStartWithACardKeyword) {
   }
   auto r = sb.run(script + "X  \nY\nquit\n");
   EXPECT_EQ(r.status, 0);
-  std::string saved = kDeck;
+  std::string saved;
   for (const std::string& a : accepted) saved += card(a.substr(0, 72));
-  EXPECT_EQ(sb.read("s.l98"), saved);
+  EXPECT_EQ(sb.read("s.l98"), withCards(saved));
   EXPECT_EQ(count(r.out, "ILLEGAL INPUT OR BAD COMMAND!"), static_cast<int>(refused.size()));
   EXPECT_EQ(count(r.out, kIllegal + kMenu), static_cast<int>(refused.size()));
 }
@@ -177,7 +180,7 @@ TEST(Edit, MenuCommandsAndHelp) {
                        kMenu + kAsk + kAsk + "\n\a\nFile=   "),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(sb.read("s.l98"), kDeck + card("CASE KASE=3") + card("LAYER NREAL=3.3 TL=0.4"));
+  EXPECT_EQ(sb.read("s.l98"), withCards(card("CASE KASE=3") + card("LAYER NREAL=3.3 TL=0.4")));
   EXPECT_EQ(count(r.out, "ILLEGAL"), 0);
 }
 
@@ -226,21 +229,23 @@ TEST(Edit, DeclinedCardsActOnTheNextReadOnly) {
   EXPECT_FALSE(sb.exists("TEMP_LUNII"));
 }
 
-TEST(Edit, NewDeckThatCannotBeCreated) {
+TEST(Edit, ASaveThatFailsKeepsTheTypedCards) {
   Sandbox sb;
   prepare(sb);
-  // Nothing is saved and the cards stay in the scratch file; the shell's
-  // re-read of the named deck then stops with the file-open report.
-  auto r = sb.run("edit\nCASE KASE=3\nx\nN\nnodir/new.l98\n\nquit\n");
+  // Nothing is saved; the cards stay in the scratch file, the active deck
+  // stays active, and the shell's re-read takes the cards in once.
+  auto r = sb.run("edit\nCASE KASE=3\nx\nN\nnodir/new.l98\nquit\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("CREATING NEW INPUT FILE:  " + card("nodir/new.l98") +
-                       "\a\nCANNOT WRITE TO FILE:  nodir/new.l98\n\n"
-                       " Luntar98 Error Report: ERROR OPENING FILE / FILE SHARING ERROR:\n"),
+                       "\a\nCANNOT WRITE TO FILE:  nodir/new.l98 (No such file or directory)\n" +
+                       std::string(72, '-')),
             std::string::npos)
       << r.out;
   EXPECT_EQ(sb.read("TEMP_LUNII"), card("CASE KASE=3"));
   EXPECT_EQ(sb.read("s.l98"), kDeck);
-  EXPECT_EQ(count(r.out, kPrompt), 1);  // "quit" was never read
+  EXPECT_FALSE(sb.exists("nodir"));
+  EXPECT_EQ(lastStatus(r.out), "[Infile=s.l98 : Outfile=s]");
+  EXPECT_EQ(count(r.out, kPrompt), 2);  // "quit" was read
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "support/run.h"
 
@@ -82,11 +85,50 @@ const std::vector<Hostile>& table() {
       {"negative thickness",
        kHead + "LAYER NREAL=3.4\nLAYER NREAL=3.6 TL=-0.2\nLAYER NREAL=3.4\nEND\n", End::Prompt,
        {"."}, {"QZ=(  12.11361", "CONVERGED.", "   L  2   TL=   0.20000"}},
-      // The permittivity is NREAL**2 - k**2: a negative index gives the
-      // slab's mode again.
+      // An index is positive; 0 is a metal's only with its loss.
       {"negative index",
-       kHead + "LAYER NREAL=3.4\nLAYER NREAL=-3.6 TL=0.2\nLAYER NREAL=3.4\nEND\n", End::Prompt,
-       {"."}, {"QZ=(  12.11361", "CONVERGED."}},
+       kHead + "LAYER NREAL=3.4\nLAYER NREAL=-3.6 TL=0.2\nLAYER NREAL=3.4\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  LAYER NREAL"),
+        " > in s.l98, line 4, column 7: LAYER NREAL=-3.6 TL=0.2", kHitkey},
+       {}},
+      {"index 0 without loss",
+       kHead + "LAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.2\nLAYER NLOSS=0 TL=0\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  LAYER NREAL"), " > in s.l98, line 5, column 1: LAYER NLOSS=0 TL=0",
+        kHitkey},
+       {}},
+      // A metal cladding (eps = -kappa**2, kappa = NLOSS/KO) is a layer.
+      {"index 0 with loss",
+       kHead + "LAYER NREAL=0 NLOSS=50\nLAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.4\nEND\n",
+       End::Prompt, {"."}, {" LAYERED STRUCTURE.    3 LAYERS TOTAL."}},
+      {"bare LAYER card", kHead + "LAYER NREAL=3.4\nLAYER\nLAYER NREAL=3.4\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  LAYER 2"), " > in s.l98, line 4, column 1: LAYER", kHitkey}, {}},
+      // LAYER9 on a stack of three would add layers 4 to 8 of index 0.
+      {"numbered card beyond the stack", kHead + kSlab + "LAYER9 TL=1\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  LAYER 9"), " > in s.l98, line 6, column 6: LAYER9 TL=1", kHitkey},
+       {}},
+      // Words without "=" are no keywords.
+      {"a word on CASE", kHead + kSlab + "CASE AAAA\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  CASE AAAA"), " > in s.l98, line 6, column 6: CASE AAAA", kHitkey},
+       {}},
+      {"a word after a value on STRUCT", kHead + kSlab + "STRUCT WVL=0.85 BOGUS\nEND\n",
+       End::Deck, {padded("INPUT ERROR:  STRUCT BOGUS"), kHitkey}, {}},
+      {"a value without its keyword", kHead + "LAYER NREAL=3.4\nLAYER NREAL=3.6 0.2\n" +
+       "LAYER NREAL=3.4\nEND\n", End::Deck, {padded("INPUT ERROR:  LAYER 0.2"), kHitkey}, {}},
+      {"KPOL 3", kHead + kSlab + "MODCON KPOL=3\nEND\n", End::Deck,
+       {padded("INPUT ERROR:  MODCON KPOL"), kHitkey}, {}},
+      {"composition beyond the alloy",
+       kHead + "LAYER NREAL=3.4\nLAYER MATSYS=0 XPERC=1.5 YPERC=0 TL=0.2\nLAYER NREAL=3.4\nEND\n",
+       End::Deck, {padded("COMPOSITION RANGE ERROR!  LAYER 2: MATSYS=0 X=1.5 Y=0 WVL=0.85"),
+       kHitkey}, {}},
+      {"binary bytes", kHead + kSlab + std::string("\x7f" "ELF\x02\x01\x01\0\0", 9) + "\nEND\n",
+       End::Deck, {padded("INPUT FILE ERROR: NOT A DECK LINE"), kHitkey}, {}},
+      {"a line of 5000 characters", kHead + kSlab + "!" + std::string(4999, 'x') + "\nEND\n",
+       End::Deck, {padded("INPUT FILE ERROR: NOT A DECK LINE"), kHitkey}, {}},
+      // A mistyped increment: 10**9 points are refused before the first,
+      // and the prompt returns.
+      {"a sweep of a thousand million points",
+       kHead + kSlab + "LOOPX1 ILX='TL' LAYCH=2 XINC=1E-9 FINV=1.2\nEND\n", End::Prompt,
+       {padded("SWEEP ERROR: MORE THAN 10000000 POINTS")}, {}},
       {"zero wavelength", kHead + kSlab + "STRUCT WVL=0\nEND\n", End::Fatal,
        {" WVL = WAVELENGTH =  0.00000E+00  .LE. 0  (KO = 2PI/WVL UNDEFINED)", kFatal}, {}},
       {"negative wavelength", kHead + kSlab + "STRUCT WVL=-0.85\nEND\n", End::Fatal,
@@ -240,7 +282,7 @@ TEST(Hostile, HundredLayersActAsOneSlab) {
 
 TEST(Hostile, SweepOfTenThousandPointsRuns) {
   // The core thickness from 0.2 in 9999 steps of 0.0001: every point runs
-  // (there is no limit on a sweep's points), one dot each, one results row
+  // (far below the limit on a sweep's points), one dot each, one results row
   // each. Without the main report and the layer file the table holds what
   // the sweep is for.
   Sandbox sb;
@@ -262,6 +304,41 @@ TEST(Hostile, SweepOfTenThousandPointsRuns) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(qz(i), slabTE0(3.6, 3.4, tl(i), 0.85), 2e-5);
     EXPECT_GT(qz(i), qz(i / 2));
+  }
+}
+
+// Decks that are no text file are refused before they are read: never a
+// wait for a FIFO's writer, never a read of a device or of a file grown
+// without end. The fault names its cause and ends the program.
+TEST(Hostile, DecksThatAreNoFileAreRefused) {
+  const struct {
+    const char* name;
+    std::string cause;
+  } cases[] = {
+      {"folder", "cannot open the deck s.l98: is a directory"},
+      {"fifo", "cannot open the deck s.l98: is not a regular file"},
+      {"device", "cannot open the deck s.l98: is not a regular file"},
+      {"huge", "cannot open the deck s.l98: is larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb;
+    sb.manualConfig("s.l98", "s");
+    const std::string deck = (sb.dir / "s.l98").string();
+    if (c.cause.find("directory") != std::string::npos) std::filesystem::create_directory(deck);
+    if (std::string(c.name) == "fifo") {
+      ASSERT_EQ(mkfifo(deck.c_str(), 0600), 0);
+    }
+    if (std::string(c.name) == "device") std::filesystem::create_symlink("/dev/zero", deck);
+    if (std::string(c.name) == "huge") {
+      sb.write("s.l98", kHead + kSlab + "END\n");
+      std::filesystem::resize_file(deck, (16u << 20) + 1);
+    }
+    const auto r = sb.run("eval\nquit\n", 20);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" > " + c.cause + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(kHitkey), std::string::npos);
+    EXPECT_EQ(count(r.out, "Processing File..."), 0);
   }
 }
 

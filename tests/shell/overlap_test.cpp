@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/run.h"
 
@@ -121,7 +122,11 @@ TEST(Overlap, AutomaticRunWithoutAReferenceLineEnds) {
   auto r = sb.run("");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Error Reading Luntar98.cfg\n"), std::string::npos);
-  EXPECT_EQ(sb.read("luntar98.cfg"), cfg);  // still automatic: not rewritten
+  // Back to manual, so that the next start does not end the same way.
+  const auto lines = sb.readLines("luntar98.cfg");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{"OFF", "deck.l98", "out", "MANUAL", "OVERLAP"}));
 }
 
 }  // namespace

@@ -94,23 +94,50 @@ TEST(Startup, CricketIsSavedAtOnceAndRestored) {
   EXPECT_NE(r.out.find("CRICKET GRAPH = OFF"), std::string::npos);
 }
 
-TEST(Startup, ShortOrBlankConfigurationEndsTheProgram) {
+// A damaged file would end every start: its place is told, the defaults
+// replace it, and the session goes on.
+TEST(Startup, DamagedConfigurationIsReplacedByTheDefaults) {
   struct Case {
     const char* name;
     std::string cfg;
+    std::string where;
   };
   const Case cases[] = {
-      {"seven lines", "a\nb\nc\nOFF\ndeck.l98\ndeck\nMANUAL\n"},
-      {"blank value line", "a\nb\nc\nOFF\n   \ndeck\nMANUAL\nNONE\n"},
-      {"empty file", ""},
+      {"seven lines", "a\nb\nc\nOFF\ndeck.l98\ndeck\nMANUAL\n", "line 8: the file ends before it"},
+      {"blank value line", "a\nb\nc\nOFF\n   \ndeck\nMANUAL\nNONE\n", "line 5: it holds no value"},
+      {"empty file", "", "the file is empty"},
+      {"cut in its third line", "LUNTAR98 Configuration FILE\nThis file\n---", "line 4: the file ends before it"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\0\0\n", 14),
+       "line 1: it holds control characters (not a text file)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Sandbox sb;
     sb.write("luntar98.cfg", c.cfg);
     auto r = sb.run("quit\n");
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.out, "Error Reading Luntar98.cfg\n") << c.name;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('*')),
+              "Error Reading Luntar98.cfg\n > in luntar98.cfg, " + c.where +
+                  "; the default settings replace it.\n");
+    EXPECT_NE(r.out.find("[Infile=default.l98 : Outfile=default]\n" + kPrompt), std::string::npos);
+    EXPECT_EQ(cfgValues(sb), (std::vector<std::string>{"OFF", "default.l98", "default",
+                                                       "MANUAL", "NONE"}));
+    // The next start finds a sound file.
+    auto again = sb.run("quit\n");
+    EXPECT_EQ(again.out.find("Error Reading"), std::string::npos);
   }
+}
+
+// The file is written beside itself and renamed: a start never meets a
+// half-written file, and nothing but the file is left.
+TEST(Startup, ConfigurationIsReplacedWhole) {
+  Sandbox sb;
+  sb.manualConfig();
+  sb.run("outfile run7\ncricket\nquit\n");
+  EXPECT_EQ(cfgValues(sb), (std::vector<std::string>{"ON", "default.l98", "run7", "MANUAL", "NONE"}));
+  for (const auto& e : std::filesystem::directory_iterator(sb.dir))
+    EXPECT_EQ(e.path().filename().string().rfind("luntar98.cfg.", 0), std::string::npos)
+        << e.path();
 }
 
 TEST(Startup, UnwritableConfigurationIsReportedAndTheSessionGoesOn) {

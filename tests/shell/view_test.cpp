@@ -2,6 +2,8 @@
 // console is captured and the files live in a fresh temporary directory.
 #include "shell/view.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,6 +171,21 @@ TEST_F(Pager, ViewOfAMissingFile) {
   EXPECT_EQ(VIEW("missing_file_name.txt"), 1);
   EXPECT_EQ(output(),
             "\nFILE NOT FOUND: nothere.txt\n\nFILE NOT FOUND: missing_file\n");
+  EXPECT_EQ(unread(), "after");
+}
+
+// A folder, a FIFO without writer or a device that never ends (the names
+// cut to 12 characters still name them) is refused at once, unopened.
+TEST_F(Pager, ViewRefusesWhatIsNoRegularFile) {
+  type("after\n");
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  for (const char* name : {"folder", "pipe", "zero"}) EXPECT_EQ(VIEW(name), 1) << name;
+  EXPECT_EQ(output(),
+            "\nCANNOT VIEW: folder is a directory\n"
+            "\nCANNOT VIEW: pipe is not a regular file\n"
+            "\nCANNOT VIEW: zero is not a regular file\n");
   EXPECT_EQ(unread(), "after");
 }
 
