@@ -9,6 +9,7 @@
 #include "solver/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -409,6 +410,9 @@ void results(const Search& c) {
                : ed::Line().A(" THE WINDOW HOLDS").I(modset.guidedModes, 3).A(" ROOTS."));
 
   int MI = 2 * K.ML;
+  // Converged roots that no mode of the stack can have (notAMode): not
+  // converged, KM 4, whatever the re-statement below does to the others.
+  std::array<bool, 11> noMode{};
   for (int M = 1; M <= K.MN; ++M) {
     if (complete && Z.KR[at(M)] == kNoMode) {
       modset.QZM[at(M)] = Complex{};
@@ -434,6 +438,7 @@ void results(const Search& c) {
     // not converged, with the reason.
     const char* falseRoot = complete || modset.KM[at(M)] < 5 ? nullptr : notAMode(c.S, z);
     if (falseRoot) modset.KM[at(M)] = 4;
+    if (M <= 10) noMode[at(M)] = falseRoot != nullptr;
     SYSMAT(c.S, c.B, c.T, z, KC, 5);
     c.r.WZM[at(M)] = c.T.WZ;
     modset.PHM[at(M)] = Complex(c.T.PHR.real() / k98::PI, c.T.PHI.imag() / k98::LN10);
@@ -486,6 +491,7 @@ void results(const Search& c) {
                .A("INTENDED RANGE, VALUE OF KM IS REDUCED BY 1."));
   }
   for (int M = 1; M <= Z.NT; ++M) {
+    if (M <= 10 && noMode[at(M)]) continue;
     const double P = modset.PHM[at(M)].real();
     if (P + 0.5 < K.MK) --modset.KM[at(M)];
     if (P - 1.5 > K.ML) --modset.KM[at(M)];

@@ -2,6 +2,8 @@
 // decks, its files checked against its own report of the same run and
 // against the whole-record writers, and its exit statuses, overrides,
 // faults and console.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +239,23 @@ TEST(BatchRun, ExitStatuses) {
       {"unknown option alone", "", {"--nonsense"}, 2, "unknown option --nonsense"},
       {"iteration limit", "CASE   MN=1 QZMR=12.0 IL=1 EPS1=1E-14 EPS2=1E-14\n" + kSlab + "END\n",
        {}, 3, ""},
+      // LAYER9 on a stack of three would add five layers of index 0.
+      {"layer beyond the stack by --set", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n",
+       {"-q", "--set", "LAYER9.TL=1", "d.l98"}, 1,
+       "d.l98: --set LAYER9.TL=1: layer 9 leaves layers 4 to 8 described by no card (index 0): "
+       "the stack before it ends at layer 3\n"},
+      {"KPOL 3", "CASE   MN=1 QZMR=12.0\n" + kSlab + "END\n", {"-q", "--set", "MODCON.KPOL=3", "d.l98"},
+       1, "value of KPOL on MODCON card cannot be used: KPOL is 1 (TE) or 2 (TM)"},
+      // 21 points from 0.85 to 0.87: beyond a limit of 20, within one of 21.
+      {"sweep beyond the point limit", "CASE   MN=1 QZMR=12.0\n" + kSlab +
+       "LOOPZ1 ILZ='WVL' ZINC=0.001 FINV=0.87\nEND\n", {"-q", "--max-points", "20", "d.l98"}, 1,
+       "d.l98:9:34: the sweep has 21 points, beyond the limit of 20\n"},
+      {"sweep within a raised limit", "CASE   MN=1 QZMR=12.0\n" + kSlab +
+       "LOOPZ1 ILZ='WVL' ZINC=0.001 FINV=0.87\nEND\n", {"-q", "--max-points", "21", "d.l98"}, 0, ""},
+      {"a thousand million points by default", "CASE   MN=1 QZMR=12.0\n" + kSlab +
+       "LOOPX1 ILX='TL' LAYCH=2 XINC=1E-9 FINV=1.2\nEND\n", {}, 1,
+       "beyond the limit of 10000000\n"},
+      {"no point limit", "", {"--max-points", "0", "d.l98"}, 2, "--max-points"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +271,79 @@ TEST(BatchRun, ExitStatuses) {
       EXPECT_NE(sb.read("d.modes.csv").find(",not converged,4,,"), std::string::npos);
     }
   }
+}
+
+// A deck that is no regular file is refused unopened: the open of a FIFO
+// without writer would wait for ever, a device would be read without end.
+TEST(BatchRun, DecksThatAreNoFileAreRefused) {
+  Sandbox sb;
+  std::filesystem::create_directory(sb.dir / "folder.l98");
+  ASSERT_EQ(mkfifo((sb.dir / "fifo.l98").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", sb.dir / "zero.l98");
+  const auto r = sb.runArgs({"-q", "folder.l98", "fifo.l98", "zero.l98"}, "", 20);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "folder.l98: cannot open the deck: is a directory\n"
+            "fifo.l98: cannot open the deck: is not a regular file\n"
+            "zero.l98: cannot open the deck: is not a regular file\n");
+}
+
+// The search from guesses (KGSS 1) finds whichever root lies near each
+// guess: the label is the order of the root found, not its slot. For the
+// TE modes of a symmetric slab the order m is that of the closed form:
+// kappa*d lies in (m*pi, (m+1)*pi), kappa = k0*sqrt(n1**2 - QZ).
+TEST(BatchRun, GuessedRootsAreLabelledByTheOrderOfTheirField) {
+  const double n1 = 3.6, d = 2.0, k0 = 2.0 * std::numbers::pi / 0.85;
+  std::set<int> orders;
+  for (const char* guess : {"12.95", "12.85", "12.6", "12.4", "12.0", "11.8"}) {
+    SCOPED_TRACE(guess);
+    Sandbox sb;
+    sb.write("d.l98", std::string("CASE KGSS=1 MN=1 QZMR=") + guess +
+                          "\nSTRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=2.0\n"
+                          "LAYER NREAL=3.4\nEND\n");
+    ASSERT_EQ(sb.runArgs({"-q", "--no-html", "--format", "csv", "d.l98"}).status, 0);
+    const Csv csv = readCsv(sb.read("d.modes.csv"));
+    ASSERT_EQ(csv.rows.size(), 1u);
+    const auto& row = csv.rows[0];
+    const double qz = std::stod(row.at("qz_re"));
+    const int m = static_cast<int>(std::floor(k0 * std::sqrt(n1 * n1 - qz) * d / std::numbers::pi));
+    EXPECT_EQ(row.at("label"), "TE" + std::to_string(m));
+    EXPECT_EQ(row.at("mode_order"), std::to_string(m));
+    orders.insert(m);
+  }
+  EXPECT_GE(orders.size(), 5u);  // the guesses reach five of the six orders
+}
+
+// A root the root finder takes as converged (here with tolerances that
+// take anything) but that no mode of a lossless guide can have is not
+// converged, and the report says why.
+TEST(BatchRun, RootsNoModeCanHaveAreNotConverged) {
+  const struct {
+    const char* guess;
+    const char* reason;
+  } cases[] = {
+      {"QZMR=14", "NOT A MODE: RE QZ ABOVE EVERY LAYER'S QN."},
+      {"QZMR=12.9 QZMI=0.5", "NOT A MODE: LOSS OF A GUIDED ROOT IN A LOSSLESS STACK."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.guess);
+    Sandbox sb;
+    sb.write("d.l98", std::string("CASE KGSS=1 MN=1 EPS1=1 EPS2=1E30 ") + c.guess +
+                          "\nSTRUCT WVL=0.85\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=2.0\n"
+                          "LAYER NREAL=3.4\nEND\n");
+    EXPECT_EQ(sb.runArgs({"-q", "--no-html", "--format", "csv", "d.l98"}).status, 3);
+    const Csv csv = readCsv(sb.read("d.modes.csv"));
+    ASSERT_EQ(csv.rows.size(), 1u);
+    EXPECT_EQ(csv.rows[0].at("status"), "not converged");
+    EXPECT_EQ(csv.rows[0].at("km"), "4");
+    EXPECT_NE(sb.read("d.ot").find(std::string(82, ' ') + c.reason + "\n"), std::string::npos);
+  }
+  // The same tolerances near a true mode keep it.
+  Sandbox sb;
+  sb.write("d.l98", "CASE KGSS=1 MN=1 EPS1=1 EPS2=1E30 QZMR=12.6\nSTRUCT WVL=0.85\n"
+                    "LAYER NREAL=3.4\nLAYER NREAL=3.6 TL=2.0\nLAYER NREAL=3.4\nEND\n");
+  EXPECT_EQ(sb.runArgs({"-q", "--no-html", "--format", "csv", "d.l98"}).status, 0);
+  EXPECT_EQ(sb.read("d.ot").find("NOT A MODE"), std::string::npos);
 }
 
 // A file the set cannot open, which the shell reports and confirms with
