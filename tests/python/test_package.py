@@ -188,16 +188,70 @@ def test_deck_faults_are_located(tmp_path):
         luntar98.Stack.from_deck(tmp_path / "none.l98")
 
 
+@pytest.mark.parametrize("what, make, message", [
+    # Bytes no text holds: located, never a UnicodeDecodeError.
+    ("a binary deck", lambda p: p.write_bytes(b"\x7fELF\x02\x01\xff\xfe\x00\nEND\n"),
+     "control character in the line"),
+    ("a deck that is a folder", lambda p: p.mkdir(), "cannot open the deck: is a directory"),
+    ("a deck in a folder that does not exist", None, "cannot open the deck: no such file"),
+    ("a composition beyond the alloy",
+     lambda p: p.write_text("LAYER NREAL=3.4\nLAYER MATSYS=0 XPERC=1.5 YPERC=0 TL=0.2\n"
+                            "LAYER NREAL=3.4\nEND\n"), "0 <= X <= 1"),
+])
+def test_unreadable_decks_raise_deck_error(tmp_path, what, make, message):
+    deck = tmp_path / "d.l98" if make else tmp_path / "gone" / "d.l98"
+    if make:
+        make(deck)
+    with pytest.raises(luntar98.DeckError, match=message) as e:
+        luntar98.evaluate(deck)
+    assert isinstance(e.value, ValueError)
+    assert "another program" not in str(e.value)
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda: luntar98.Layer(n=3.6, thickness=-0.25), "thickness -0.25 um"),
+    (lambda: luntar98.Layer(n=-3.5), "index n = -3.5 is not"),
+    (lambda: luntar98.Layer(n=0.0), "n = 0 without loss"),
+    (lambda: luntar98.Layer(n=math.nan), "index n = nan"),
+    (lambda: luntar98.Layer(n=3.4, loss=math.inf), "loss inf"),
+    (lambda: luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6), _changed(n=-1.0)]),
+     "index n = -1"),
+])
+def test_impossible_layers_are_refused_when_made(make, message):
+    with pytest.raises(ValueError, match=message):
+        make()
+
+
+def _changed(**values):
+    layer = luntar98.Layer(n=3.4)
+    for k, v in values.items():
+        setattr(layer, k, v)
+    return layer
+
+
+def test_a_metal_is_a_layer_of_index_zero_with_loss():
+    # eps = -kappa**2: a layer of pure loss is a medium.
+    metal = luntar98.Layer(n=0.0, loss=50.0)
+    stack = luntar98.Stack([metal, luntar98.Layer(n=3.6, thickness=0.5), luntar98.Layer(n=3.4)],
+                           wavelength=0.85)
+    assert stack.layers[0].loss == 50.0
+
+
 @pytest.mark.parametrize("what, change, message", [
     ("no layers", lambda s: setattr(s, "layers", []), "at least two layers"),
     ("no such material system", lambda s: s.add(luntar98.Layer(matsys=0.5, thickness=0.1)),
      "layer 4: no material system"),
     ("a wavelength that is no number", lambda s: setattr(s, "wavelength", math.nan),
      "wavelength nan"),
+    # Values changed after the layers were made are checked by the solve.
     ("a negative thickness", lambda s: setattr(s, "layers", [luntar98.Layer(n=3.4),
-     luntar98.Layer(n=3.6, thickness=-0.3), luntar98.Layer(n=3.4)]), "layer 2: thickness"),
-    ("a negative index", lambda s: setattr(s, "layers", [luntar98.Layer(n=-3.4),
+     _changed(n=3.6, thickness=-0.3), luntar98.Layer(n=3.4)]), "layer 2: thickness"),
+    ("a negative index", lambda s: setattr(s, "layers", [_changed(n=-3.4),
      luntar98.Layer(n=3.6, thickness=0.3), luntar98.Layer(n=3.4)]), "layer 1: index"),
+    ("index 0 without loss", lambda s: setattr(s, "layers", [_changed(n=0.0),
+     luntar98.Layer(n=3.6, thickness=0.3), luntar98.Layer(n=3.4)]), "layer 1: index n = 0"),
+    ("a composition beyond the alloy", lambda s: s.add(luntar98.Layer(matsys=0, x=1.5)),
+     "layer 4: Al\\(X\\)Ga\\(1-X\\)As takes 0 <= X <= 1, not x = 1.5"),
 ])
 def test_stacks_the_program_cannot_take(what, change, message):
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.3),
