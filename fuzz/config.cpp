@@ -1,13 +1,15 @@
 // Fuzz target: the configuration file. The input is written as
 // "luntar98.cfg" and read with CONFIG, and its lines from the ninth on are
 // read as the list of the automatic overlap run (whose files do not
-// exist). When CONFIG succeeds, its values are written back with UPDATECFG
-// and read again: the second read must give the same values (what the
-// program saves, it restores).
+// exist). A damaged file is replaced by the defaults, so CONFIG goes on
+// whatever the input; its values are written back with UPDATECFG and read
+// again: the second read must give the same values (what the program
+// saves, it restores), and no temporary file of the rewrites may be left.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "deck/caserec.h"
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UPDATECFG(cricket, tfile, ifile, Text72(ac == 1 ? "AUTO" : "MANUAL"), autocmd);
     st.SHELL_MOD.AC = 0;
     read(st);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename() != "luntar98.cfg") {
+        std::fprintf(stderr, "==fuzz== a rewrite left %s\n", e.path().c_str());
+        std::abort();
+      }
   });
   if (st.OUTFLAG_MOD.CRICKET != cricket || st.SHELL_MOD.AC != ac ||
       !(st.FILESM_MOD.TFILE == tfile) || !(st.FILESM_MOD.IFILE == ifile) ||

@@ -6,6 +6,7 @@
 // own deck work runs for the first points, without the solver: the point
 // counts, the Z variables and the layer re-read at each Z point, the
 // initial guess, the X variables, and the layer summary of the sweep.
+// A clean read must leave a stack the solver can take (checkClean).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,22 @@ void sweepDeckWork(Session& st) {
   std::fclose(out);
 }
 
+// What a clean read promises the solver: a polarisation it knows, and
+// every layer the cards described a medium (a positive index, or index 0
+// with loss: a metal). Anything else is a deck the reader should have
+// refused.
+void checkClean(const Session& st) {
+  const auto& Q = st.QEFFIR_MOD;
+  bool ok = st.BDYCON_MOD.KPOL == 1 || st.BDYCON_MOD.KPOL == 2;
+  for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
+    if (st.layerPlaces.line[L] != 0)
+      ok = ok && (Q.NREAL[L] > 0.0 || (Q.NREAL[L] == 0.0 && Q.NLOSS[L] != 0.0));
+  if (!ok) {
+    std::fprintf(stderr, "==fuzz== a deck read without fault holds a stack no medium has\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   st.FILESM_MOD.TFILE = "fuzz.l98";
   fz::run([&] {
     RDNPT(st, st.FILESM_MOD.TFILE);
+    if (st.ERR_MOD.NERR == 0) checkClean(st);
     if (st.ERR_MOD.NERR == 0) sweepDeckWork(st);
   });
   return 0;

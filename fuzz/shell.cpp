@@ -4,17 +4,25 @@
 // matchCommand pick the command and dispatch runs it), and any command that
 // reads the console (the pager's answers, HITKEY after a deck fault) reads
 // the lines that follow. The working folder holds a few decks and text
-// files to name, read-only and kept from one input to the next.
+// files to name, read-only and kept from one input to the next, and names
+// that are no regular file: a FIFO without writer, a folder and a link to
+// /dev/zero, which VIEW, INFILE, LAYER and PROFILE must refuse at once
+// (a read of any of them would never end, which the fuzzer reports as a
+// hang).
 //
 // Left out: EVAL (the whole solver at every point; the hostile-deck tests
 // run it), EDIT and OVERLAP (dialogues of their own, with their own
 // targets for the files they read). A line naming a path with "/" is
 // skipped, so that every file the commands touch stays in the working
 // folder.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/console.h"
 #include "deck/caserec.h"
@@ -54,6 +62,10 @@ void folder() {
   }();
   fz::keep("notes.txt", notes);
   fz::keep("L98HELP.TXT", "HELP\nINFILE deck [prefix]\n");
+  std::error_code ec;
+  mkfifo("pipe", 0600);
+  std::filesystem::create_directory("dir", ec);
+  std::filesystem::create_symlink("/dev/zero", "zero", ec);
 }
 
 }  // namespace
