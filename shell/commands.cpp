@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 #include <string>
 
 #include "common/console.h"
@@ -93,6 +95,16 @@ void readFresh(Session& st, const Text72& deck) {
   if (st.ERR_MOD.NERR == -4) deckStop(st);
 }
 
+std::string prefixFault(const Text72& IFILE) {
+  const std::filesystem::path folder = std::filesystem::path(IFILE.trim()).parent_path();
+  if (folder.empty()) return {};
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) return "no folder " + folder.string();
+  if (!std::filesystem::is_directory(folder, ec)) return folder.string() + " is no folder";
+  if (access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " is not writable";
+  return {};
+}
+
 bool fileExists(const char* name) {
   std::error_code ec;
   return std::filesystem::exists(name, ec);
@@ -141,6 +153,13 @@ bool writeLayerFile(Session& st) {
 
 bool evalCommand(Session& st, bool autoMode) {
   if (!deckPresent(st)) return !autoMode;
+  // Files that cannot be written are told before the deck is read, and
+  // the prompt returns: the user gives another prefix with OUTFILE.
+  if (const std::string why = prefixFault(st.FILESM_MOD.IFILE); !why.empty()) {
+    con::bell();
+    con::put("CANNOT WRITE OUTPUT FILES: " + st.FILESM_MOD.IFILE.trim() + ".* (" + why + ")");
+    return !autoMode;
+  }
   readDeckOrStop(st);
   con::blank();
   con::put("Processing File...");

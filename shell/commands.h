@@ -2,6 +2,8 @@
 // reading, evaluation, layer summary, index profile, overlap and editor.
 #pragma once
 
+#include <string>
+
 #include "shell/session.h"
 
 // Reads the deck named deck from the defaults, whatever the session read
@@ -31,6 +33,9 @@ void editCommand(Session& st);
 // Writes the layer summary of the case in memory into "L98LAYER.TMP";
 // false, said on the console, when the file cannot be written.
 bool writeLayerFile(Session& st);
+// Why the output files of the prefix cannot be written ("no folder
+// nodir"), or empty when its folder is one the program may write into.
+std::string prefixFault(const Text72& IFILE);
 // True when a file of this name exists. It is not opened: the open of a
 // FIFO would wait for a writer.
 bool fileExists(const char* name);

@@ -61,11 +61,24 @@ void commandSummary() {
   con::blank();
 }
 
+// Rewrites the configuration in manual mode. The prefix saved is the
+// active one when its files can be written, else the one the file holds:
+// a prefix in a folder that does not exist would come back at every start.
 void saveManual(Session& st, const char* command) {
-  st.SHELL_MOD.AUTOCALC = "MANUAL";
-  if (command) st.SHELL_MOD.AUTOCMD = command;
-  UPDATECFG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE,
-            st.SHELL_MOD.AUTOCALC, st.SHELL_MOD.AUTOCMD);
+  ShellRecord& shell = st.SHELL_MOD;
+  shell.AUTOCALC = "MANUAL";
+  if (command) shell.AUTOCMD = command;
+  if (prefixFault(st.FILESM_MOD.IFILE).empty()) shell.savedPrefix = st.FILESM_MOD.IFILE;
+  UPDATECFG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, shell.savedPrefix, shell.AUTOCALC,
+            shell.AUTOCMD);
+}
+
+// A new active prefix: saved, or said not to be when its files cannot be
+// written.
+void savePrefix(Session& st) {
+  if (const std::string why = prefixFault(st.FILESM_MOD.IFILE); !why.empty())
+    con::put(" > " + st.FILESM_MOD.IFILE.trim() + ": " + why + "; the prefix is not saved.");
+  saveManual(st, "NONE");
 }
 
 [[noreturn]] void quit(Session& st) {
@@ -104,7 +117,7 @@ void outfile(Session& st) {
     return;
   }
   st.FILESM_MOD.IFILE = st.SHELL_MOD.CMD2;
-  saveManual(st, "NONE");
+  savePrefix(st);
 }
 
 void infile(Session& st) {
@@ -139,7 +152,7 @@ void infile(Session& st) {
   st.FILESM_MOD.TFILE = t;
   st.FILESM_MOD.IFILE = t.view().substr(0, static_cast<std::size_t>(p - 1));
   if (!st.SHELL_MOD.CMD3.blank()) st.FILESM_MOD.IFILE = st.SHELL_MOD.CMD3;
-  saveManual(st, "NONE");
+  savePrefix(st);
   readDeckOrStop(st);
 }
 
@@ -269,6 +282,7 @@ void LUNTAR(Session& st) {
   st.FILESM_MOD.IFILE = "default";
   CONFIG(st.OUTFLAG_MOD.CRICKET, st.FILESM_MOD.TFILE, st.FILESM_MOD.IFILE, st.SHELL_MOD.AC,
          st.SHELL_MOD.AUTOCMD);
+  st.SHELL_MOD.savedPrefix = st.FILESM_MOD.IFILE;
   if (st.SHELL_MOD.AC == 0) interactive(st);
   automatic(st);
 }

@@ -23,6 +23,7 @@ struct ShellRecord {
   Text72 OOFILE;          // output file of OVERLAP
   std::array<Text72, 21> OCMPFILES;  // comparison files of OVERLAP, [0] unused
   int EDITED = 0;         // 1 once a command has read the active deck
+  Text72 savedPrefix;     // the output prefix the configuration file holds
 };
 
 // The results of the last EVAL, which PLOT turns into the report. Written

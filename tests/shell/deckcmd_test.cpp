@@ -140,4 +140,28 @@ TEST(DeckCommands, AutomaticRunWithAMissingDeckFallsBackToManual) {
   }
 }
 
+// A prefix in a folder that does not exist: OUTFILE says it is not saved,
+// EVAL says why it writes nothing and the prompt returns; the
+// configuration keeps the prefix it held, whatever is saved later.
+TEST(DeckCommands, EvalIntoAPrefixThatCannotBeWrittenReturnsToThePrompt) {
+  Sandbox sb;
+  sb.manualConfig("s.l98", "s");
+  sb.write("s.l98", kDeck);
+  auto r = sb.run("outfile nodir/x\neval\ncricket\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(" > nodir/x: no folder nodir; the prefix is not saved.\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\a\nCANNOT WRITE OUTPUT FILES: nodir/x.* (no folder nodir)\n" +
+                       std::string(72, '-') + "\n[Infile=s.l98 : Outfile=nodir/x]"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("CRICKET GRAPH = ON"), std::string::npos);
+  EXPECT_EQ(t98::count(r.out, "Processing File..."), 0);
+  const auto cfg = sb.readLines("luntar98.cfg");
+  ASSERT_EQ(cfg.size(), 8u);
+  EXPECT_EQ(cfg[3], "ON");
+  EXPECT_EQ(cfg[5], "s");
+  EXPECT_FALSE(sb.exists("nodir"));
+}
+
 }  // namespace

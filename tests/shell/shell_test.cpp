@@ -253,6 +253,7 @@ TEST(Shell, InfileOfAMissingFileChangesNothing) {
 TEST(Shell, OutfileKeepsTheCaseOfItsArgumentAndIsSaved) {
   Sandbox sb;
   sb.manualConfig();
+  std::filesystem::create_directory(sb.dir / "Run");  // a prefix whose files can be written
   auto r = sb.run("OUTFILE Run/Seven extra\nquit\n");
   EXPECT_NE(r.out.find("[Infile=default.l98 : Outfile=Run/Seven]"), std::string::npos);
   ASSERT_EQ(cfgValues(sb).size(), 5u);
