@@ -7,7 +7,9 @@
 // tables, a material composition its model gives no index for), sets NERR
 // -2 with the card's error text and the keyword; an unknown card sets NERR
 // -3. Either ends the read at once, with the fault's place in the error
-// pair. Keywords beyond column 72 leave warnings.
+// pair. Keywords beyond column 72 leave warnings. Before its cards are
+// read, a deck must be a text file (openDeck); after them, the stack they
+// built must be one of media (checkStack).
 //
 // The cards are read in the files cardreader.h lists, one per card family.
 #include "deck/rdnpt.h"

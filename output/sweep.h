@@ -12,11 +12,11 @@
 #include "fields/state.h"
 #include "output/record.h"
 
-// What a front end hands the sweep.
 // The points a sweep may have unless the front end allows more: no deck
 // of real use comes near it, a mistyped increment does.
 inline constexpr long long kMaxSweepPoints = 10'000'000;
 
+// What a front end hands the sweep.
 struct SweepHooks {
   // PUTSIN with the front end's console side (the shell asks for a new
   // DTHETA, a batch run refuses); Go goes on, Stop ends the sweep. Required.

@@ -1,12 +1,12 @@
 // The shell commands that hand their work to the other subsystems.
 #include "shell/commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
-
-#include <unistd.h>
 #include <string>
+#include <system_error>
 
 #include "common/console.h"
 #include "common/file.h"

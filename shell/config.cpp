@@ -1,6 +1,7 @@
 // Start-up: the configuration file "luntar98.cfg" that keeps the active
 // deck, the output prefix, the CRICKET marker and the run mode between
 // runs, the welcome text of a first run, and the about banner.
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -54,6 +55,10 @@ bool cfgValue(const Text72& line, Text72& value) {
   return true;
 }
 
+// The most of a line that is looked at: the values stand in its first 72
+// columns, and a binary file need not be read whole.
+constexpr std::size_t kLongest = 4096;
+
 // A line that no program wrote: a control character other than TAB (a
 // binary or overwritten file).
 bool binary(std::string_view line) {
@@ -85,7 +90,7 @@ std::string damage(std::FILE* f, int& CRICKET, Text72* const (&settings)[kSettin
   for (const CfgLine& l : kLayout) {
     ++n;
     const std::string at = "line " + std::to_string(n);
-    if (!readLine(f, whole, {std::string::npos, true}))
+    if (!readLine(f, whole, {kLongest, true}))
       return n == 1 ? "the file is empty" : at + ": the file ends before it";
     if (binary(whole)) return at + ": it holds control characters (not a text file)";
     const Text72 line(whole);
@@ -128,8 +133,11 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
             Text72& AUTOCMD) {
   const Text72 deck = TFILE, prefix = IFILE;
   Text72 mode("MANUAL");
-  File f(kCfgName, "r");
-  if (!f) {
+  // A folder, FIFO or device of that name is damage too, found unopened.
+  std::string why = notReadable(kCfgName, UINTMAX_MAX);
+  File f;
+  if (why.empty()) f = File(kCfgName, "r");
+  if (why == "no such file" || (why.empty() && !f)) {
     AUTOCMD = "NONE";
     CRICKET = 0;
     UPDATECFG(CRICKET, TFILE, IFILE, mode, AUTOCMD);
@@ -137,7 +145,8 @@ void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
     return;
   }
   Text72* settings[kSettings] = {&TFILE, &IFILE, &mode, &AUTOCMD};
-  const std::string why = damage(f.get(), CRICKET, settings);
+  if (why.empty()) why = damage(f.get(), CRICKET, settings);
+  else why = "the file " + why;
   f.close();
   if (!why.empty()) {
     // A damaged file would end every start here: its place is told and

@@ -8,7 +8,9 @@
 struct Session;
 
 // Restores the shell state from "luntar98.cfg", or creates the file and
-// shows the welcome text on a first run. AC becomes 1 for automatic mode.
+// shows the welcome text on a first run. A damaged file (empty, cut, a
+// line without its value, binary, no regular file) is reported with its
+// place and replaced by the defaults. AC becomes 1 for automatic mode.
 void CONFIG(int& CRICKET, Text72& TFILE, Text72& IFILE, int& AC,
             Text72& AUTOCMD);
 // Rewrites the whole configuration file from these values.

@@ -126,6 +126,17 @@ TEST(Startup, DamagedConfigurationIsReplacedByTheDefaults) {
     auto again = sb.run("quit\n");
     EXPECT_EQ(again.out.find("Error Reading"), std::string::npos);
   }
+  // A folder of that name is never opened, nor replaced: the session goes
+  // on with the defaults, unsaved.
+  Sandbox sb;
+  std::filesystem::create_directory(sb.dir / "luntar98.cfg");
+  auto r = sb.run("quit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find('*')),
+            "Error Reading Luntar98.cfg\n > in luntar98.cfg, the file is a directory; the "
+            "default settings replace it.\nCannot write luntar98.cfg: the settings of this run "
+            "are not saved.\n");
+  EXPECT_NE(r.out.find("[Infile=default.l98 : Outfile=default]\n" + kPrompt), std::string::npos);
 }
 
 // The file is written beside itself and renamed: a start never meets a
