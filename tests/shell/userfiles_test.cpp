@@ -55,11 +55,12 @@ std::vector<std::string> afterProcessing(const t98::RunResult& r) {
   return tail;
 }
 
-TEST(UserFiles, PrefixThatNoFolderCanHoldGivesTheOpenReport) {
+TEST(UserFiles, PrefixThatNoFolderCanHoldIsToldAndThePromptReturns) {
   // A folder that does not exist, and one that cannot exist because its
   // parent is a regular file. (A read-only folder would do as well, but the
   // tests may run as root, for whom every folder is writable; a path
-  // through a file fails for everybody.)
+  // through a file fails for everybody.) Nothing is read or written, the
+  // prompt returns, and the configuration file keeps its prefix.
   for (const std::string prefix : {"nodir/run", "afile/sub/prefix"}) {
     SCOPED_TRACE(prefix);
     Sandbox sb;
@@ -68,7 +69,13 @@ TEST(UserFiles, PrefixThatNoFolderCanHoldGivesTheOpenReport) {
     sb.write("afile", "a file, not a folder\n");
     auto r = sb.run("eval\nquit\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(afterProcessing(r), openReport(prefix + ".ot"));
+    const std::string folder = prefix.substr(0, prefix.rfind('/'));
+    EXPECT_TRUE(has(r.lines(), "CANNOT WRITE OUTPUT FILES: " + prefix + ".* (no folder " + folder +
+                                   ")"))
+        << r.out;
+    EXPECT_EQ(t98::count(r.out, "Processing File..."), 0);
+    EXPECT_EQ(t98::count(r.out, "[Infile=s.l98 : Outfile=" + prefix + "]"), 2);
+    EXPECT_EQ(sb.readLines("luntar98.cfg").at(5), prefix);
     EXPECT_EQ(sb.read("afile"), "a file, not a folder\n");
     EXPECT_FALSE(sb.exists("nodir"));
   }
