@@ -368,10 +368,7 @@ void rootFinderSetUp(const Search& c) {
 // power is lost or gained. Below a cladding's QN a root is leaky and its
 // loss is radiation. The tolerances allow for the root finder's.
 const char* notAMode(const Structure& S, Complex QZ) {
-  const bool lossless = S.PM.imag() == 0.0 && S.KCC.imag() == 0.0 && S.KF.imag() == 0.0 &&
-                        std::all_of(S.QN.begin() + 1, S.QN.begin() + S.LM + 1,
-                                    [](Complex q) { return q.imag() == 0.0; });
-  if (!lossless || S.LM < 2) return nullptr;
+  if (lossy(S) || S.LM < 2) return nullptr;
   double top = 0.0;
   for (int L = 1; L <= S.LM; ++L) top = std::max(top, S.QN[at(L)].real());
   const double cladding = std::max(S.QN[at(1)].real(), S.QN[at(S.LM)].real());

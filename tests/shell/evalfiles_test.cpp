@@ -77,13 +77,13 @@ TEST(EvalFiles, ResultsTableAndReportLines) {
   std::string row;
   for (int i = 0; i < 8; ++i) row += f;
   EXPECT_TRUE(std::regex_match(db[1], std::regex(row))) << db[1];
-  // The two claddings carry equal shares and the three shares sum to 1
-  // within the integration threshold GAMEPS = 0.001.
+  // The two claddings carry equal shares and the three shares, integrated
+  // exactly, sum to 1 to the printed digits.
   const double g1 = std::stod(db[1].substr(14, 13));
   const double g2 = std::stod(db[1].substr(28, 13));
   const double g3 = std::stod(db[1].substr(42, 13));
   EXPECT_EQ(db[1].substr(14, 13), db[1].substr(42, 13));
-  EXPECT_NEAR(g1 + g2 + g3, 1.0, 1e-3);
+  EXPECT_NEAR(g1 + g2 + g3, 1.0, 2e-6);
   // The root, read through the deck: QZ = 12.1136136.
   EXPECT_EQ(db[1].substr(70, 14), " 1.211361E+01\t");
 
