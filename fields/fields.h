@@ -112,6 +112,10 @@ FieldsResult FIELDS(const Structure& S, const BdyconRecord& B, const ModeList& m
 // near and far fields here.
 using ModeWatch = FunctionRef<void(const State&, int M)>;
 
+// The relative change of a width from a to b (of the larger); two zero
+// widths (none found) have not changed. What FWHPTOL is measured against.
+double widthChange(double a, double b);
+
 // The settings of the deck's run, from KASETS_MOD, FOURTR_MOD, QEFFIR_MOD,
 // PLOT_MOD, CUTOFF_MOD and FTFELD's.
 FieldSettings fieldSettings(const State& st);

@@ -25,14 +25,9 @@ struct Trial {
   Sampled run;
 };
 
-// Relative change from a to b; two zero widths (none found) have not changed.
-double change(double a, double b) {
-  const double m = std::max(std::fabs(a), std::fabs(b));
-  return m == 0.0 ? 0.0 : std::fabs(b - a) / m;
-}
 
 bool settled(const Trial& from, const Trial& to, double tol) {
-  return !to.run.full && change(from.N, to.N) < tol && change(from.F, to.F) < tol;
+  return !to.run.full && widthChange(from.N, to.N) < tol && widthChange(from.F, to.F) < tol;
 }
 
 // Samples f over INFX decay lengths with the step DXIN (0: the automatic
@@ -165,3 +160,8 @@ void refinedFields(Run& r, ModeFields& f) {
 }
 
 }  // namespace modefield
+
+double widthChange(double a, double b) {
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  return m == 0.0 ? 0.0 : std::fabs(b - a) / m;
+}

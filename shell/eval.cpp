@@ -68,11 +68,6 @@ struct Unsettled {
   double deck = 0.0, refined = 0.0;
 };
 
-double change(double a, double b) {
-  const double m = std::max(std::fabs(a), std::fabs(b));
-  return m == 0.0 ? 0.0 : std::fabs(b - a) / m;
-}
-
 // The widths of mode M of the point in st at the sampling refined to
 // kSettle, against those the deck's sampling gave; nothing when they agree
 // or the deck refines its sampling itself.
@@ -89,8 +84,9 @@ std::optional<Unsettled> unsettled(const State& st, int M, int point) {
   if (r.modes.size() < 2 || !r.modes[1].measured) return std::nullopt;
   const ModeFields& f = r.modes[1];
   Unsettled u{point, M, M + st.KASETS_MOD.MO, false, N, f.FWHPN};
-  if (F != 0.0 && change(F, f.FWHPF) > change(N, f.FWHPN)) u = {point, M, u.order, true, F, f.FWHPF};
-  if (change(u.deck, u.refined) <= kSettle) return std::nullopt;
+  if (F != 0.0 && widthChange(F, f.FWHPF) > widthChange(N, f.FWHPN))
+    u = {point, M, u.order, true, F, f.FWHPF};
+  if (widthChange(u.deck, u.refined) <= kSettle) return std::nullopt;
   return u;
 }
 
