@@ -98,7 +98,10 @@ Parsed parseArgs(int argc, const char* const* argv) {
   app.add_flag("--no-html", noHtml, "No report page PREFIX.html");
   app.add_flag("--svg", p.opt.svg, "Each figure of the report also as PREFIX.<figure>.svg");
   app.add_flag("-q,--quiet", p.opt.quiet, "No console output but faults");
-  app.add_flag("--exact", p.opt.exact, "Full double precision: deck numbers read exactly");
+  bool single = false, exact = false;
+  app.add_flag("--single", single,
+               "Deck numbers read in single precision, as the interactive shell reads them");
+  app.add_flag("--exact", exact, "Deck numbers read in full double precision (the default)");
   p.opt.jobs = sweepThreads(0);
   app.add_option("-j,--jobs", p.opt.jobs,
                  "Threads for the points of a sweep (KGSS=4, 5); default: every core")
@@ -145,6 +148,8 @@ Parsed parseArgs(int argc, const char* const* argv) {
   }
   if (const std::string u = unknown(); !u.empty()) return usage(u);
   p.opt.html = !noHtml;
+  if (single && exact) return usage("--single and --exact are two readings of the deck; give one");
+  p.opt.exact = !single;
   if (noHtml && p.opt.svg) return usage("--svg writes the figures of the report; drop --no-html");
   for (const std::string& s : sets) {
     Override o;

@@ -30,7 +30,9 @@ struct Options {
   bool html = true;    // the report PREFIX.html; off with --no-html
   bool svg = false;    // --svg: each figure also as PREFIX.<figure>.svg
   bool quiet = false;
-  bool exact = false;
+  // The deck's numbers as the nearest double of their decimals; --single
+  // reads them as the interactive shell does, in single precision.
+  bool exact = true;
   // -j: the threads a sweep computes its points on (every core unless
   // given); sweeps that carry values from point to point run on one
   // (parallelOk).

@@ -123,7 +123,7 @@ void BM_DeckSweep2000(benchmark::State& state) {
   std::size_t points = 0;
   const double cpu = processCpu();
   for (auto _ : state) {
-    const Evaluation ev = evaluate(path.string(), false, threads);
+    const Evaluation ev = evaluate(path.string(), true, threads);
     points = ev.points.size();
     benchmark::DoNotOptimize(ev.points.data());
   }

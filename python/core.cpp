@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,15 @@ py::array_t<T> view(const std::vector<T>& v, py::handle owner) {
 }
 
 std::string repr(double v) { return py::repr(py::float_(v)).cast<std::string>(); }
+
+// How a deck's numbers are read: in full precision unless single=True (or
+// the older spelling exact=False) asks for the shell's single precision.
+bool fullPrecision(std::optional<bool> exact, bool single) {
+  if (exact && *exact == single)
+    throw py::value_error("single=" + std::string(single ? "True" : "False") + " and exact=" +
+                          (*exact ? "True" : "False") + " ask for two readings of the deck");
+  return !single;
+}
 
 // ---- Layer and Stack --------------------------------------------------------
 
@@ -192,15 +202,18 @@ conditions of the outer layers are those of the deck's MODCON card
           "The MODCON boundary settings as a dict (kbc1, kbc2, kbd1, kbd2, apb1, apb2).")
       .def_static(
           "from_deck",
-          [](const std::filesystem::path& path, bool exact) {
+          [](const std::filesystem::path& path, std::optional<bool> exact, bool single) {
+            const bool full = fullPrecision(exact, single);
             py::gil_scoped_release free;
-            return Stack::fromDeck(path.string(), exact);
+            return Stack::fromDeck(path.string(), full);
           },
-          py::arg("path"), py::arg("exact") = false,
+          py::arg("path"), py::arg("exact") = py::none(), py::kw_only(), py::arg("single") = false,
           R"(The stack a deck describes before its sweeps: the layers as the deck
 reader builds them (graded regions as their slices), the wavelength, the
-polarization and the boundary settings. exact: the deck's numbers as the
-nearest double of their decimals (batch --exact). Raises DeckError.)")
+polarization and the boundary settings. The deck's numbers are read as
+the nearest double of their decimals; single=True reads them in single
+precision, as the interactive shell does (the batch run's --single;
+exact=False says the same). Raises DeckError.)")
       .def("__len__", [](const Stack& s) { return s.layers.size(); })
       .def("__repr__", &stackRepr)
       .def(py::pickle(&stackState, &stackFrom));
@@ -505,18 +518,19 @@ void bindFunctions(py::module_& m) {
   // The points (each handed to Python as it is) and the warnings.
   m.def(
       "evaluate",
-      [](const std::string& path, bool exact, int threads) {
+      [](const std::string& path, std::optional<bool> exact, bool single, int threads) {
+        const bool full = fullPrecision(exact, single);
         Evaluation ev;
         {
           py::gil_scoped_release free;
-          ev = evaluate(path, exact, threads);
+          ev = evaluate(path, full, threads);
         }
         py::list points(ev.points.size());
         for (std::size_t i = 0; i < ev.points.size(); ++i)
           points[i] = py::cast(std::make_shared<Point>(std::move(ev.points[i])));
         return py::make_tuple(points, ev.warnings);
       },
-      py::arg("path"), py::arg("exact"), py::arg("threads"));
+      py::arg("path"), py::arg("exact"), py::arg("single"), py::arg("threads"));
 }
 
 }  // namespace

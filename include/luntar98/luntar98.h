@@ -45,9 +45,10 @@ struct Stack {
   // builds them (graded regions and well groups as their slices; a layer
   // keeps its material while its index is the model's), the wavelength,
   // polarisation and boundary conditions. exact: the deck's numbers as the
-  // nearest double of their decimals (batch --exact) instead of the
-  // program's single-precision reading. Throws DeckError.
-  static Stack fromDeck(const std::string& path, bool exact = false);
+  // nearest double of their decimals (the default, as the batch run reads
+  // them); false reads them in single precision, as the interactive shell
+  // does (batch --single). Throws DeckError.
+  static Stack fromDeck(const std::string& path, bool exact = true);
 };
 
 // What a solve computes.
@@ -118,8 +119,9 @@ std::vector<Point> solveAll(const std::vector<Stack>& stacks, const Options& opt
 // record; no files written). A sweep under a complete search (KGSS 4 or
 // 5) computes its points on `threads` threads (0: every core), with the
 // results of the run on one; other sweeps carry values from point to
-// point and run on one. Throws DeckError and EvaluationError.
-Evaluation evaluate(const std::string& path, bool exact = false, int threads = 0);
+// point and run on one. exact as in Stack::fromDeck. Throws DeckError and
+// EvaluationError.
+Evaluation evaluate(const std::string& path, bool exact = true, int threads = 0);
 
 // The shape of the mode QZ of the stack (what Mode::field reads), made
 // again where a Mode's values travelled without it (a pickled mode); the

@@ -326,8 +326,8 @@ def plot(stack: Stack, modes: Sequence[Mode] | None = None, ax=None, margin: flo
     return ax
 
 
-def evaluate(path: str | os.PathLike, exact: bool = False,
-             threads: int | None = None) -> Evaluation:
+def evaluate(path: str | os.PathLike, exact: bool | None = None,
+             threads: int | None = None, *, single: bool = False) -> Evaluation:
     """Evaluates a deck as the batch command does (the same sweep, sampling
     and values as its PREFIX.modes.csv; no file is written).
 
@@ -335,15 +335,17 @@ def evaluate(path: str | os.PathLike, exact: bool = False,
     computes its points on (None: every core, as the batch run's -j);
     the results are those of one thread, bit for bit. Sweeps that carry
     values from point to point (KGSS 1 to 3) run on one.
-    exact: the deck's numbers as the nearest double of their decimals
-    (the batch run's --exact). Raises DeckError, located ("deck.l98:3:14:
-    unknown keyword NRAEL on LAYER card; did you mean NREAL?", the card and
-    a caret; attributes file, line, column, description, hint), and
-    EvaluationError.
+    The deck's numbers are read as the nearest double of their decimals;
+    single=True reads them in single precision, as the interactive shell
+    does (the batch run's --single; exact=False says the same).
+    Raises DeckError, located ("deck.l98:3:14: unknown keyword NRAEL on
+    LAYER card; did you mean NREAL?", the card and a caret; attributes
+    file, line, column, description, hint), and EvaluationError.
     """
     if threads is not None and threads < 1:
         raise ValueError("threads must be at least 1")
-    points, warnings = _core.evaluate(os.fspath(path), exact, 0 if threads is None else threads)
+    points, warnings = _core.evaluate(os.fspath(path), exact, single,
+                                       0 if threads is None else threads)
     return Evaluation(points, warnings)
 
 

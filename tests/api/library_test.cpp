@@ -178,13 +178,15 @@ TEST(Library, PublishedFiveLayerGuide) {
 }
 
 // The same guide three ways: a deck read into a stack, the stack built by
-// hand, and the deck evaluated whole (its own complete search).
+// hand, and the deck evaluated whole (its own complete search). A deck is
+// read in full precision unless asked otherwise, so all three agree to the
+// roundings; the single-precision reading moves n_eff by about 1e-7.
 TEST(Library, DeckReadStackEqualsStackBuiltByHand) {
   Stack hand;
   hand.wavelength = 0.98;
   hand.layers = {Layer::index(3.2), Layer::index(3.45, 0.8), Layer::index(3.6, 0.01),
                  Layer::index(3.45, 0.8), Layer::index(3.2)};
-  const Stack read = Stack::fromDeck(kExamples + "allmodes.l98", true);
+  const Stack read = Stack::fromDeck(kExamples + "allmodes.l98");
   ASSERT_EQ(read.layers.size(), hand.layers.size());
   EXPECT_EQ(read.wavelength, hand.wavelength);
   EXPECT_EQ(read.polarisation, Polarisation::TE);
@@ -193,15 +195,21 @@ TEST(Library, DeckReadStackEqualsStackBuiltByHand) {
     EXPECT_EQ(read.layers[i].thickness, hand.layers[i].thickness) << "layer " << i + 1;
   }
   const Point a = solve(read), b = solve(hand);
-  const Evaluation whole = evaluate(kExamples + "allmodes.l98", true);
+  const Evaluation whole = evaluate(kExamples + "allmodes.l98");
+  const Evaluation single = evaluate(kExamples + "allmodes.l98", false);
   ASSERT_EQ(whole.points.size(), 1u);
+  ASSERT_EQ(single.points.size(), 1u);
+  EXPECT_EQ(whole.points[0].wavelength, 0.98);
   const auto& c = whole.points[0].modes;
+  const auto& d = single.points[0].modes;
   ASSERT_EQ(a.modes.size(), 5u);
   ASSERT_EQ(b.modes.size(), 5u);
   ASSERT_EQ(c.size(), 5u);
+  ASSERT_EQ(d.size(), 5u);
   for (std::size_t m = 0; m < 5; ++m) {
     EXPECT_EQ(a.modes[m].qz, b.modes[m].qz) << m;
-    EXPECT_NEAR(std::abs(c[m].qz - b.modes[m].qz), 0.0, 1e-12) << m;
+    EXPECT_NEAR(std::abs(c[m].neff - b.modes[m].neff), 0.0, 1e-13) << m;
+    EXPECT_GT(std::abs(d[m].neff - b.modes[m].neff), 1e-9) << m;
   }
   // The five QZ the deck's comment quotes.
   const double quoted[] = {11.8445, 11.6247, 11.2957, 10.8282, 10.3244};
@@ -211,7 +219,7 @@ TEST(Library, DeckReadStackEqualsStackBuiltByHand) {
 // Layers from material models: the deck's compositions give the same
 // indices and modes as the stack built from the compositions.
 TEST(Library, MaterialLayersFromADeckAndFromCompositions) {
-  const Stack read = Stack::fromDeck(kExamples + "ingaasp.l98", true);
+  const Stack read = Stack::fromDeck(kExamples + "ingaasp.l98");
   Stack hand;
   hand.wavelength = 1.3;
   for (double y : {0.0, 0.33, 0.60, 0.33, 0.0})

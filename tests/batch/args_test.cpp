@@ -99,6 +99,7 @@ TEST(Args, OptionsAndTheirStatuses) {
       {{"--format", ",", "a.l98"}, 2, "name at least one"},
       {{"--set", "STRUCT.WVX=1", "a.l98"}, 2, "--set STRUCT.WVX=1: unknown keyword WVX"},
       {{"--no-html", "--svg", "a.l98"}, 2, "--svg writes the figures of the report"},
+      {{"--single", "--exact", "a.l98"}, 2, "--single and --exact are two readings"},
   };
   for (const Case& c : cases) {
     const Parsed p = parse(c.args);
@@ -126,7 +127,10 @@ TEST(Args, ValuesReachTheOptions) {
   const Parsed d = parse({"a.l98", "b.l98"});
   EXPECT_EQ(d.opt.decks.size(), 2u);
   EXPECT_TRUE(d.opt.csv && d.opt.json && d.opt.fields);
-  EXPECT_FALSE(d.opt.quiet || d.opt.exact);
+  EXPECT_FALSE(d.opt.quiet);
+  // Decks are read in full precision unless --single asks for the shell's reading.
+  EXPECT_TRUE(d.opt.exact);
+  EXPECT_FALSE(parse({"--single", "a.l98"}).opt.exact);
   // The report page by default; --no-html leaves it out, --svg adds files.
   EXPECT_TRUE(d.opt.html);
   EXPECT_FALSE(d.opt.svg);

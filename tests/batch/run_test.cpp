@@ -128,7 +128,8 @@ TEST(BatchRun, EveryExampleAgreesWithItsOwnReport) {
 }
 
 // The files the shell writes stay what they are: the batch run of a deck
-// writes the .ot, .db, .ly, .nf and .ff files of the shell's EVAL.
+// read as the shell reads it (--single) writes the .ot, .db, .ly, .nf and
+// .ff files of the shell's EVAL.
 TEST(BatchRun, ReportFilesEqualTheShells) {
   for (const char* name : {"farfield.l98", "wvlsweep.l98", "allmodes.l98"}) {
     SCOPED_TRACE(name);
@@ -138,12 +139,41 @@ TEST(BatchRun, ReportFilesEqualTheShells) {
     const std::string stem = std::string(name).substr(0, std::string(name).size() - 4);
     shell.write("luntar98.cfg", "a\nb\nc\nOFF\n" + std::string(name) + "\n" + stem + "\nA\nEVAL\n");
     ASSERT_EQ(shell.run("", 300).status, 0);
-    ASSERT_EQ(batch.runArgs({"-q", name}, "", 300).status, 0);
+    ASSERT_EQ(batch.runArgs({"-q", "--single", name}, "", 300).status, 0);
     for (const char* ext : {".ot", ".db", ".ly", ".nf", ".ff"}) {
       EXPECT_EQ(batch.exists(stem + ext), shell.exists(stem + ext)) << ext;
       EXPECT_EQ(batch.read(stem + ext), shell.read(stem + ext)) << ext;
     }
     EXPECT_FALSE(batch.exists("luntar98.cfg"));
+  }
+}
+
+// A deck's numbers are read as the nearest doubles of their decimals unless
+// --single asks for the shell's reading, whose single-precision wavelength
+// the CSV and JSON then show to its last digit.
+TEST(BatchRun, DecksAreReadInFullPrecisionUnlessSingle) {
+  struct Case {
+    std::vector<std::string> args;
+    double wavelength;
+    const char* csv;
+  };
+  const Case cases[] = {
+      {{"-q", "allmodes.l98"}, 0.98, "0.98"},
+      {{"-q", "--exact", "allmodes.l98"}, 0.98, "0.98"},
+      // The shell's reading sums the digits in single precision.
+      {{"-q", "--single", "allmodes.l98"}, 0.9800000465475023, "0.9800000465475023"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    Sandbox sb;
+    sb.write("allmodes.l98", example("allmodes.l98"));
+    ASSERT_EQ(sb.runArgs(c.args).status, 0);
+    const Csv csv = readCsv(sb.read("allmodes.modes.csv"));
+    ASSERT_EQ(csv.rows.size(), 5u);
+    for (const auto& row : csv.rows) EXPECT_EQ(row.at("wavelength_um"), c.csv);
+    const auto json = nlohmann::json::parse(sb.read("allmodes.json"));
+    EXPECT_EQ(json["points"][0]["wavelength_um"].get<double>(), c.wavelength);
+    EXPECT_EQ(json["settings"]["exact"].get<bool>(), c.args[1] != "--single");
   }
 }
 
