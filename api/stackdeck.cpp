@@ -86,7 +86,8 @@ std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& o) 
         {"KGSS", "4"}, {"POLISH", "1"}});
   if (o.farField)
     card(deck, "CASE", "CASE",
-         {{"FFPLT", "1"}, {"THETAX", deckNum(o.thetaMax)}, {"DTHETA", deckNum(o.thetaStep)}});
+         {{"FFPLT", "1"}, {"THETAX", deckNum(o.thetaMax)}, {"DTHETA", deckNum(o.thetaStep)},
+          {"NBARFF", deckNum(o.nbarff)}});
   else
     card(deck, "CASE", "CASE", {{"NFPLT", o.nearField ? "1" : "0"}});
   card(deck, "CASE", "CASE", {{"FWHPTOL", deckNum(o.widthTolerance)}});
@@ -111,7 +112,9 @@ std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& o) 
     else
       keys = {{"NREAL", deckNum(l.n)}};
     keys.emplace_back("NLOSS", deckNum(l.loss));
-    keys.emplace_back("TL", deckNum(l.thickness));
+    // The outer layers are semi-infinite: whatever they carry is not read.
+    const bool outer = i == 0 || i + 1 == L.size();
+    keys.emplace_back("TL", outer ? "0" : deckNum(l.thickness));
     const std::size_t n = i + 1;
     // Columns 6-7 number a layer up to 99; layer 100 has one card only.
     const std::string more = n < 10    ? "LAYER0" + std::to_string(n)

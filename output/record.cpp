@@ -48,7 +48,9 @@ Layer layerOf(const State& st, int L) {
   Layer r;
   r.n = st.QEFFIR_MOD.NREAL[at(L)];
   r.loss = st.QEFFIR_MOD.NLOSS[at(L)];
-  r.thickness = st.LAYCOM_MOD.TL[at(L)];
+  // The claddings are semi-infinite: the deck's TL of them is not used.
+  const bool outer = L == 1 || L == st.LAYCOM_MOD.LN;
+  r.thickness = outer ? 0.0 : st.LAYCOM_MOD.TL[at(L)];
   const auto& laymat = st.layerMaterials;
   if (laymat.MATSYS[at(L)] >= 0 && laymat.N[at(L)] == r.n) {
     r.matsys = laymat.MATSYS[at(L)] / 10.0;

@@ -54,7 +54,8 @@ class Recorder {
 };
 
 // Layer L of the stack as the state holds it (as evaluated), with its
-// material model while its index is the model's.
+// material model while its index is the model's; the claddings (layers 1
+// and LN) semi-infinite, thickness 0.
 Layer layerOf(const State& st, int L);
 
 // The confinement factor of layer L for mode m of point p, when FLDINT

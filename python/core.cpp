@@ -14,7 +14,9 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,13 +61,44 @@ bool fullPrecision(std::optional<bool> exact, bool single) {
 
 // ---- Layer and Stack --------------------------------------------------------
 
+// The outer layers of a stack are semi-infinite: Python shows their
+// thickness as None, which a Layer carries as NaN (the library reads no
+// thickness of an outer layer, and the deck of a stack writes it as 0).
+constexpr double kSemiInfinite = std::numeric_limits<double>::quiet_NaN();
+
+py::object thicknessOf(const Layer& l) {
+  return std::isnan(l.thickness) ? py::object(py::none()) : py::object(py::float_(l.thickness));
+}
+
+// The layers as Python shows them: the first and last semi-infinite.
+std::vector<Layer> shownLayers(std::vector<Layer> v) {
+  if (!v.empty()) v.front().thickness = v.back().thickness = kSemiInfinite;
+  return v;
+}
+
+// A layer's values checked as the library checks a layer on its own (a
+// thickness of None is a cladding's).
+void checkInput(Layer l) {
+  if (std::isnan(l.thickness)) l.thickness = 0.0;
+  checkLayer(l);
+}
+
+// A thickness of None only where a stack's layer is semi-infinite, at
+// either end.
+void checkEnds(const std::vector<Layer>& layers) {
+  for (std::size_t i = 1; i + 1 < layers.size(); ++i)
+    if (std::isnan(layers[i].thickness))
+      throw py::value_error("stack: layer " + std::to_string(i + 1) +
+                            ": thickness None: only the first and last layers are semi-infinite");
+}
+
 std::string layerRepr(const Layer& l) {
   std::string s = "Layer(";
   if (l.matsys)
     s += "matsys=" + repr(*l.matsys) + ", x=" + repr(l.x) + ", y=" + repr(l.y);
   else
     s += "n=" + repr(l.n);
-  s += ", thickness=" + repr(l.thickness);
+  s += ", thickness=" + (std::isnan(l.thickness) ? std::string("None") : repr(l.thickness));
   if (l.loss != 0.0) s += ", loss=" + repr(l.loss);
   return s + ")";
 }
@@ -139,24 +172,27 @@ with its composition: Layer(matsys=0, x=0.3, thickness=0.1), whose index is
 the model's at the wavelength of the solve.
 
 n          refractive index (real part)
-thickness  um; the first and last layer are semi-infinite (0)
+thickness  um; None for the first and last layer of a stack, which are
+           semi-infinite (a thickness given to them is not used)
 loss       the deck's NLOSS in 1/um: the layer's index is n + i loss/k0,
            k0 = 2 pi / wavelength
 matsys     material system as a deck writes MATSYS: 0 Al(X)Ga(1-X)As,
            1 InGaAsP (y the arsenic share), 2 AlGaInAs, ... (see the help)
 x, y       composition fractions
 material   the system's name (results and Stack.from_deck; read only))")
-      .def(py::init([](double n, double thickness, double loss, std::optional<double> matsys,
-                       double x, double y) {
-             Layer l = matsys ? Layer::model(*matsys, x, y, thickness, loss)
-                              : Layer::index(n, thickness, loss);
-             checkLayer(l);
+      .def(py::init([](double n, std::optional<double> thickness, double loss,
+                       std::optional<double> matsys, double x, double y) {
+             const double t = thickness.value_or(kSemiInfinite);
+             Layer l = matsys ? Layer::model(*matsys, x, y, t, loss) : Layer::index(n, t, loss);
+             checkInput(l);
              return l;
            }),
            py::arg("n") = 1.0, py::arg("thickness") = 0.0, py::arg("loss") = 0.0,
            py::arg("matsys") = py::none(), py::arg("x") = 0.0, py::arg("y") = 0.0)
       .def_readwrite("n", &Layer::n)
-      .def_readwrite("thickness", &Layer::thickness)
+      .def_property(
+          "thickness", &thicknessOf,
+          [](Layer& l, std::optional<double> t) { l.thickness = t.value_or(kSemiInfinite); })
       .def_readwrite("loss", &Layer::loss)
       .def_readwrite("matsys", &Layer::matsys)
       .def_readwrite("x", &Layer::x)
@@ -175,7 +211,8 @@ Stack.from_deck(path) reads the stack a deck describes. The boundary
 conditions of the outer layers are those of the deck's MODCON card
 (kbc1, kbc2, kbd1, kbd2, apb1, apb2), by default a guide's.)")
       .def(py::init([](std::vector<Layer> layers, double wavelength, const std::string& pol) {
-             for (const Layer& l : layers) checkLayer(l);
+             for (const Layer& l : layers) checkInput(l);
+             checkEnds(layers);
              Stack s;
              s.layers = std::move(layers);
              s.wavelength = wavelength;
@@ -184,8 +221,11 @@ conditions of the outer layers are those of the deck's MODCON card
            }),
            py::arg("layers") = std::vector<Layer>{}, py::arg("wavelength") = 0.83,
            py::arg("polarization") = "TE")
-      .def_readwrite("layers", &Stack::layers,
-                     "The layers (a copy: assign a new list, or use add()).")
+      .def_property(
+          "layers", [](const Stack& s) { return shownLayers(s.layers); },
+          [](Stack& s, std::vector<Layer> layers) { s.layers = std::move(layers); },
+          "The layers (a copy: assign a new list, or use add()); the outer two "
+          "semi-infinite (thickness None).")
       .def_readwrite("wavelength", &Stack::wavelength, "Free-space wavelength, um.")
       .def_property(
           "polarization", [](const Stack& s) { return name(s.polarisation); },
@@ -428,7 +468,8 @@ modes         the modes of every slot the deck asks for (each keeps its
       .def_property_readonly("polarization", [](const Point& p) { return name(p.polarisation); })
       .def_property_readonly("gamma_layers",
                              [](const Point& p) { return py::cast(p.gammaLayers); })
-      .def_property_readonly("layers", [](const Point& p) { return py::cast(p.layers); })
+      .def_property_readonly("layers",
+                             [](const Point& p) { return py::cast(shownLayers(p.layers)); })
       .def_property_readonly(
           "modes", [](const std::shared_ptr<Point>& p) { return modeList(p); })
       .def("__repr__", &pointRepr)
@@ -438,13 +479,14 @@ modes         the modes of every slot the deck asks for (each keeps its
 // ---- the functions and the faults ---------------------------------------------
 
 Options options(int modes, bool nearField, bool farField, double thetaMax, double thetaStep,
-                double widthTolerance, bool allGamma) {
+                double nbarff, double widthTolerance, bool allGamma) {
   Options o;
   o.modes = modes;
   o.nearField = nearField || farField;
   o.farField = farField;
   o.thetaMax = thetaMax;
   o.thetaStep = thetaStep;
+  o.nbarff = nbarff;
   o.widthTolerance = widthTolerance;
   o.allGamma = allGamma;
   return o;
@@ -481,9 +523,10 @@ void bindFunctions(py::module_& m) {
   m.def(
       "solve",
       [](const Stack& stack, int modes, bool nearField, bool farField, double thetaMax,
-         double thetaStep, double widthTolerance, bool allGamma) {
-        const Options o =
-            options(modes, nearField, farField, thetaMax, thetaStep, widthTolerance, allGamma);
+         double thetaStep, double nbarff, double widthTolerance, bool allGamma) {
+        const Options o = options(modes, nearField, farField, thetaMax, thetaStep, nbarff,
+                                  widthTolerance, allGamma);
+        checkEnds(stack.layers);
         std::shared_ptr<const Point> p;
         {
           py::gil_scoped_release free;
@@ -492,15 +535,18 @@ void bindFunctions(py::module_& m) {
         return modeList(p);
       },
       py::arg("stack"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
-      py::arg("theta_max"), py::arg("theta_step"), py::arg("width_tolerance"),
+      py::arg("theta_max"), py::arg("theta_step"), py::arg("nbarff"),
+      py::arg("width_tolerance"),
       py::arg("all_gamma"));
 
   m.def(
       "solve_all",
       [](const std::vector<Stack>& stacks, int modes, bool nearField, bool farField,
-         double thetaMax, double thetaStep, double widthTolerance, bool allGamma, int threads) {
-        const Options o =
-            options(modes, nearField, farField, thetaMax, thetaStep, widthTolerance, allGamma);
+         double thetaMax, double thetaStep, double nbarff, double widthTolerance, bool allGamma,
+         int threads) {
+        const Options o = options(modes, nearField, farField, thetaMax, thetaStep, nbarff,
+                                  widthTolerance, allGamma);
+        for (const Stack& s : stacks) checkEnds(s.layers);
         std::vector<Point> points;
         {
           py::gil_scoped_release free;
@@ -512,7 +558,8 @@ void bindFunctions(py::module_& m) {
         return out;
       },
       py::arg("stacks"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
-      py::arg("theta_max"), py::arg("theta_step"), py::arg("width_tolerance"),
+      py::arg("theta_max"), py::arg("theta_step"), py::arg("nbarff"),
+      py::arg("width_tolerance"),
       py::arg("all_gamma"), py::arg("threads"));
 
   // The points (each handed to Python as it is) and the warnings.

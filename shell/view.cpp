@@ -36,6 +36,10 @@ int VIEW(std::string_view name) {
   // either way there is nothing to show.
   std::FILE* f = why.empty() ? std::fopen(TNFILE.trim().c_str(), "r") : nullptr;
   if (!f) {
+    // The name that was looked up is not the one typed: say so, or the
+    // user hunts for a file that is there.
+    if (name.size() > static_cast<std::size_t>(TNFILE.len()))
+      con::put("NAME CUT TO 12 CHARACTERS: " + std::string(name));
     con::put("FILE NOT FOUND: " + TNFILE.trim());
     return 1;
   }

@@ -62,6 +62,9 @@ struct Options {
   bool nearField = false;
   bool farField = false;  // needs nearField
   double thetaMax = 90.0, thetaStep = 0.5;  // far-field angles, deg
+  // The index inside the facet in the far field's obliquity factor (the
+  // deck's NBARFF; the help's page "THE FAR FIELD"): the guide's index.
+  double nbarff = 3.45;
   // Refine the field sampling until both widths change by less than this
   // (relative); 0 keeps the program's sampling. The batch run's default.
   double widthTolerance = 0.005;

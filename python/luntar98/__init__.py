@@ -223,7 +223,7 @@ class Evaluation:
         return rows
 
 
-def _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
+def _options(modes, near_field, far_field, theta_max, theta_step, nbarff, width_tolerance,
              all_gamma) -> dict:
     if isinstance(modes, str):
         if modes != "all":
@@ -232,7 +232,7 @@ def _options(modes, near_field, far_field, theta_max, theta_step, width_toleranc
     elif int(modes) < 1:
         raise ValueError(f'modes must be "all" or a count of at least 1, not {modes!r}')
     return dict(modes=int(modes), near_field=near_field, far_field=far_field,
-                theta_max=theta_max, theta_step=theta_step,
+                theta_max=theta_max, theta_step=theta_step, nbarff=nbarff,
                 width_tolerance=width_tolerance, all_gamma=all_gamma)
 
 
@@ -250,7 +250,7 @@ def _with(stack: Stack, wavelength, polarization) -> Stack:
 
 def solve(stack: Stack, wavelength: float | None = None, polarization: str | None = None,
           modes: int | str = "all", *, near_field: bool = False, far_field: bool = False,
-          theta_max: float = 90.0, theta_step: float = 0.5,
+          theta_max: float = 90.0, theta_step: float = 0.5, nbarff: float = 3.45,
           width_tolerance: float = 0.005, all_gamma: bool = True) -> list[Mode]:
     """The guided modes of a stack, lowest order first.
 
@@ -268,6 +268,12 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
                     batch run does (at most 100 layers and 10 modes)
     theta_max, theta_step
                     far-field angles -theta_max..theta_max in steps, deg
+    nbarff          the index inside the facet in the far field's obliquity
+                    factor g(t) = 2 cos(t) (S + B) / (cos(t) + S),
+                    S = sqrt(nbarff**2 - sin(t)**2),
+                    B = Re(n_eff/(KO nbarff)), KO = 2 pi/wavelength
+                    (the deck's NBARFF, default 3.45; the help's page
+                    "THE FAR FIELD"): give the guide's index
     width_tolerance refine the field sampling until both widths change by
                     less than this (relative); 0 keeps the program's
     all_gamma       a confinement factor for every layer
@@ -275,8 +281,8 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
     Raises ValueError for a stack the program cannot take (the message
     names the layer) and EvaluationError.
     """
-    o = _options(modes, near_field, far_field, theta_max, theta_step, width_tolerance,
-                 all_gamma)
+    o = _options(modes, near_field, far_field, theta_max, theta_step, nbarff,
+                 width_tolerance, all_gamma)
     return Modes(_core.solve(_with(stack, wavelength, polarization), **o))
 
 
@@ -377,7 +383,8 @@ def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
     solve_options   modes, near_field, far_field, ... as for solve()
     """
     o = _options(**{**dict(modes="all", near_field=False, far_field=False, theta_max=90.0,
-                           theta_step=0.5, width_tolerance=0.005, all_gamma=True),
+                           theta_step=0.5, nbarff=3.45, width_tolerance=0.005,
+                           all_gamma=True),
                     **solve_options})
     grid = list(grid)
     if client is None:

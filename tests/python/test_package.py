@@ -118,8 +118,47 @@ def test_slab_modes_and_fields():
     assert only[0].neff == modes[0].neff
 
 
+def test_deck_is_read_in_full_precision_unless_single():
+    deck = SOURCE / "examples" / "allmodes.l98"
+    solved = luntar98.solve(luntar98.Stack.from_deck(deck))
+    full, single = luntar98.evaluate(deck), luntar98.evaluate(deck, single=True)
+    assert full.wavelength[0] == 0.98 and single.wavelength[0] != 0.98
+    assert luntar98.Stack.from_deck(deck, single=True).wavelength == single.wavelength[0]
+    for m, f, s in zip(solved, full.points[0].modes, single.points[0].modes, strict=True):
+        assert abs(f.neff - m.neff) < 1e-13
+        assert abs(s.neff - m.neff) > 1e-9
+    with pytest.raises(ValueError, match="two readings"):
+        luntar98.evaluate(deck, exact=True, single=True)
+
+
+def test_nbarff_sets_the_far_fields_obliquity_factor():
+    # Only the obliquity factor g(t) depends on NBARFF; with the same
+    # sampling (width_tolerance=0) the far fields, each 1 on the axis, are
+    # in the ratio of (g(t)/g(0))**2 of the formula on the help's page.
+    stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.1),
+                            luntar98.Layer(n=3.4)], wavelength=0.85)
+    far = {nb: luntar98.solve(stack, far_field=True, width_tolerance=0.0, nbarff=nb)[0]
+           for nb in (3.45, 1.0)}
+    k0 = 2 * math.pi / 0.85
+
+    def g(t, nb, neff):
+        s = np.sqrt(nb ** 2 - np.sin(t) ** 2)
+        return 2 * np.cos(t) * (s + neff.real / (k0 * nb)) / (np.cos(t) + s)
+
+    a, b = far[3.45], far[1.0]
+    assert np.array_equal(a.far_theta, b.far_theta) and a.neff == b.neff
+    t = np.radians(a.far_theta)
+    keep = (a.far_intensity > 1e-3) & (np.abs(t) < math.radians(80))
+    assert keep.sum() > 50
+    ratio = (g(t, 3.45, a.neff) / g(0.0, 3.45, a.neff)) ** 2 / \
+        (g(t, 1.0, a.neff) / g(0.0, 1.0, a.neff)) ** 2
+    np.testing.assert_allclose(a.far_intensity[keep] / b.far_intensity[keep], ratio[keep],
+                               rtol=1e-9)
+    assert a.fwhp_far != pytest.approx(b.fwhp_far, rel=1e-3)
+
+
 def test_deck_stack_equals_stack_built_by_hand():
-    read = luntar98.Stack.from_deck(SOURCE / "examples" / "ingaasp.l98", exact=True)
+    read = luntar98.Stack.from_deck(SOURCE / "examples" / "ingaasp.l98")
     hand = luntar98.Stack([luntar98.Layer(matsys=1, y=y, thickness=0.1 if y else 0.0)
                            for y in (0.0, 0.33, 0.60, 0.33, 0.0)], wavelength=1.3)
     assert [l.material for l in read.layers] == ["InGaAsP"] * 5
@@ -229,6 +268,33 @@ def _changed(**values):
     return layer
 
 
+def test_claddings_are_semi_infinite(tmp_path):
+    # The deck gives its claddings a thickness (TL=1.0, TL=0.41) that no
+    # computation reads: Python shows none.
+    deck = SOURCE / "examples" / "default.l98"
+    text = deck.read_text().replace("NREAL=3.4 TL=0.0     ! upper", "NREAL=3.4 TL=1.0     ! upper")
+    text = text.replace("NREAL=3.4 TL=0.0     ! lower", "NREAL=3.4 TL=0.41    ! lower")
+    assert text.count("TL=1.0 ") == 1 and text.count("TL=0.41") == 1
+    path = tmp_path / "clad.l98"
+    path.write_text(text)
+    read = luntar98.Stack.from_deck(path)
+    point = luntar98.evaluate(path).points[0]
+    for layers in (read.layers, point.layers):
+        assert [l.thickness for l in layers] == [None, 0.2, None]
+    assert "Layer(n=3.4, thickness=None)" in repr(read)
+    # None and any number at the ends are the same stack; None inside is refused.
+    L = luntar98.Layer
+    a = luntar98.solve(luntar98.Stack([L(n=3.4, thickness=None), L(n=3.6, thickness=0.2),
+                                       L(n=3.4, thickness=None)], wavelength=0.85))
+    b = luntar98.solve(luntar98.Stack([L(n=3.4, thickness=5.0), L(n=3.6, thickness=0.2),
+                                       L(n=3.4)], wavelength=0.85))
+    assert [m.qz for m in a] == [m.qz for m in b]
+    assert [m.qz for m in luntar98.solve(read)] == [m.qz for m in a]
+    assert pickle.loads(pickle.dumps(read)).layers[0].thickness is None
+    with pytest.raises(ValueError, match="layer 2: thickness None"):
+        luntar98.Stack([L(n=3.4), L(n=3.6, thickness=None), L(n=3.4)])
+
+
 def test_a_metal_is_a_layer_of_index_zero_with_loss():
     # eps = -kappa**2: a layer of pure loss is a medium.
     metal = luntar98.Layer(n=0.0, loss=50.0)
@@ -250,6 +316,8 @@ def test_a_metal_is_a_layer_of_index_zero_with_loss():
      luntar98.Layer(n=3.6, thickness=0.3), luntar98.Layer(n=3.4)]), "layer 1: index"),
     ("index 0 without loss", lambda s: setattr(s, "layers", [_changed(n=0.0),
      luntar98.Layer(n=3.6, thickness=0.3), luntar98.Layer(n=3.4)]), "layer 1: index n = 0"),
+    ("a cladding moved inside", lambda s: setattr(s, "layers", s.layers + [luntar98.Layer(n=3.2)]),
+     "layer 3: thickness None: only the first and last"),
     ("a composition beyond the alloy", lambda s: s.add(luntar98.Layer(matsys=0, x=1.5)),
      "layer 4: Al\\(X\\)Ga\\(1-X\\)As takes 0 <= X <= 1, not x = 1.5"),
 ])
@@ -281,7 +349,8 @@ def test_the_gil_is_released_while_solving():
 
     def work():
         luntar98._core.solve_all([stack] * 40, modes=0, near_field=True, far_field=True,
-                                 theta_max=90.0, theta_step=0.5, width_tolerance=0.005,
+                                 theta_max=90.0, theta_step=0.5, nbarff=3.45,
+                                 width_tolerance=0.005,
                                  all_gamma=True, threads=1)
         done.set()
 

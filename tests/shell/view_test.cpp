@@ -170,7 +170,8 @@ TEST_F(Pager, ViewOfAMissingFile) {
   EXPECT_EQ(VIEW("nothere.txt"), 1);
   EXPECT_EQ(VIEW("missing_file_name.txt"), 1);
   EXPECT_EQ(output(),
-            "\nFILE NOT FOUND: nothere.txt\n\nFILE NOT FOUND: missing_file\n");
+            "\nFILE NOT FOUND: nothere.txt\n\nNAME CUT TO 12 CHARACTERS: missing_file_name.txt\n"
+            "FILE NOT FOUND: missing_file\n");
   EXPECT_EQ(unread(), "after");
 }
 
