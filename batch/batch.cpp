@@ -18,6 +18,7 @@
 
 #include "batch/args.h"
 #include "batch/fault.h"
+#include "batch/progress.h"
 #include "batch/records.h"
 #include "common/console.h"
 #include "common/lines.h"
@@ -81,6 +82,12 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   void mark() { recent_.clear(); }
+  // The progress line the console's text must not run into, while a sweep
+  // runs (nullptr: none); ended before a fault is reported.
+  void progress(Progress* p) { progress_ = p; }
+  void endProgress() {
+    if (progress_) progress_->finish();
+  }
   // The lines written since the mark, without bell lines.
   std::string since() const {
     std::string s;
@@ -94,6 +101,7 @@ class Console {
     auto* self = static_cast<Console*>(c);
     self->recent_.append(buf, n);
     if (!self->quiet_) {
+      if (self->progress_) self->progress_->hide({buf, n});
       std::fwrite(buf, 1, n, stdout);
       std::fflush(stdout);  // the progress dots as they come
     }
@@ -115,6 +123,27 @@ class Console {
   void (*savedHook_)(int) = nullptr;
   bool savedAttended_ = true;
   std::string recent_;
+  Progress* progress_ = nullptr;
+};
+
+// The progress line of one deck's sweep, shown beside the console's text
+// while it lives.
+class SweepProgress {
+ public:
+  SweepProgress(Console& console, bool quiet, long long points)
+      : console_(console),
+        line_(stderr, Progress::wanted(quiet), points, Progress::terminalWidth(),
+              Progress::outputShared()) {
+    console_.progress(&line_);
+  }
+  ~SweepProgress() { console_.progress(nullptr); }
+  SweepProgress(const SweepProgress&) = delete;
+  SweepProgress& operator=(const SweepProgress&) = delete;
+  void step() { line_.step(); }
+
+ private:
+  Console& console_;
+  Progress line_;
 };
 
 // The deck as evaluated: the user's file, or a copy in the temporary
@@ -282,9 +311,11 @@ class Run {
     RecordFiles files(set, info, o_.csv, o_.json, o_.fields);
     ReportPoints page;
     Recorder rec;
+    SweepProgress progress(console_, o_.quiet, sweepPoints(*st));
     rec.sink([&](Point&& p) {
       files.add(p);
       if (o_.html) page.add(std::move(p));
+      progress.step();
     });
     auto setcase = [](State& s) { return unattended(s); };
     SweepHooks hooks;
@@ -296,6 +327,7 @@ class Run {
     try {
       console_.mark();
       end = runSweep(*st, hooks);
+      console_.endProgress();
     } catch (const Stopped&) {
       closeFiles(*st);
       return fault(deck + ": " + console_.since());
@@ -328,14 +360,15 @@ class Run {
   }
 
  private:
-  static int fault(const std::string& message) {
+  int fault(const std::string& message) {
+    console_.endProgress();
     std::fflush(stdout);
     std::cerr << message;
     return kFault;
   }
   // A file of the run that could not be written: nothing of the run takes
   // its name.
-  static int writeFault(const Staging& set, const std::string& failed) {
+  int writeFault(const Staging& set, const std::string& failed) {
     return fault((set.error().empty() ? failed + ": cannot write the file" : set.error()) +
                  "; no file of the run was written\n");
   }

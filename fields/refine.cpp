@@ -149,9 +149,17 @@ void refinedFields(Run& r, ModeFields& f) {
           .A(" UM,")
           .I(F.ICNT, 5)
           .A(" POINTS."));
+  // The point is the case's KSUB: PUTSIN counts it once per point.
   if (!converged)
     warn(r, ed::Line()
-             .A(" *** WARNING ... FWHPN AND FWHPF NOT SETTLED TO FWHPTOL: ")
+             .A(" *** WARNING ... FWHPN AND FWHPF OF MODE")
+             .I(f.M, 3)
+             .A(" (ORDER")
+             .I(f.MM, 3)
+             .A(") AT POINT")
+             .I(r.F.KSUB, 6)
+             .slash()
+             .A(" NOT SETTLED TO FWHPTOL: ")
              .A(capped ? "SAMPLE CAPACITY OF" : "REFINEMENTS STOPPED AT")
              .I(capped ? MAXPTS : kRounds, 5)
              .A(capped ? " POINTS REACHED." : " ROUNDS."));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -415,37 +416,51 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
   return LOOPZSUB(st, commit, deck);
 }
 
-// Whether the sweep's points (the Z level's count times every X level's,
-// as the walk counts them) stay within `limit`; beyond it the sweep is a
+// The sweep's points: the Z level's count times every X level's, as the
+// walk counts them, and the level with the most (the Z level, or X level
+// `level`); `fault` when a level's range is at fault (the walk reports
+// it). The error pair is left as it was.
+struct SweepSize {
+  double total = 0.0;
+  int level = 1;
+  bool z = true;
+  bool fault = false;
+};
+SweepSize sweepSize(State& st) {
+  const ErrRecord saved = st.ERR_MOD;
+  const auto& loopz = st.LOOPZ_MOD;
+  const auto& X = st.LOOP_MOD;
+  SweepSize s;
+  s.total = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
+  s.fault = st.ERR_MOD.NERR != 0;
+  double largest = s.total;
+  for (int LX = 1; LX <= std::min(st.NLOOP_MOD.LOOPN, 100); ++LX) {
+    const double n = NUMLOO(st, X.FINV[at(LX)][1], X.ILX[at(LX)][1], X.LAYCH[at(LX)][1],
+                            X.XINC[at(LX)][1]);
+    s.fault = s.fault || st.ERR_MOD.NERR != 0;
+    s.total *= n;
+    if (n > largest) {
+      largest = n;
+      s.level = LX;
+      s.z = false;
+    }
+  }
+  st.ERR_MOD = saved;
+  return s;
+}
+
+// Whether the sweep's points stay within `limit`; beyond it the sweep is a
 // fault of the deck (NERR -1) placed on the card of its largest level: a
 // mistyped increment would run for days and fill the disk. A level whose
 // range is at fault is left to the walk, which reports it.
 bool withinLimit(State& st, long long limit) {
-  const ErrRecord saved = st.ERR_MOD;
-  const auto& loopz = st.LOOPZ_MOD;
-  const auto& X = st.LOOP_MOD;
-  double total = NUMZLP(st, loopz.ZFINV[1][1], loopz.ILZ[1][1], loopz.ZINC[1][1]);
-  bool fault = st.ERR_MOD.NERR != 0;
-  double largest = total;
-  int level = 1;
-  bool z = true;
-  for (int LX = 1; LX <= std::min(st.NLOOP_MOD.LOOPN, 100); ++LX) {
-    const double n = NUMLOO(st, X.FINV[at(LX)][1], X.ILX[at(LX)][1], X.LAYCH[at(LX)][1],
-                            X.XINC[at(LX)][1]);
-    fault = fault || st.ERR_MOD.NERR != 0;
-    total *= n;
-    if (n > largest) {
-      largest = n;
-      level = LX;
-      z = false;
-    }
-  }
-  st.ERR_MOD = saved;
-  if (fault || total <= static_cast<double>(limit)) return true;
+  const SweepSize size = sweepSize(st);
+  const double total = size.total;
+  if (size.fault || total <= static_cast<double>(limit)) return true;
   auto& err = st.ERR_MOD;
   err.NERR = -1;
   err.ERRMES = "SWEEP ERROR: MORE THAN " + std::to_string(limit) + " POINTS";
-  sweepPlace(st, z, level);
+  sweepPlace(st, size.z, size.level);
   char count[32];
   std::snprintf(count, sizeof count, "%.0f", total);
   err.errWhat = "the sweep has " + std::string(count) + " points, beyond the limit of " +
@@ -466,6 +481,12 @@ Outcome runSweep(State& st, const SweepHooks& hooks) {
   if (hooks.threads > 1 && parallelOk(st, hooks)) return parallel(st, hooks, text, hooks.threads);
   auto body = [&hooks](State& s, int ZP, int P) { return point(s, hooks, ZP, P); };
   return LOOPZSUB(st, body, text);
+}
+
+long long sweepPoints(State& st) {
+  loopShape(st);
+  const SweepSize size = sweepSize(st);
+  return size.fault ? 0 : static_cast<long long>(std::min(size.total, 1e18));
 }
 
 int sweepThreads(int threads) {

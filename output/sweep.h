@@ -63,6 +63,11 @@ void trustWidths(State& st);
 // per-point or per-mode observer that expects the caller's thread.
 bool parallelOk(const State& st, const SweepHooks& hooks);
 
+// The points the sweep of the deck read into st will run (for a progress
+// display); 0 when a level's range is at fault. The state is left as it
+// was but for the sweep's shape (loopShape).
+long long sweepPoints(State& st);
+
 // The threads asked for: `threads`, or every core when it is 0 or less.
 int sweepThreads(int threads);
 

@@ -142,7 +142,8 @@ void setBoundary(Stack& s, const py::dict& d) {
 
 std::string stackRepr(const Stack& s) {
   std::string r = "Stack([";
-  for (std::size_t i = 0; i < s.layers.size(); ++i) r += (i ? ", " : "") + layerRepr(s.layers[i]);
+  const std::vector<Layer> layers = shownLayers(s.layers);
+  for (std::size_t i = 0; i < layers.size(); ++i) r += (i ? ", " : "") + layerRepr(layers[i]);
   return r + "], wavelength=" + repr(s.wavelength) + ", polarization='" + name(s.polarisation) +
          "')";
 }

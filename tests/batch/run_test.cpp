@@ -607,6 +607,7 @@ TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
 
     write("d.l98", c.deck);
     st.reset();
+    st.KASETS_MOD.exact = 1;  // the batch run's reading
     st.FILESM_MOD.TFILE = "d.l98";
     st.FILESM_MOD.IFILE = "d";
     const int kgss = st.KASETS_MOD.KGSS;
@@ -632,7 +633,7 @@ TEST_F(Streamed, FilesAreThoseOfTheWholeRecord) {
 
     std::ostringstream csv, js, fields;
     writeModesCsv(csv, points);
-    writeJson(js, {"d.l98", "d", {}, false, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN,
+    writeJson(js, {"d.l98", "d", {}, true, st.KASETS_MOD.KGSS, st.KASETS_MOD.MN,
                    st.BDYCON_MOD.KPOL},
               points);
     writeFieldsCsv(fields, points);

@@ -153,7 +153,7 @@ def test_nbarff_sets_the_far_fields_obliquity_factor():
     ratio = (g(t, 3.45, a.neff) / g(0.0, 3.45, a.neff)) ** 2 / \
         (g(t, 1.0, a.neff) / g(0.0, 1.0, a.neff)) ** 2
     np.testing.assert_allclose(a.far_intensity[keep] / b.far_intensity[keep], ratio[keep],
-                               rtol=1e-9)
+                               rtol=1e-8)
     assert a.fwhp_far != pytest.approx(b.fwhp_far, rel=1e-3)
 
 

@@ -224,15 +224,22 @@ TEST_F(Fwhptol, ReportedSamplingReproducesTheWidths) {
 }
 
 // A tolerance the sample table cannot meet: the refinement stops at its
-// capacity, and the report and the console say so; the widths are still
-// those of the finest sampling that fitted.
+// capacity, and the report and the console say so, naming the mode and the
+// point; the widths are still those of the finest sampling that fitted.
 TEST_F(Fwhptol, CapacityReachedIsSaid) {
   const Widths r = evaluate(farfieldDeck("CASE   FWHPTOL=1E-7\n"));
-  const std::string said = "FWHPN AND FWHPF NOT SETTLED TO FWHPTOL: SAMPLE CAPACITY OF 1280 POINTS";
+  const std::string which = " *** WARNING ... FWHPN AND FWHPF OF MODE  1 (ORDER  0) AT POINT     1";
+  const std::string said = " NOT SETTLED TO FWHPTOL: SAMPLE CAPACITY OF 1280 POINTS REACHED.";
   int inReport = 0;
-  for (const auto& l : r.report) inReport += l.find(said) != std::string::npos;
+  for (std::size_t i = 0; i + 1 < r.report.size(); ++i)
+    inReport += r.report[i] == which && r.report[i + 1] == said;
   EXPECT_EQ(inReport, 1);
-  EXPECT_NE(output().find(said), std::string::npos);
+  EXPECT_NE(r.console.find(which + "\n" + said + "\n"), std::string::npos) << r.console;
+  // The second point of a sweep is named as such.
+  const Widths two = evaluate(
+      farfieldDeck("CASE   FWHPTOL=1E-7\nLOOPZ1 ILZ='WVL' ZINC=0.01 FINV=0.86\n"));
+  EXPECT_NE(two.console.find("(ORDER  0) AT POINT     2\n" + said), std::string::npos)
+      << two.console;
   const SamplingLine s = samplingLine(r.report);
   ASSERT_TRUE(s.found);
   EXPECT_LE(s.points, MAXPTS);
