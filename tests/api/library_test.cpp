@@ -279,6 +279,26 @@ TEST(Library, SolvesOnSeveralThreadsEqualOneByOne) {
   }
 }
 
+// The claddings are semi-infinite: the thickness a deck gives them is read
+// by nothing, and the results carry none (0), whatever the deck wrote.
+TEST(Library, CladdingsHaveNoThickness) {
+  const auto dir = std::filesystem::temp_directory_path() / "l98_api_clad";
+  std::filesystem::create_directories(dir);
+  const std::string deck = (dir / "clad.l98").string();
+  std::ofstream(deck) << "CASE MN=1 KGSS=4 M0=-1\nSTRUCT WVL=0.85\nLAYER NREAL=3.4 TL=1.0\n"
+                         "LAYER NREAL=3.6 TL=0.2\nLAYER NREAL=3.4 TL=0.41\nEND\n";
+  const Stack read = Stack::fromDeck(deck);
+  const Evaluation ev = evaluate(deck);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(ev.points.size(), 1u);
+  for (const auto& layers : {read.layers, ev.points[0].layers}) {
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].thickness, 0.0);
+    EXPECT_EQ(layers[1].thickness, 0.2);
+    EXPECT_EQ(layers[2].thickness, 0.0);
+  }
+}
+
 TEST(Library, DeckFaultsAreLocated) {
   const auto dir = std::filesystem::temp_directory_path() / "l98_api_test";
   std::filesystem::create_directories(dir);
