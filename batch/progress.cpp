@@ -26,7 +26,11 @@ int digits(long long v) {
 }  // namespace
 
 Progress::Progress(std::FILE* err, bool shown, long long total, int width, bool shared)
-    : err_(err), shown_(shown && total > 0), total_(total), width_(width), shared_(shared),
+    : err_(err),
+      shown_(shown && total > 0),
+      total_(total),
+      width_(width),
+      shared_(shared),
       start_(Clock::now()) {
   line_ = text(0, total_, 0.0);
   if (shown_) draw(line_);
@@ -41,7 +45,8 @@ int Progress::terminalWidth() {
 }
 
 bool Progress::outputShared() {
-  struct stat out{}, err{};
+  struct stat out = {};
+  struct stat err = {};
   return isatty(STDOUT_FILENO) == 1 && fstat(STDOUT_FILENO, &out) == 0 &&
          fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }
@@ -53,12 +58,16 @@ std::string Progress::text(long long done, long long total, double seconds) {
   if (done > 0 && seconds > 0.0) {
     const double rate = static_cast<double>(done) / seconds;
     // A slow sweep counts seconds per point: 0.0 points/s would say nothing.
-    if (rate >= 1.0) l.A(", ").F(rate, digits(std::llround(rate)) + 2, 1).A(" points/s");
-    else l.A(", ").F(1.0 / rate, digits(std::llround(1.0 / rate)) + 2, 1).A(" s/point");
+    if (rate >= 1.0)
+      l.A(", ").F(rate, digits(std::llround(rate)) + 2, 1).A(" points/s");
+    else
+      l.A(", ").F(1.0 / rate, digits(std::llround(1.0 / rate)) + 2, 1).A(" s/point");
     const auto left = std::llround(static_cast<double>(total - done) / rate);
     l.A(", ");
-    if (left >= 3600) l.I(left / 3600, digits(left / 3600)).A(":").I(left / 60 % 60, 2, 2);
-    else l.I(left / 60, digits(left / 60));
+    if (left >= 3600)
+      l.I(left / 3600, digits(left / 3600)).A(":").I(left / 60 % 60, 2, 2);
+    else
+      l.I(left / 60, digits(left / 60));
     l.A(":").I(left % 60, 2, 2).A(" left");
   }
   return l.str();
@@ -114,8 +123,10 @@ void Progress::hide(std::string_view text) {
   // The screen line the console leaves: what follows its last line end,
   // less the rows the terminal wrapped (the line on them covered).
   for (char ch : text) {
-    if (ch == '\n' || ch == '\r') tail_.clear();
-    else if (ch != '\a') tail_ += ch;
+    if (ch == '\n' || ch == '\r')
+      tail_.clear();
+    else if (ch != '\a')
+      tail_ += ch;
     if (tail_.size() > static_cast<std::size_t>(width_)) {
       tail_.erase(0, static_cast<std::size_t>(width_));
       end_ = 0;
