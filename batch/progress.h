@@ -24,9 +24,9 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Whether a run whose console is quiet or not (`quiet`) shows a line on
-  // standard error: only on a terminal, and never with -q. The terminal's
-  // width and whether standard output is that terminal too.
+  // Whether a run shows the line: standard error is a terminal and the run
+  // is not quiet (-q). The terminal's width, and whether standard output
+  // is that terminal too.
   static bool wanted(bool quiet);
   static int terminalWidth();
   static bool outputShared();
@@ -42,7 +42,8 @@ class Progress {
   void finish();
 
   // The text of the line after `done` of `total` points in `seconds`:
-  // " 12/100 points, 3.4/s, 0:25 left".
+  // " 12/100 points, 3.4 points/s, 0:25 left" (seconds per point when
+  // slower than one a second).
   static std::string text(long long done, long long total, double seconds);
 
  private:
