@@ -6,11 +6,12 @@
 // new file set is due, the layer summary, the case set-up, SEARCH, FIELDS
 // and FLDINT as far as the point's output needs them, writes a progress
 // dot and appends the point's results-table row. The same walk serves the
-// serial sweep, and the workers and writer of the parallel one (below).
+// serial sweep and the walker of the parallel one (below), whose workers
+// compute the points from the values the walk hands them.
 #include "output/sweep.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -20,9 +21,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -82,36 +85,43 @@ void lastKernel(State& st) {
 // its rows and blocks, and a fast sweep writes whole buffers.
 constexpr auto kFlushEvery = std::chrono::seconds(1);
 
-// Points a worker of the parallel sweep claims at a time, and hands to the
-// committer at once: enough to keep the threads from meeting at every
+// Points the walk of the parallel sweep hands to a worker at a time, and
+// the worker to the committer: enough to keep the threads from meeting at every
 // point of a fast sweep, few enough to share out a short one.
-constexpr int kChunk = 8;
+constexpr std::size_t kChunk = 8;
 
 // What runs at the innermost point P of an X level inside Z point ZP: the
-// whole point in a serial sweep; in a parallel one, the committer's or a
-// worker's part of it.
+// whole point in a serial sweep; in a parallel one, the walker's part of
+// it: the point's values handed on.
 using PointBody = FunctionRef<Outcome(State& st, int ZP, int P)>;
 
-// A new file set at point P of Z point ZP when none is open or the split
-// rule asks for one, with the results table's header. Stop when the set's
-// names are those of an earlier set of a staged run.
-Outcome newSet(State& st, int ZP, int P) {
-  auto& fileflag = st.FILEFLAG_MOD;
+// Whether point P of Z point ZP starts a new file set: none is open, or
+// the split rule asks for one.
+bool setDue(const State& st, int ZP, int P) {
+  const auto& fileflag = st.FILEFLAG_MOD;
   const int last = st.LASTM_MOD.XLASTLOOP;
   const bool due = fileflag.SPLTFL == 2 ||
                    (fileflag.SPLTFL == 1 && ((last == 0 && ZP == 1) || (last != 0 && P == 1)));
-  if (fileflag.OPENF == 0 || due) {
-    const std::string clash = FILES(st);
-    if (!clash.empty()) {
-      st.notes.put(" The split file name " + clash + " is that of an earlier point of the sweep:");
-      st.notes.put(" its rounded swept values name both points. Give steps that change the");
-      st.notes.put(" values in the digits of the file names, or SPLTFL=0.");
-      return Outcome::Stop;
-    }
-    con::blank();
-    if (fileflag.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, fileflag.SPLTFL);
+  return fileflag.OPENF == 0 || due;
+}
+
+// A new file set with the results table's header. Stop when the set's
+// names are those of an earlier set of a staged run.
+Outcome openSet(State& st) {
+  const std::string clash = FILES(st);
+  if (!clash.empty()) {
+    st.notes.put(" The split file name " + clash + " is that of an earlier point of the sweep:");
+    st.notes.put(" its rounded swept values name both points. Give steps that change the");
+    st.notes.put(" values in the digits of the file names, or SPLTFL=0.");
+    return Outcome::Stop;
   }
+  con::blank();
+  if (st.FILEFLAG_MOD.DBOUT > 0) LABELS(st, st.UNITS_MOD.DB, st.FILEFLAG_MOD.SPLTFL);
   return Outcome::Go;
+}
+
+Outcome newSet(State& st, int ZP, int P) {
+  return setDue(st, ZP, P) ? openSet(st) : Outcome::Go;
 }
 
 // The point itself in the file set open: the layer summary, the case
@@ -213,18 +223,71 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
 
 // ---- the parallel sweep ---------------------------------------------------
 //
-// Every worker walks the whole sweep on a copy of the state as the deck
-// read left it: the Z and X steps (which accumulate, value + increment, so
-// only the same walk gives the same values) and the file sets with their
-// effect on the state, its files kept in memory. It computes only the
-// points of the chunks it claims (at the others it steps the case number,
-// caseCount, as PUTSIN would): a worker at the first point of a chunk
-// claims it when every earlier chunk is claimed, so each chunk goes to the
-// first worker that reaches it. The calling thread walks the sweep too, as
-// the committer: it opens the real file sets and writes each point's
-// files, console text and result in point order. With nothing carried from
-// one point to the next, each point is what the serial sweep computes, and
-// the files are the same bytes.
+// One walk of the sweep, on a thread of its own and a copy of the state as
+// the deck read left it, sets every point's deck values as the serial
+// sweep's walk does (the Z and X steps accumulate, value plus increment, so
+// only the walk gives the values): the Z variables, the layer cards read
+// again, the guess, the switches and names of a new file set, the case
+// number. At each point it keeps what the point's computation reads of
+// them (PointCase) and hands the points to the workers in chunks of eight.
+// A worker computes a point on a state of its own, made once, into which
+// it puts the point's values; it never walks. The calling thread, the
+// committer, takes the chunks in point order, opens the real file sets
+// where the walk opened one, and writes each point's files, console text
+// and result. With nothing carried from one point to the next, each point
+// is what the serial sweep computes, and the files are the same bytes.
+
+// What the walk sets at a point, as values: the records a step of the
+// sweep writes (ZINCR, XINCR, the layer cards, GUESS, FILES for a new set,
+// the case count) and the boundary and far-field settings the case set-up
+// starts from. Written by the walker; read by a worker (every record, see
+// putCase) and by the committer (the deck's values, for the names and the
+// header of a new file set, see putDeck).
+struct PointCase {
+  int ZP = 0, P = 0;              // Z point; point of the innermost X level
+  LaycomRecord LAYCOM_MOD;        // WVL, TL, PER, PEI, LN
+  QeffirRecord QEFFIR_MOD;        // NREAL, NLOSS, JE
+  GrinRecord GRIN_MOD;            // the structure parameters of the Z sweep
+  KasetsRecord KASETS_MOD;        // INITGS; KSUB before this case's count
+  BdyconRecord BDYCON_MOD;        // the MODCON card
+  ModsetRecord MODSET_MOD;        // the guess QZMR, QZMI, QZM(1)
+  FourtrRecord FOURTR_MOD;        // NTHETA, DTHETA before the case set-up
+  LayerMaterials layerMaterials;  // the models of the layer cards
+  FileflagRecord FILEFLAG_MOD;    // the file set's switches and names
+  OutflagRecord OUTFLAG_MOD;
+  FilesmRecord FILESM_MOD;
+  bool caseSet = false;           // STRUCT_MOD's memory of the case count
+  int lastKase = 0;
+};
+
+PointCase caseOf(const State& st, int ZP, int P) {
+  return {ZP, P, st.LAYCOM_MOD, st.QEFFIR_MOD, st.GRIN_MOD, st.KASETS_MOD, st.BDYCON_MOD,
+          st.MODSET_MOD, st.FOURTR_MOD, st.layerMaterials, st.FILEFLAG_MOD, st.OUTFLAG_MOD,
+          st.FILESM_MOD, st.STRUCT_MOD.caseSet, st.STRUCT_MOD.lastKase};
+}
+
+// The deck's values of the point; the file set's records stay the
+// committer's own, which its FILES keeps in step with the walk's.
+void putDeck(State& st, const PointCase& c) {
+  st.LAYCOM_MOD = c.LAYCOM_MOD;
+  st.QEFFIR_MOD = c.QEFFIR_MOD;
+  st.GRIN_MOD = c.GRIN_MOD;
+  st.KASETS_MOD = c.KASETS_MOD;
+  st.BDYCON_MOD = c.BDYCON_MOD;
+  st.MODSET_MOD = c.MODSET_MOD;
+  st.FOURTR_MOD = c.FOURTR_MOD;
+  st.layerMaterials = c.layerMaterials;
+  st.STRUCT_MOD.caseSet = c.caseSet;
+  st.STRUCT_MOD.lastKase = c.lastKase;
+}
+
+// Every value of the point, for a worker's state.
+void putCase(State& st, const PointCase& c) {
+  putDeck(st, c);
+  st.FILEFLAG_MOD = c.FILEFLAG_MOD;
+  st.OUTFLAG_MOD = c.OUTFLAG_MOD;
+  st.FILESM_MOD = c.FILESM_MOD;
+}
 
 // What a worker leaves for the committer at one point.
 struct Done {
@@ -236,30 +299,57 @@ struct Done {
   std::exception_ptr error;
 };
 
-// The points of one chunk, as far as its worker computed them (a chunk
-// ends early where the sweep ends, stops or fails).
-using Chunk = std::vector<Done>;
+// A point of the sweep: the walker fills `in`, a worker `out`.
+struct Slot {
+  PointCase in;
+  Done out;
+  bool computed = false;
+};
 
-// What the workers and the committer share: the claims, the chunks done
-// and not yet written, and the window that keeps the workers at most a few
-// chunks ahead of the committer. They meet once a chunk.
+// The points of one chunk (a chunk ends early where the sweep ends, and its
+// worker stops at a point that stops or fails).
+using Chunk = std::vector<Slot>;
+
+// What the walker, the workers and the committer share: the chunks walked
+// and not yet claimed, the chunks computed and not yet written, and the
+// window that keeps the walk at most a few chunks ahead of the committer.
+// They meet once a chunk.
 class Lanes {
  public:
-  Lanes(int chunk, long window) : chunk_(chunk), window_(window) {}
-  int chunk() const { return chunk_; }
+  explicit Lanes(long window) : window_(window) {}
 
-  // Whether the worker at point k computes it (and the rest of its chunk).
-  bool claim(long k, bool mine) {
-    if (k % chunk_ != 0) return mine;
-    long c = k / chunk_;
-    return next_.compare_exchange_strong(c, c + 1);
-  }
-  // Waits until chunk c is within the window ahead of the committer;
-  // false when the sweep is called off.
-  bool wait(long c) {
+  // The walker: hands the next chunk to the workers once it is within the
+  // window ahead of the committer; false when the sweep is called off.
+  bool post(Chunk&& c) {
     std::unique_lock lock(m_);
-    room_.wait(lock, [&] { return halt_ || c < committed_ + window_; });
-    return !halt_;
+    room_.wait(lock, [&] { return halt_ || posted_ < committed_ + window_; });
+    if (halt_) return false;
+    todo_.emplace(posted_++, std::move(c));
+    lock.unlock();
+    work_.notify_one();
+    return true;
+  }
+  // The walker: the walk has ended, with the exception that ended it.
+  void walked(std::exception_ptr error) {
+    {
+      std::lock_guard lock(m_);
+      walked_ = true;
+      walkError_ = error;
+    }
+    work_.notify_all();
+    ready_.notify_all();
+  }
+  // A worker: the next chunk walked, and its number; false when none is
+  // left, or the sweep is called off.
+  bool claim(long& c, Chunk& chunk) {
+    std::unique_lock lock(m_);
+    work_.wait(lock, [&] { return halt_ || walked_ || !todo_.empty(); });
+    if (halt_ || todo_.empty()) return false;
+    const auto first = todo_.begin();
+    c = first->first;
+    chunk = std::move(first->second);
+    todo_.erase(first);
+    return true;
   }
   void put(long c, Chunk&& d) {
     {
@@ -268,21 +358,28 @@ class Lanes {
     }
     ready_.notify_one();
   }
-  // The workers' walks are the committer's own, so each chunk it reaches
-  // comes; should a walk ever differ, the chunk is reported missing once
+  // The committer: chunk c computed; none when the walk ended before it.
+  // Should a chunk walked never come back, it is reported missing once
   // every worker has left rather than waited for.
-  Chunk take(long c) {
+  std::optional<Chunk> take(long c) {
     std::unique_lock lock(m_);
-    ready_.wait(lock, [&] { return done_.count(c) != 0 || live_ == 0; });
-    Chunk d;
-    if (done_.count(c) != 0) {
-      d = std::move(done_.at(c));
-      done_.erase(c);
+    ready_.wait(lock, [&] { return done_.count(c) != 0 || (walked_ && c >= posted_) || live_ == 0; });
+    if (done_.count(c) == 0) {
+      if (walked_ && c >= posted_) return std::nullopt;
+      throw std::logic_error("chunk " + std::to_string(c + 1) +
+                             " of the parallel sweep was not computed");
     }
+    Chunk d = std::move(done_.at(c));
+    done_.erase(c);
     committed_ = c + 1;
     lock.unlock();
     room_.notify_all();
     return d;
+  }
+  // The exception that ended the walk, once take() said it ended.
+  std::exception_ptr walkError() {
+    std::lock_guard lock(m_);
+    return walkError_;
   }
   void halt() {
     {
@@ -290,6 +387,7 @@ class Lanes {
       halt_ = true;
     }
     room_.notify_all();
+    work_.notify_all();
   }
   void join() {
     std::lock_guard lock(m_);
@@ -304,74 +402,98 @@ class Lanes {
   }
 
  private:
-  const int chunk_;
   const long window_;  // in chunks
-  std::atomic<long> next_{0};
   std::mutex m_;
-  std::condition_variable ready_, room_;
-  std::map<long, Chunk> done_;
-  long committed_ = 0;  // chunks
-  int live_ = 0;        // workers still walking
-  bool halt_ = false;
+  std::condition_variable room_, work_, ready_;
+  std::map<long, Chunk> todo_, done_;
+  long posted_ = 0, committed_ = 0;  // chunks
+  int live_ = 0;                     // workers still computing
+  bool walked_ = false, halt_ = false;
+  std::exception_ptr walkError_;
 };
 
-void worker(const State& proto, const SweepHooks& h, const DeckText* deck, Lanes& lanes) {
-  auto st = std::make_unique<State>(proto);
+// The walk: every point's values, and no computation. Its file sets are
+// opened in memory (for their effect on the switches and names) and its
+// console is dropped: the committer opens the real sets and says so.
+void walker(State& w, const DeckText* deck, Lanes& lanes) {
   std::array<std::string, 5> files;
-  st->UNITS_MOD = UnitsRecord{};
-  st->UNITS_MOD.memory = &files;
+  w.UNITS_MOD = UnitsRecord{};
+  w.UNITS_MOD.memory = &files;
   std::string console;
   con::capture = &console;
-  Recorder rec;
-  const int chunk = lanes.chunk();
-  long k = -1;
-  bool mine = false;
-  Chunk done;
-  auto hand = [&] {
-    if (!done.empty()) lanes.put(k / chunk, std::move(done));
-    done.clear();
-  };
+  Chunk chunk;
+  chunk.reserve(kChunk);
   auto body = [&](State& s, int ZP, int P) {
-    ++k;
     newSet(s, ZP, P);  // in memory: never a clash
-    mine = lanes.claim(k, mine);
-    if (!mine) {
-      caseCount(s);
-      return Outcome::Go;
-    }
-    if (k % chunk == 0 && !lanes.wait(k / chunk)) return Outcome::Stop;
+    chunk.emplace_back().in = caseOf(s, ZP, P);
+    caseCount(s);  // as the point's case set-up counts it
+    if (chunk.size() < kChunk) return Outcome::Go;
     flushFiles(s);
     for (std::string& f : files) f.clear();
     console.clear();
-    Done& d = done.emplace_back();
-    d.end = compute(s, h, &rec);
-    flushFiles(s);
-    if (d.end == Outcome::Stop) d.notes = std::move(s.notes.lines);
-    else d.result = rec.finish(s);
-    for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
-    d.console = std::move(console);
-    const Outcome end = d.end;
-    if (end == Outcome::Stop || k % chunk == chunk - 1) hand();
-    return end;
+    if (!lanes.post(std::move(chunk))) return Outcome::Stop;
+    chunk = Chunk();
+    chunk.reserve(kChunk);
+    return Outcome::Go;
   };
+  std::exception_ptr error;
   try {
-    LOOPZSUB(*st, body, deck);
+    LOOPZSUB(w, body, deck);
   } catch (...) {
-    // A stop of the program inside a point of ours: the committer raises
-    // it in its turn. (Outside them, the committer meets it itself.)
-    if (mine) {
-      Done& d = done.emplace_back();
-      d.error = std::current_exception();
-      d.console = std::move(console);
-    }
+    error = std::current_exception();
   }
-  hand();  // the last chunk of the sweep, or one cut short
-  closeFiles(*st);
+  if (!chunk.empty()) lanes.post(std::move(chunk));
+  closeFiles(w);
+  con::capture = nullptr;
+  lanes.walked(error);
+}
+
+// A worker: the points of the chunks it claims, each from its values, on
+// its own state with its file set in memory.
+void worker(State& s, const SweepHooks& h, Lanes& lanes) {
+  std::array<std::string, 5> files;
+  s.UNITS_MOD = UnitsRecord{};
+  s.UNITS_MOD.memory = &files;
+  std::string console;
+  con::capture = &console;
+  FILES(s);  // in memory: never a clash
+  Recorder rec;
+  long c = 0;
+  Chunk chunk;
+  bool failed = false;
+  while (!failed && lanes.claim(c, chunk)) {
+    for (Slot& slot : chunk) {
+      putCase(s, slot.in);
+      flushFiles(s);
+      for (std::string& f : files) f.clear();
+      console.clear();
+      Done& d = slot.out;
+      try {
+        d.end = compute(s, h, &rec);
+      } catch (...) {
+        // A stop of the program inside the point: the committer raises it
+        // in its turn, and no later point is written.
+        d.error = std::current_exception();
+        failed = true;
+      }
+      flushFiles(s);
+      slot.computed = true;
+      if (d.end == Outcome::Stop) d.notes = std::exchange(s.notes.lines, {});
+      else if (!failed) d.result = rec.finish(s);
+      for (std::size_t i = 0; i < files.size(); ++i) d.files[i] = std::move(files[i]);
+      d.console = std::move(console);
+      if (failed || d.end == Outcome::Stop) break;
+    }
+    lanes.put(c, std::move(chunk));
+    chunk = Chunk();
+  }
+  closeFiles(s);
   con::capture = nullptr;
   lanes.leave();
 }
 
-// Calls the sweep off and joins the workers on every way out.
+// Calls the sweep off and joins the walker and the workers on every way
+// out.
 struct Crew {
   Lanes& lanes;
   std::vector<std::thread> threads;
@@ -384,36 +506,49 @@ struct Crew {
 Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threads) {
   // Each worker a chunk in hand and one more done: a point of a sweep that
   // writes its report and fields can hold half a megabyte of text.
-  Lanes lanes(kChunk, 2L * threads);
-  const auto proto = std::make_unique<State>(st);
+  Lanes lanes(2L * threads);
+  // The states, made before any thread runs: the walk's, and each
+  // worker's, which keeps of the copy what no point sets (the sweep tables
+  // the table row and the layer summary read, the deck's switches).
+  const auto walk = std::make_unique<State>(st);
+  std::vector<std::unique_ptr<State>> own;
+  for (int t = 0; t < threads; ++t) own.push_back(std::make_unique<State>(st));
   Crew crew{lanes, {}};
-  for (int t = 0; t < threads; ++t) {
+  for (const auto& s : own) {
     lanes.join();
-    crew.threads.emplace_back(worker, std::cref(*proto), std::cref(h), deck, std::ref(lanes));
+    crew.threads.emplace_back(worker, std::ref(*s), std::cref(h), std::ref(lanes));
   }
-  long k = -1;
-  Chunk chunk;
-  auto commit = [&](State& s, int ZP, int P) {
-    ++k;
-    if (newSet(s, ZP, P) == Outcome::Stop) return Outcome::Stop;
-    const auto i = static_cast<std::size_t>(k % kChunk);
-    if (i == 0) chunk = lanes.take(k / kChunk);
-    if (i >= chunk.size())
-      throw std::logic_error("point " + std::to_string(k + 1) +
-                             " of the parallel sweep was not computed");
-    Done& d = chunk[i];
-    writeSet(s, d.files);
-    if (!d.console.empty()) con::prompt(d.console);
-    if (d.error) std::rethrow_exception(d.error);
-    if (d.end == Outcome::Stop) {
-      s.notes.lines = std::move(d.notes);
-      return Outcome::Stop;
+  crew.threads.emplace_back(walker, std::ref(*walk), deck, std::ref(lanes));
+  for (long c = 0;; ++c) {
+    std::optional<Chunk> chunk = lanes.take(c);
+    if (!chunk) break;
+    for (Slot& slot : *chunk) {
+      if (!slot.computed)
+        throw std::logic_error("a point of chunk " + std::to_string(c + 1) +
+                               " of the parallel sweep was not computed");
+      if (setDue(st, slot.in.ZP, slot.in.P)) {
+        putDeck(st, slot.in);
+        if (openSet(st) == Outcome::Stop) return Outcome::Stop;
+      }
+      Done& d = slot.out;
+      writeSet(st, d.files);
+      if (!d.console.empty()) con::prompt(d.console);
+      if (d.error) std::rethrow_exception(d.error);
+      if (d.end == Outcome::Stop) {
+        st.notes.lines = std::move(d.notes);
+        return Outcome::Stop;
+      }
+      if (h.record) h.record->add(std::move(d.result));
+      flushNow(st);
     }
-    if (h.record) h.record->add(std::move(d.result));
-    flushNow(s);
-    return Outcome::Go;
-  };
-  return LOOPZSUB(st, commit, deck);
+  }
+  if (const std::exception_ptr e = lanes.walkError()) std::rethrow_exception(e);
+  // The state as the walk left it: the last point's values, and the fault
+  // of a range or a layer that ended the walk.
+  putDeck(st, caseOf(*walk, 0, 0));
+  st.ERR_MOD = walk->ERR_MOD;
+  closeFiles(st);
+  return Outcome::Go;
 }
 
 // The sweep's points: the Z level's count times every X level's, as the

@@ -33,10 +33,11 @@ struct SweepHooks {
   // (before the observers above). Optional.
   Recorder* record = nullptr;
   // Threads the sweep may compute on. With more than one, a sweep whose
-  // points carry nothing from one to the next (parallelOk) computes its
-  // points on that many threads besides the caller's and writes files,
-  // console text and recorded results in point order, the same bytes as a
-  // serial sweep; setcase is then called on those threads.
+  // points carry nothing from one to the next (parallelOk) is walked once
+  // on a thread of its own, which hands each point's values to that many
+  // computing threads; the caller's writes files, console text and
+  // recorded results in point order, the same bytes as a serial sweep.
+  // setcase is then called on the computing threads.
   int threads = 1;
   // The most points a sweep may have; a deck asking for more is refused
   // before its first point with a fault of its sweep (NERR -1).

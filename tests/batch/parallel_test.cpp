@@ -77,6 +77,17 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
   // One file set, a set per outer value, a set per point.
   for (int spltfl : {0, 1, 2})
     cases.push_back({"two levels, SPLTFL=" + std::to_string(spltfl), twoLevels(spltfl), {"--svg"}});
+  // The layer cards read again at every wavelength, their indices from a
+  // material model, the core's thickness swept inside, a set per
+  // wavelength.
+  cases.push_back({"material model, two levels, SPLTFL=1",
+                   "CASE KASE=1 MN=2 M0=-1 KGSS=4 FFPLT=1\nSTRUCT WVL=1.3\nGAMOUT LAYGAM=2\n"
+                   "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 GAMMAO=1 KMO=1 SPLTFL=1\n"
+                   "LOOPZ1 ILZ='WVL' ZINC=0.05 FINV=1.5\n"
+                   "LOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=0.9\n"
+                   "LAYER MATSYS=1 XPERC=0 YPERC=0 TL=0.0\nLAYER YPERC=0.6 TL=0.4\n"
+                   "LAYER YPERC=0 TL=0.0\nEND\n",
+                   {"--svg"}});
   // The window search over a lossy guide.
   cases.push_back({"window search",
                    "CASE KASE=1 MN=3 KGSS=5 QZRMIN=11.7 QZRMAX=12.9 FFPLT=1\n"
