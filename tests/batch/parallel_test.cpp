@@ -79,10 +79,12 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
     cases.push_back({"two levels, SPLTFL=" + std::to_string(spltfl), twoLevels(spltfl), {"--svg"}});
   // The layer cards read again at every wavelength, their indices from a
   // material model, the core's thickness swept inside, a set per
-  // wavelength.
+  // wavelength; the table shows the guess made from each wavelength's
+  // stack.
   cases.push_back({"material model, two levels, SPLTFL=1",
-                   "CASE KASE=1 MN=2 M0=-1 KGSS=4 FFPLT=1\nSTRUCT WVL=1.3\nGAMOUT LAYGAM=2\n"
-                   "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 GAMMAO=1 KMO=1 SPLTFL=1\n"
+                   "CASE KASE=1 MN=2 M0=-1 KGSS=4 FFPLT=1 INITGS=1\nSTRUCT WVL=1.3\n"
+                   "GAMOUT LAYGAM=2\nOUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 GAMMAO=1\n"
+                   "OUTPUT KMO=1 QZMRO=1 SPLTFL=1\n"
                    "LOOPZ1 ILZ='WVL' ZINC=0.05 FINV=1.5\n"
                    "LOOPX1 ILX='TL' LAYCH=2 XINC=0.1 FINV=0.9\n"
                    "LAYER MATSYS=1 XPERC=0 YPERC=0 TL=0.0\nLAYER YPERC=0.6 TL=0.4\n"
