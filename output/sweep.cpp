@@ -237,46 +237,85 @@ Outcome LOOPZSUB(State& st, PointBody body, const DeckText* deck) {
 // and result. With nothing carried from one point to the next, each point
 // is what the serial sweep computes, and the files are the same bytes.
 
-// What the walk sets at a point, as values: the records a step of the
-// sweep writes (ZINCR, XINCR, the layer cards, GUESS, FILES for a new set,
-// the case count) and the boundary and far-field settings the case set-up
-// starts from. Written by the walker; read by a worker (every record, see
+// One layer as the walk leaves it: LAYCOM_MOD's TL, PER, PEI, QEFFIR_MOD's
+// NREAL, NLOSS (the layer cards, X steps) and its material model
+// (layerMaterials).
+struct LayerCase {
+  double TL = 0.0, PER = 0.0, PEI = 0.0, NREAL = 0.0, NLOSS = 0.0;
+  int MATSYS = -1;
+  double X = 0.0, Y = 0.0, N = 0.0;
+};
+
+// What the walk sets at a point, as values: what a step of the sweep
+// writes (ZINCR, XINCR, the layer cards, GUESS, FILES for a new set, the
+// case count) and the case and boundary settings the case set-up starts
+// from. The layer tables go as far as the walk writes them (`reach`): a
+// copy of every 101-entry table would cost a small stack's point a third
+// of its time. Written by the walker; read by a worker (every value, see
 // putCase) and by the committer (the deck's values, for the names and the
 // header of a new file set, see putDeck).
 struct PointCase {
-  int ZP = 0, P = 0;              // Z point; point of the innermost X level
-  LaycomRecord LAYCOM_MOD;        // WVL, TL, PER, PEI, LN
-  QeffirRecord QEFFIR_MOD;        // NREAL, NLOSS, JE
+  PointCase(const State& st, int ZP, int P, int reach);
+  int ZP, P;                      // Z point; point of the innermost X level
+  int LN;                         // LAYCOM_MOD: layers
+  double WVL;                     // LAYCOM_MOD: wavelength, um
+  double JE;                      // QEFFIR_MOD: the scalar of X code 6
+  std::vector<LayerCase> layers;  // 1..reach (entry 0 unused)
   GrinRecord GRIN_MOD;            // the structure parameters of the Z sweep
   KasetsRecord KASETS_MOD;        // INITGS; KSUB before this case's count
   BdyconRecord BDYCON_MOD;        // the MODCON card
   ModsetRecord MODSET_MOD;        // the guess QZMR, QZMI, QZM(1)
   FourtrRecord FOURTR_MOD;        // NTHETA, DTHETA before the case set-up
-  LayerMaterials layerMaterials;  // the models of the layer cards
   FileflagRecord FILEFLAG_MOD;    // the file set's switches and names
   OutflagRecord OUTFLAG_MOD;
   FilesmRecord FILESM_MOD;
-  bool caseSet = false;           // STRUCT_MOD's memory of the case count
-  int lastKase = 0;
+  bool caseSet;                   // STRUCT_MOD's memory of the case count
+  int lastKase;
 };
 
-PointCase caseOf(const State& st, int ZP, int P) {
-  return {ZP, P, st.LAYCOM_MOD, st.QEFFIR_MOD, st.GRIN_MOD, st.KASETS_MOD, st.BDYCON_MOD,
-          st.MODSET_MOD, st.FOURTR_MOD, st.layerMaterials, st.FILEFLAG_MOD, st.OUTFLAG_MOD,
-          st.FILESM_MOD, st.STRUCT_MOD.caseSet, st.STRUCT_MOD.lastKase};
+PointCase::PointCase(const State& st, int ZP_, int P_, int reach)
+    : ZP(ZP_), P(P_), LN(st.LAYCOM_MOD.LN), WVL(st.LAYCOM_MOD.WVL), JE(st.QEFFIR_MOD.JE),
+      layers(static_cast<std::size_t>(reach) + 1), GRIN_MOD(st.GRIN_MOD),
+      KASETS_MOD(st.KASETS_MOD), BDYCON_MOD(st.BDYCON_MOD), MODSET_MOD(st.MODSET_MOD),
+      FOURTR_MOD(st.FOURTR_MOD), FILEFLAG_MOD(st.FILEFLAG_MOD), OUTFLAG_MOD(st.OUTFLAG_MOD),
+      FILESM_MOD(st.FILESM_MOD), caseSet(st.STRUCT_MOD.caseSet),
+      lastKase(st.STRUCT_MOD.lastKase) {
+  const auto& c = st.LAYCOM_MOD;
+  const auto& q = st.QEFFIR_MOD;
+  const auto& m = st.layerMaterials;
+  for (int L = 1; L <= reach; ++L) {
+    const auto i = at(L);
+    layers[i] = {c.TL[i], c.PER[i], c.PEI[i], q.NREAL[i], q.NLOSS[i],
+                 m.MATSYS[i], m.X[i], m.Y[i], m.N[i]};
+  }
 }
 
 // The deck's values of the point; the file set's records stay the
 // committer's own, which its FILES keeps in step with the walk's.
 void putDeck(State& st, const PointCase& c) {
-  st.LAYCOM_MOD = c.LAYCOM_MOD;
-  st.QEFFIR_MOD = c.QEFFIR_MOD;
+  auto& l = st.LAYCOM_MOD;
+  auto& q = st.QEFFIR_MOD;
+  auto& m = st.layerMaterials;
+  l.LN = c.LN;
+  l.WVL = c.WVL;
+  q.JE = c.JE;
+  for (std::size_t i = 1; i < c.layers.size(); ++i) {
+    const LayerCase& y = c.layers[i];
+    l.TL[i] = y.TL;
+    l.PER[i] = y.PER;
+    l.PEI[i] = y.PEI;
+    q.NREAL[i] = y.NREAL;
+    q.NLOSS[i] = y.NLOSS;
+    m.MATSYS[i] = y.MATSYS;
+    m.X[i] = y.X;
+    m.Y[i] = y.Y;
+    m.N[i] = y.N;
+  }
   st.GRIN_MOD = c.GRIN_MOD;
   st.KASETS_MOD = c.KASETS_MOD;
   st.BDYCON_MOD = c.BDYCON_MOD;
   st.MODSET_MOD = c.MODSET_MOD;
   st.FOURTR_MOD = c.FOURTR_MOD;
-  st.layerMaterials = c.layerMaterials;
   st.STRUCT_MOD.caseSet = c.caseSet;
   st.STRUCT_MOD.lastKase = c.lastKase;
 }
@@ -287,6 +326,25 @@ void putCase(State& st, const PointCase& c) {
   st.FILEFLAG_MOD = c.FILEFLAG_MOD;
   st.OUTFLAG_MOD = c.OUTFLAG_MOD;
   st.FILESM_MOD = c.FILESM_MOD;
+}
+
+// The layers the walk may write besides the stack of a point: those the
+// X entries change. Above them and the largest stack walked so far every
+// table holds what the deck read left, in the walk's state and every
+// worker's alike.
+int xReach(const State& st) {
+  int reach = 0;
+  const auto& X = st.LOOP_MOD;
+  for (std::size_t lv = 1; lv <= 100; ++lv)
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k)
+      if (X.ILX[lv][k] >= 1 && X.ILX[lv][k] <= 5) reach = std::max(reach, X.LAYCH[lv][k]);
+  return std::min(reach, 100);
+}
+
+// The highest layer written up to this point: `before`, the stack of the
+// point (at least the two layers the case set-up reads).
+int layerReach(const State& st, int before) {
+  return std::max({before, std::min(st.LAYCOM_MOD.LN, 100), 2});
 }
 
 // What a worker leaves for the committer at one point.
@@ -301,6 +359,7 @@ struct Done {
 
 // A point of the sweep: the walker fills `in`, a worker `out`.
 struct Slot {
+  Slot(const State& st, int ZP, int P, int reach) : in(st, ZP, P, reach) {}
   PointCase in;
   Done out;
   bool computed = false;
@@ -423,9 +482,11 @@ void walker(State& w, const DeckText* deck, Lanes& lanes) {
   con::capture = &console;
   Chunk chunk;
   chunk.reserve(kChunk);
+  int reach = xReach(w);
   auto body = [&](State& s, int ZP, int P) {
     newSet(s, ZP, P);  // in memory: never a clash
-    chunk.emplace_back().in = caseOf(s, ZP, P);
+    reach = layerReach(s, reach);
+    chunk.emplace_back(s, ZP, P, reach);
     caseCount(s);  // as the point's case set-up counts it
     if (chunk.size() < kChunk) return Outcome::Go;
     flushFiles(s);
@@ -545,7 +606,7 @@ Outcome parallel(State& st, const SweepHooks& h, const DeckText* deck, int threa
   if (const std::exception_ptr e = lanes.walkError()) std::rethrow_exception(e);
   // The state as the walk left it: the last point's values, and the fault
   // of a range or a layer that ended the walk.
-  putDeck(st, caseOf(*walk, 0, 0));
+  putDeck(st, PointCase(*walk, 0, 0, layerReach(*walk, xReach(*walk))));
   st.ERR_MOD = walk->ERR_MOD;
   closeFiles(st);
   return Outcome::Go;
