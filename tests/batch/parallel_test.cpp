@@ -90,6 +90,15 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
                    "LAYER MATSYS=1 XPERC=0 YPERC=0 TL=0.0\nLAYER YPERC=0.6 TL=0.4\n"
                    "LAYER YPERC=0 TL=0.0\nEND\n",
                    {"--svg"}});
+  // Graded regions sliced finer from point to point: the stack's layer
+  // count changes along the sweep.
+  cases.push_back({"graded slices swept",
+                   "CASE KASE=1 MN=2 M0=-1 KGSS=4\nSTRUCT WVL=0.83\n"
+                   "STRUCT MATSYS1=0 XPERC1=0.6 MATSYS2=0 XPERC2=0.2\n"
+                   "STRUCT NQW=3.64 QW=0.01 NUMQW=1 NSLC1=4 NSLC2=4\n"
+                   "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\n"
+                   "LOOPZ1 ILZ='NSLC1' ZINC=1 FINV=23\nLAYER GRW=0.2 SYM=1\nEND\n",
+                   {}});
   // The window search over a lossy guide.
   cases.push_back({"window search",
                    "CASE KASE=1 MN=3 KGSS=5 QZRMIN=11.7 QZRMAX=12.9 FFPLT=1\n"
