@@ -59,6 +59,12 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
   return s;
 }
 
+std::string everyReplaced(std::string s, const std::string& from, const std::string& to) {
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
 // A symmetric slab (3.4 / 3.6 / 3.4) swept over three wavelengths; every
 // kernel column of the table on.
 std::string slab(const std::string& cardsBeforeLayers, int modout) {
@@ -194,10 +200,7 @@ TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
   EXPECT_EQ(one.threads, std::set{std::this_thread::get_id()});
   EXPECT_GE(three.threads.size(), 2u);
   EXPECT_EQ(three.threads.count(std::this_thread::get_id()), 0u);
-  std::string renamed = three.console;
-  for (auto at = renamed.find("three."); at != std::string::npos; at = renamed.find("three."))
-    renamed.replace(at, 5, "one");
-  EXPECT_EQ(renamed, one.console);
+  EXPECT_EQ(everyReplaced(three.console, "three.", "one."), one.console);
   for (const char* ext : {".ot", ".db", ".ly", ".nf", ".ff"})
     EXPECT_EQ(read(std::string("three") + ext), read(std::string("one") + ext)) << ext;
   const auto& a = one.rec.points();
@@ -214,4 +217,48 @@ TEST_F(Sweep, ParallelPointsRunOnWorkersAndComeBackInOrder) {
       EXPECT_EQ(b[i].modes[m].farIntensity, a[i].modes[m].farIntensity);
     }
   }
+}
+
+// A point that stops the sweep in a later chunk: the parallel sweep ends
+// there as the serial one does, with the same note, console and points
+// recorded before it, and leaves the file set open to its caller.
+TEST_F(Sweep, ParallelStopEndsWhereTheSerialSweepEnds) {
+  // 0.195 um down to -0.005 um: the case set-up refuses the twenty-first.
+  write("d.l98",
+        "CASE KASE=1 MN=1 M0=-1 KGSS=4\nSTRUCT WVL=0.195\n"
+        "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 KMO=1\n"
+        "LOOPZ1 ILZ='WVL' ZINC=-0.01 FINV=-0.005\n"
+        "LAYER NREAL=3.4\nLAYER NREAL=3.6 TL=0.3\nLAYER NREAL=3.4\nEND\n");
+  struct Run {
+    Recorder rec;
+    std::string console;
+    std::vector<std::string> notes;
+  };
+  auto run = [&](int threads, Run& r) {
+    st.reset();
+    st.FILESM_MOD.TFILE = "d.l98";
+    st.FILESM_MOD.IFILE = "p" + std::to_string(threads);
+    RDNPT(st, st.FILESM_MOD.TFILE);
+    ASSERT_EQ(st.ERR_MOD.NERR, 0);
+    auto setcase = [](State& s) { return unattended(s); };
+    SweepHooks h;
+    h.setcase = setcase;
+    h.record = &r.rec;
+    h.threads = threads;
+    const std::size_t before = output().size();
+    ASSERT_EQ(runSweep(st, h), Outcome::Stop);
+    EXPECT_NE(st.UNITS_MOD.DB, nullptr);
+    closeFiles(st);
+    r.console = output().substr(before);
+    r.notes = st.notes.lines;
+  };
+  Run one, three;
+  run(1, one);
+  run(3, three);
+  EXPECT_EQ(one.rec.points().size(), 20u);
+  EXPECT_EQ(three.rec.points().size(), one.rec.points().size());
+  ASSERT_FALSE(one.notes.empty());
+  EXPECT_EQ(three.notes, one.notes);
+  EXPECT_EQ(everyReplaced(three.console, "p3.", "p1."), one.console);
+  EXPECT_EQ(read("p3.db"), read("p1.db"));
 }
