@@ -664,6 +664,26 @@ bool withinLimit(State& st, long long limit) {
   return false;
 }
 
+// Whether an X step adds its increment to a value the case set-up
+// rewrites, so that the serial sweep's next step starts from what the
+// set-up left there: PER and PEI, which PUTSIN computes from NREAL and
+// NLOSS, and a thickness it stores as |TL| (a sweep that may pass below
+// zero, within half a step) or derives from the boundary positions
+// (KXTL < 1).
+bool setupRewritesSwept(const State& st) {
+  const auto& X = st.LOOP_MOD;
+  for (std::size_t lv = 1; lv <= 100; ++lv)
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(X.LCNT[lv]) && k <= 100; ++k) {
+      const int code = X.ILX[lv][k], j = X.LAYCH[lv][k];
+      if (code == 4 || code == 5) return true;
+      if (code != 1 || j < 1 || j > 100) continue;
+      const double start = st.INPUT_MOD.INTL[at(j)];
+      const double low = std::min(start, X.FINV[lv][k]) - 0.5 * std::abs(X.XINC[lv][k]);
+      if (st.LAYCOM_MOD.KXTL < 1 || low < 0.0) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 Outcome runSweep(State& st, const SweepHooks& hooks) {
@@ -691,7 +711,8 @@ int sweepThreads(int threads) {
 
 bool parallelOk(const State& st, const SweepHooks& hooks) {
   const int KGSS = st.KASETS_MOD.KGSS;
-  return (KGSS == 4 || KGSS == 5) && st.QEFFIR_MOD.LXYOPT == 0 && !hooks.point && !hooks.mode;
+  return (KGSS == 4 || KGSS == 5) && st.QEFFIR_MOD.LXYOPT == 0 && !hooks.point && !hooks.mode &&
+         !setupRewritesSwept(st);
 }
 
 void loopShape(State& st) {

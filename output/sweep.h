@@ -60,7 +60,9 @@ void trustWidths(State& st);
 // carry their lower representative value QZNR and their count KGCZ from
 // point to point, and KGSS 1 the roots as guesses; a one-dimensional
 // problem (LXYOPT 0: the passes of the effective-index technique clamp the
-// mode count at every case and leave the case number alone); and no
+// mode count at every case and leave the case number alone); no X step
+// that adds to a value the case set-up rewrites (PER, PEI, a thickness
+// that may pass below zero or comes from the boundary positions); and no
 // per-point or per-mode observer that expects the caller's thread.
 bool parallelOk(const State& st, const SweepHooks& hooks);
 

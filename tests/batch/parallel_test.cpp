@@ -99,6 +99,15 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
                    "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\n"
                    "LOOPZ1 ILZ='NSLC1' ZINC=1 FINV=23\nLAYER GRW=0.2 SYM=1\nEND\n",
                    {}});
+  // X steps that add to what the case set-up rewrites: a thickness swept
+  // through zero (stored as |TL|), a permittivity (computed from NREAL).
+  for (const char* x : {"ILX='TL' LAYCH=2 XINC=0.1 FINV=0.5", "ILX='PER' LAYCH=2 XINC=0.1 FINV=13.5"})
+    cases.push_back({std::string("rewritten by the set-up: ") + x,
+                     "CASE KASE=1 MN=2 M0=-1 KGSS=4\nSTRUCT WVL=0.85\n"
+                     "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\nLOOPX1 " +
+                         std::string(x) +
+                         "\nLAYER NREAL=3.4\nLAYER NREAL=3.6 TL=-0.3\nLAYER NREAL=3.4\nEND\n",
+                     {}});
   // The window search over a lossy guide.
   cases.push_back({"window search",
                    "CASE KASE=1 MN=3 KGSS=5 QZRMIN=11.7 QZRMAX=12.9 FFPLT=1\n"
