@@ -86,8 +86,8 @@ void lastKernel(State& st) {
 constexpr auto kFlushEvery = std::chrono::seconds(1);
 
 // Points the walk of the parallel sweep hands to a worker at a time, and
-// the worker to the committer: enough to keep the threads from meeting at every
-// point of a fast sweep, few enough to share out a short one.
+// the worker to the committer: enough to keep the threads from meeting at
+// every point of a fast sweep, few enough to share out a short one.
 constexpr std::size_t kChunk = 8;
 
 // What runs at the innermost point P of an X level inside Z point ZP: the
@@ -422,7 +422,8 @@ class Lanes {
   // every worker has left rather than waited for.
   std::optional<Chunk> take(long c) {
     std::unique_lock lock(m_);
-    ready_.wait(lock, [&] { return done_.count(c) != 0 || (walked_ && c >= posted_) || live_ == 0; });
+    ready_.wait(lock,
+                [&] { return done_.count(c) != 0 || (walked_ && c >= posted_) || live_ == 0; });
     if (done_.count(c) == 0) {
       if (walked_ && c >= posted_) return std::nullopt;
       throw std::logic_error("chunk " + std::to_string(c + 1) +

@@ -101,7 +101,8 @@ TEST(ParallelSweep, EveryFileAndTheConsoleAreTheSerialRunsBytes) {
                    {}});
   // X steps that add to what the case set-up rewrites: a thickness swept
   // through zero (stored as |TL|), a permittivity (computed from NREAL).
-  for (const char* x : {"ILX='TL' LAYCH=2 XINC=0.1 FINV=0.5", "ILX='PER' LAYCH=2 XINC=0.1 FINV=13.5"})
+  for (const char* x :
+       {"ILX='TL' LAYCH=2 XINC=0.1 FINV=0.5", "ILX='PER' LAYCH=2 XINC=0.1 FINV=13.5"})
     cases.push_back({std::string("rewritten by the set-up: ") + x,
                      "CASE KASE=1 MN=2 M0=-1 KGSS=4\nSTRUCT WVL=0.85\n"
                      "OUTPUT MODOUT=1 DBOUT=1 LYROUT=1 WZRO=1 QZRO=1 KMO=1\nLOOPX1 " +
