@@ -33,6 +33,7 @@ const IntKey kCaseInts[] = {
     {"MNY", KEYFIELD(QEFFIR_MOD.MNY)},       {"NY", KEYFIELD(QEFFIR_MOD.NY)},
     {"PRINTF", KEYFIELD(FOURTR_MOD.PRINTF)}, {"M0", KEYFIELD(KASETS_MOD.MO)},
     {"NEFF", KEYFIELD(GRIN_MOD.NEFFFL)},     {"POLISH", KEYFIELD(KASETS_MOD.polish)},
+    {"LEAKY", KEYFIELD(KASETS_MOD.leaky)},
 };
 const RealKey kCaseReals[] = {
     {"ALPHAA", KEYFIELD(QEFFIR_MOD.ALPHAA)}, {"BL", KEYFIELD(QEFFIR_MOD.BL)},
@@ -55,6 +56,7 @@ const RealKey kCaseReals[] = {
     {"QZRMIN", KEYFIELD(KASETS_MOD.QZRMIN)}, {"QZRMAX", KEYFIELD(KASETS_MOD.QZRMAX)},
     {"QZIMIN", KEYFIELD(KASETS_MOD.QZIMIN)}, {"QZIMAX", KEYFIELD(KASETS_MOD.QZIMAX)},
     {"FWHPTOL", KEYFIELD(KASETS_MOD.FWHPTOL)},
+    {"ALPHAMAX", KEYFIELD(KASETS_MOD.alphaMax)},
 };
 // Accepted and dropped.
 const char* const kCaseIgnored[] = {"ALPHA0", "B", "DELTA", "S", "SPREAD", "SR", "WC"};

@@ -169,6 +169,10 @@ struct KasetsRecord {
   // method on the eigen-condition to the roundings of QZ. The library
   // always asks for it.
   int polish = 0;
+  // 1 (keyword LEAKY): the complete search (KGSS 4) also finds every leaky
+  // mode whose modal loss is at most alphaMax (keyword ALPHAMAX), 1/cm.
+  int leaky = 0;
+  double alphaMax = 1000.0;
   // Relative change of FWHPN and FWHPF below which the field sampling is
   // refined no further (keyword FWHPTOL); 0 keeps the sampling as given.
   double FWHPTOL = 0.0;
@@ -208,6 +212,18 @@ struct ModsetRecord {
   int NO = 0;                                  // mode-index offset
   int NK = 0, NL = 0;                          // lowest and highest mode index
   int guidedModes = -1;                        // guided modes the structure supports (KGSS 4), -1 not counted
+  // Of the complete search with LEAKY (SEARCH): the leaky modes within
+  // ALPHAMAX (-1 not sought), and the modes found beyond the slots MO+1..MO+MN.
+  int leakyModes = -1;
+  int leftOut = 0;
+  // Why the complete search could not answer ("" when it did); read by the
+  // result recorder.
+  std::string noAnswer;
+  // Per slot (SEARCH): the order of its field's zeros (-1: by the phase
+  // integral), and the claddings a converged root leaks into (everymode.h
+  // Leaks: 0 guided, 1 top, 2 bottom, 3 both).
+  std::array<int, 11> order = filled1<int, 11>(-1);
+  std::array<int, 11> leaks{};
 };
 
 // Status KM of a slot whose mode order the structure does not guide, or

@@ -22,6 +22,7 @@
 #include "solver/allmodes.h"
 #include "solver/czerom.h"
 #include "solver/eigeqf.h"
+#include "solver/everymode.h"
 #include "solver/matsys.h"
 #include "solver/polish.h"
 #include "solver/solverrec.h"
@@ -370,13 +371,25 @@ void rootFinderSetUp(const Search& c) {
 const char* notAMode(const Structure& S, Complex QZ) {
   if (lossy(S) || S.LM < 2) return nullptr;
   double top = 0.0;
-  for (int L = 1; L <= S.LM; ++L) top = std::max(top, S.QN[at(L)].real());
+  for (int L = 1; L <= S.LM; ++L) {
+    // A face of negative and positive permittivity binds its plasmon
+    // above every QN (TM).
+    if (S.KPOL == 2 && S.PE[at(L)].real() < 0.0) return nullptr;
+    top = std::max(top, S.QN[at(L)].real());
+  }
   const double cladding = std::max(S.QN[at(1)].real(), S.QN[at(S.LM)].real());
   constexpr double kRel = 1.0E-6;  // far above the root finder's relative tolerance
   if (QZ.real() > top * (1.0 + kRel)) return "NOT A MODE: RE QZ ABOVE EVERY LAYER'S QN.";
   if (QZ.real() > cladding && std::fabs(QZ.imag()) > kRel * std::fabs(QZ.real()))
     return "NOT A MODE: LOSS OF A GUIDED ROOT IN A LOSSLESS STACK.";
   return nullptr;
+}
+
+// The report's word on a leaky root (leaks as everymode.h's Leaks).
+const char* leakyText(int leaks) {
+  return leaks == kLeaksTop      ? "LEAKY: INTO THE TOP CLADDING."
+         : leaks == kLeaksBottom ? "LEAKY: INTO THE BOTTOM CLADDING."
+                                 : "LEAKY: INTO BOTH CLADDINGS.";
 }
 
 // Step 4: every root evaluated once more at full depth, numbered by its
@@ -401,10 +414,26 @@ void results(const Search& c) {
   // Re QZ within the window (KGSS 5); an empty slot says so.
   const bool complete = KGSS == 4 || KGSS == 5;
   if (complete && lines)
-    put(c, KGSS == 4 ? ed::Line().A(" THE STRUCTURE GUIDES").I(modset.guidedModes, 3).A(" MODES.")
+    put(c, KGSS == 4 ? modset.guidedModes < 0
+                           ? ed::Line().A(" THE MODES WERE NOT COUNTED.")
+                           : ed::Line().A(" THE STRUCTURE GUIDES").I(modset.guidedModes, 3).A(" MODES.")
            : modset.guidedModes < 0
                ? ed::Line().A(" THE WINDOW WAS NOT SEARCHED.")
                : ed::Line().A(" THE WINDOW HOLDS").I(modset.guidedModes, 3).A(" ROOTS."));
+  if (KGSS == 4 && lines && modset.leakyModes >= 0)
+    put(c, ed::Line()
+               .A(" AND")
+               .I(modset.leakyModes, 3)
+               .A(" LEAKY MODES OF LOSS BELOW ALPHAMAX=")
+               .G(K.alphaMax, 11, 4)
+               .A(" /CM."));
+  if (KGSS == 4 && lines && modset.leftOut > 0)
+    put(c, ed::Line()
+               .A(" ****")
+               .I(modset.leftOut, 4)
+               .A(" MODES FOUND BEYOND THE MN=")
+               .I(K.MN, 2)
+               .A(" SLOTS ARE LEFT OUT."));
 
   int MI = 2 * K.ML;
   // Converged roots that no mode of the stack can have (notAMode): not
@@ -425,7 +454,9 @@ void results(const Search& c) {
               .A(" MM=")
               .I(M + K.MO, 3)
               .X(2)
-              .A(KGSS == 4 ? "NO GUIDED MODE OF THIS ORDER." : "NO FURTHER ROOT IN THE WINDOW."));
+              .A(KGSS == 5                  ? "NO FURTHER ROOT IN THE WINDOW."
+                 : modset.leakyModes >= 0 ? "NO FURTHER MODE."
+                                          : "NO GUIDED MODE OF THIS ORDER."));
       continue;
     }
     const Complex z = Z.Z0[at(M)];
@@ -434,6 +465,11 @@ void results(const Search& c) {
     // A converged root that no mode of the stack can have is reported as
     // not converged, with the reason.
     const char* falseRoot = complete || modset.KM[at(M)] < 5 ? nullptr : notAMode(c.S, z);
+    if (modset.KM[at(M)] >= 5) {
+      modset.leaks[at(M)] = leaksOf(c.S, c.B, z);
+      // The window's roots have no order of their own: their field's.
+      if (KGSS == 5) modset.order[at(M)] = fieldOrder(c.S, c.B, z);
+    }
     if (falseRoot) modset.KM[at(M)] = 4;
     if (M <= 10) noMode[at(M)] = falseRoot != nullptr;
     SYSMAT(c.S, c.B, c.T, z, KC, 5);
@@ -452,6 +488,7 @@ void results(const Search& c) {
       put(c, ed::Line().X(100).A(KGSS == 4 ? "ROOT OF THE COUNT." : "INITIAL GUESS."));
     if (Z.IT[at(M)] >= K.IL) put(c, ed::Line().X(100).A("ITERATION LIMIT."));
     put(c, ed::Line().X(82).A(modset.KM[at(M)] < 5 ? "NOT CONVG." : "CONVERGED."));
+    if (complete && modset.leaks[at(M)] != kGuided) put(c, ed::Line().X(82).A(leakyText(modset.leaks[at(M)])));
     if (falseRoot) put(c, ed::Line().X(82).A(falseRoot));
     if (K.KOUS > 1 && modset.KM[at(M)] >= K.KMDO) detail(c, LO);
   }
@@ -505,6 +542,49 @@ void emptySlots(CzecomRecord& Z, int first, int last) {
   }
 }
 
+// The modes of a complete list of n beyond the slots MO+1..MO+MN when the
+// deck holds no more (MN = 10): those a deck cannot show.
+int leftOut(const KasetsRecord& K, int n) {
+  return K.MN >= 10 ? std::max(n - (K.MO + 1 + K.MN), 0) : 0;
+}
+
+// KGSS 4 by everyMode: the modes MO+1 .. MO+MN of its list (the guided ones
+// by order, then the leaky ones) into the slots, with its lines.
+void everyKind(const Search& c) {
+  const KasetsRecord& K = c.K;
+  const bool leaky = K.leaky == 1;
+  const bool lines = c.LXYOPT <= 0 && shown(c);
+  if (lines) {
+    ed::Line l;
+    l.A(" KGSS= 4.  EVERY GUIDED MODE");
+    if (leaky) l.A(" AND EVERY LEAKY MODE OF LOSS BELOW ALPHAMAX=").G(K.alphaMax, 11, 4).A(" /CM");
+    put(c, l.A(": ZEROS OF THE EIGEN-CONDITION COUNTED ON THE PHYSICAL SHEET."));
+  }
+  EveryModeResult f = everyMode(c.S, c.B, K, leaky ? K.alphaMax : 0.0);
+  c.r.notes.take(std::move(f.notes));
+  if (!f.answered) {
+    c.modset.guidedModes = -1;
+    c.modset.noAnswer = f.why;
+    ed::Line l;
+    l.A(" ****KGSS=4 NO ANSWER: ").A(f.why).A(".  NO SEARCH MADE.");
+    put(c, l);
+    return;
+  }
+  c.modset.guidedModes = f.guided;
+  c.modset.leakyModes = leaky ? f.leaky : -1;
+  const int n = static_cast<int>(f.modes.size());
+  for (int M = 1; M <= K.MN; ++M) {
+    const int i = K.MO + M;
+    if (i < 0 || i >= n) continue;
+    const KindedMode& m = f.modes[at(i)];
+    c.Z.Z0[at(M)] = m.QZ;
+    c.Z.KR[at(M)] = m.KM;
+    c.Z.IT[at(M)] = m.IT;
+    c.modset.order[at(M)] = m.order;
+  }
+  c.modset.leftOut = leftOut(K, n);
+}
+
 // KGSS 4: the orders MO+1 .. MO+MN into the slots, with the plan's lines.
 void complete(const Search& c) {
   const KasetsRecord& K = c.K;
@@ -513,6 +593,13 @@ void complete(const Search& c) {
   c.modset.guidedModes = 0;
 
   const AllModesPlan p = planAllModes(c.S, c.B);
+  const bool open = c.B.KBC1 <= 1 && c.B.KBC2 <= 1;
+  // Leaky modes, a layer of negative permittivity in TM or a single face:
+  // the search of every kind of mode.
+  if (open && (K.leaky == 1 || !p.open || !p.sturm)) {
+    everyKind(c);
+    return;
+  }
   if (!p.open) {
     put(c, ed::Line()
                .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
@@ -543,7 +630,9 @@ void complete(const Search& c) {
     c.Z.Z0[at(M)] = o.QZ;
     c.Z.KR[at(M)] = o.KM;
     c.Z.IT[at(M)] = o.IT;
+    c.modset.order[at(M)] = o.order;
   }
+  c.modset.leftOut = leftOut(K, p.guided);
   Notes& notes = c.r.notes;
   notes.take(std::move(a.notes));
   // A Y pass leaves a note at every evaluation of the eigen-condition.
@@ -599,6 +688,11 @@ Outcome run(const Search& c) {
   if (LXYOPT < 0 && shown(c)) put(c, ed::Line().X(5).A("(Y-MODES)").slash());
 
   auto& modset = c.modset;
+  modset.leakyModes = -1;
+  modset.leftOut = 0;
+  modset.noAnswer.clear();
+  modset.order.fill(-1);
+  modset.leaks.fill(kGuided);
   modset.NM = K.MN;
   modset.NO = K.MO;
   modset.NK = K.MK;

@@ -63,7 +63,9 @@ struct Box {
 };
 
 // What the window search reads, the kernel's workspace and the notes it
-// leaves for the console.
+// leaves for the console. neff: the cells are rectangles of the effective
+// index N, QZ = N**2 (the mode search of every kind of mode), else of QZ
+// (KGSS 5).
 struct Search {
   const Structure& S;
   const BdyconRecord& B;
@@ -71,6 +73,15 @@ struct Search {
   std::FILE* OT;
   MatsysRecord& M;
   Notes& notes;
+  bool neff = false;
+  // Branch points on the edges of the region (in the cells' plane): the
+  // residual turns fastest next to them (as the square root of the
+  // distance), so the walk samples toward them in geometric steps.
+  std::vector<Complex> branch{};
+
+  Complex qz(Complex z) const { return neff ? z * z : z; }
+  // The point of the plane of the cells that is the root QZ (Re N >= 0).
+  Complex point(Complex QZ) const { return neff ? std::sqrt(QZ) : QZ; }
 };
 
 // The residual SM(K1, K2) that EIGEQF selects, unscaled: an analytic
@@ -115,7 +126,7 @@ struct Walk {
 
   Complex value(Complex z) {
     ++evaluations;
-    return residual(c, z);
+    return residual(c, c.qz(z));
   }
   bool spent() const { return evaluations >= kEvaluationCap; }
 };
@@ -148,6 +159,28 @@ bool step(Walk& w, Complex za, Complex fa, Complex zb, Complex fb, int depth, do
 
 // The edge of b walked once with about `steps` first steps along its
 // longer side (at least two on every side), each refined by `step`.
+// The fractions 0 < s <= 1 of the edge from a to e where the walk samples
+// it: n equal steps, and about a branch point on the edge steps that halve
+// toward it down to 1e-14 of its size, so that a zero close to the branch
+// point (a mode just above cut-off) is seen at its own scale.
+std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
+  std::vector<double> s;
+  for (int j = 1; j <= n; ++j) s.push_back(double(j) / n);
+  const double length = std::abs(e - a);
+  for (Complex p : c.branch) {
+    const Complex d = (p - a) / (e - a);
+    const double size = std::max(std::abs(p), 1.0);
+    if (std::fabs(d.imag()) * length > 1.0E-12 * size || d.real() < 0.0 || d.real() > 1.0)
+      continue;
+    for (double h = 1.0E-14 * size / length; h < 1.0 / n; h *= 2.0)
+      for (double t : {d.real() - h, d.real(), d.real() + h})
+        if (t > 0.0 && t < 1.0) s.push_back(t);
+  }
+  std::sort(s.begin(), s.end());
+  s.erase(std::unique(s.begin(), s.end()), s.end());
+  return s;
+}
+
 Count walkOnce(Walk& w, const Box& b, int steps) {
   Count c;
   const double longest = std::max(b.width(), b.height());
@@ -161,8 +194,8 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
       w.fail(a, kNoNumber);
       return c;
     }
-    for (int j = 1; j <= n; ++j) {
-      const Complex zb = j == n ? e : a + (e - a) * (double(j) / n);
+    for (const double t : samples(w.c, a, e, n)) {
+      const Complex zb = t == 1.0 ? e : a + (e - a) * t;
       const Complex fb = w.value(zb);
       if (!usable(fb)) {
         w.fail(zb, kNoNumber);
@@ -225,9 +258,10 @@ struct Root {
 
 // CZEROM's start code for a guess at z: the largest spread of its
 // starting points, about 0.5/(|z|+0.5)*(1+|z|**2)*0.1**KR, that stays
-// within a tenth of the cell's shorter side.
-int startCode(Complex z, const Box& b) {
-  const double target = 0.1 * std::min(b.width(), b.height());
+// within a tenth of the cell's shorter side (times `scale`, the length in
+// QZ of a unit of the cells' plane).
+int startCode(Complex z, const Box& b, double scale) {
+  const double target = 0.1 * std::min(b.width(), b.height()) * scale;
   const double a = std::abs(z);
   const double spread = 0.5 / (a + 0.5) * (1.0 + a * a);
   if (spread <= target) return 1;
@@ -240,6 +274,22 @@ int startCode(Complex z, const Box& b) {
   return code;
 }
 
+// The zero of the residual in the cell b of the N plane by Newton's method
+// on F(N**2) from N, with the analytic slope dF/dN = 2 N dF/dQZ; NaN when
+// an iterate leaves the cell or the iteration does not settle.
+Complex newtonInCell(const Search& s, const Box& b, Complex N) {
+  const double slack = 1.0E-9 * std::max(b.width(), b.height());
+  for (int k = 0; k < 40; ++k) {
+    const EigenSlope e = eigenSlope(s.S, s.B, N * N);
+    const Complex step = e.F / (2.0 * N * e.dF);
+    if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) break;
+    N -= step;
+    if (!b.holds(N, slack)) break;
+    if (std::abs(step) <= 1.0E-14 * std::abs(N)) return polishRoot(s.S, s.B, N * N);
+  }
+  return {NAN, NAN};
+}
+
 // The zeros of one cell (one, or a cluster the splits could not part) by
 // CZEROM on the eigen-condition scaled as EIGEQF scales it for KEIF >= 2
 // (without the mode-number weight of KEIF = 3: a window's roots have no
@@ -250,7 +300,10 @@ void refine(const Search& s, const Cell& c, std::vector<Root>& roots) {
   const KasetsRecord& K = s.K;
   const int n = c.n.zeros;
   const Complex mean = c.n.sum / double(n);
-  const Complex start = c.box.holds(mean) ? mean : c.box.centre();
+  const Complex centre = c.box.holds(mean) ? mean : c.box.centre();
+  const Complex start = s.qz(centre);
+  // dQZ = 2 N dN where the cells are of the effective index.
+  const double scale = s.neff ? 2.0 * std::abs(centre) : 1.0;
   CzecomRecord R;
   R.NN = std::min(n, kModes);
   R.EPSZ = K.EPS1;
@@ -259,7 +312,7 @@ void refine(const Search& s, const Cell& c, std::vector<Root>& roots) {
   R.KTUO = K.KOUZ;
   for (int k = 1; k <= R.NN; ++k) {
     R.Z0[at(k)] = start;
-    R.KR[at(k)] = startCode(start, c.box);
+    R.KR[at(k)] = startCode(start, c.box, scale);
   }
   const bool scaled = K.KEIF > 1;
   auto eigen = [&s, scaled](Complex qz, int) {
@@ -275,8 +328,14 @@ void refine(const Search& s, const Cell& c, std::vector<Root>& roots) {
   for (int k = 1; k <= R.NN; ++k) {
     Root r{R.Z0[at(k)], R.KR[at(k)], R.IT[at(k)]};
     if (K.polish == 1 && r.kr >= 5) r.z = polishRoot(s.S, s.B, r.z);
-    const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z));
-    if (r.kr >= 5 && !c.box.holds(r.z, slack)) r.kr = 4;
+    const double slack = std::max(R.EPSZ, 1.0E-12) * (1.0 + ABSQ(r.z)) / scale;
+    if (r.kr >= 5 && !c.box.holds(s.point(r.z), slack)) r.kr = 4;
+    // In the effective-index plane a lone zero the root finder missed is
+    // sought once more by Newton's method in N from the same start.
+    if (r.kr < 5 && s.neff && n == 1) {
+      const Complex z = newtonInCell(s, c.box, centre);
+      if (std::isfinite(z.real())) r = {z, 6, r.it};
+    }
     roots.push_back(r);
   }
   // Zeros of a cluster beyond CZEROM's ten: counted, not sought.
@@ -501,5 +560,27 @@ WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const Kaset
                     .A(" OF THE ")
                     .I(zeros, 4)
                     .A(" ZEROS COUNTED CONVERGED IN THEIR CELLS."));
+  return res;
+}
+
+RegionZeros zerosOfRegion(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
+                          double r0, double r1, double i0, double i1, MatsysRecord& M,
+                          const std::vector<Complex>& branch) {
+  RegionZeros res;
+  const Search s{S, B, K, nullptr, M, res.notes, true, branch};
+  const Box box{r0, r1, i0, i1};
+  Walk w{s, 0, Complex{}, ""};
+  Cell region{box, count(w, box), 0};
+  std::vector<Root> roots;
+  res.counted = region.n.ok && separate(w, region, roots);
+  res.evaluations = w.evaluations;
+  if (!res.counted) {
+    res.why = w.why;
+    res.near = w.lost;
+    return res;
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Root& a, const Root& b) { return a.z.real() > b.z.real(); });
+  for (const Root& r : roots) res.roots.push_back({0, r.z, r.kr, r.it});
   return res;
 }

@@ -47,3 +47,24 @@ struct WindowResult {
 // any number of layers.
 WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
                           std::FILE* OT, MatsysRecord* work = nullptr);
+
+// Every zero of the eigen-condition in the rectangle r0 <= Re N <= r1,
+// i0 <= Im N <= i1 of the effective index N (QZ = N**2, r0 > 0), on the
+// sheet the branch vectors VPB1, VPB2 of B choose: the search of every
+// kind of mode (everymode.h) calls it on the parts of the plane where that
+// sheet is the physical one, and makes sure no branch cut crosses them.
+// Counted and refined as the window's, with CZEROM's notes; M is set up
+// for S and B. The branch points of the claddings that lie on the edges
+// (in N) are walked toward in steps that halve. Without a count (a zero on the edge, an overflow), no root
+// and the reason.
+struct RegionZeros {
+  bool counted = false;
+  std::vector<OrderRoot> roots;  // QZ of every zero, by decreasing Re N; KM as the window's
+  Notes notes;
+  const char* why = "";  // why the count failed, near the point `near` of the N plane
+  Complex near;
+  long evaluations = 0;  // of the eigen-condition
+};
+RegionZeros zerosOfRegion(const Structure& S, const BdyconRecord& B, const KasetsRecord& K,
+                          double r0, double r1, double i0, double i1, MatsysRecord& M,
+                          const std::vector<Complex>& branch);
