@@ -1,6 +1,7 @@
 // The library's solve on the stack itself (see direct.h).
 #include "api/direct.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -11,7 +12,7 @@
 #include "common/index.h"
 #include "materials/neffsub.h"
 #include "output/record.h"
-#include "solver/allmodes.h"
+#include "solver/everymode.h"
 
 namespace api {
 
@@ -82,7 +83,7 @@ double indexOf(const Layer& l, int L, double wvl) {
   return n;
 }
 
-Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const OrderRoot& r,
+Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const KindedMode& r,
             int slot, bool allGamma) {
   Mode m;
   m.slot = slot;
@@ -91,8 +92,9 @@ Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const Ord
   m.converged = r.KM >= 5 && r.KM <= 7;
   m.status = m.converged ? "converged" : "not converged";
   m.label = (g.B.KPOL == 2 ? "TM" : "TE") + std::to_string(r.order);
+  setKind(m, r.leaks);
   m.qz = r.QZ;
-  auto shape = shapeOf(guide, r.QZ);
+  auto shape = shapeOf(guide, r.QZ, r.leaks);
   const ModeProfile& P = shape->profile;
   // sqrt(QZ) as SYSMAT's level 5 takes it: a zero imaginary part is +0.
   m.neff = std::sqrt(r.QZ.imag() == 0.0 ? Complex(r.QZ.real(), 0.0) : r.QZ);
@@ -164,10 +166,13 @@ std::shared_ptr<const Guide> guideOf(const Stack& stack) {
   return g;
 }
 
-std::shared_ptr<const ModeShape> shapeOf(const std::shared_ptr<const Guide>& guide, Complex QZ) {
+std::shared_ptr<const ModeShape> shapeOf(const std::shared_ptr<const Guide>& guide, Complex QZ,
+                                         int leaks) {
   auto shape = std::make_shared<ModeShape>();
   shape->guide = guide;
-  shape->profile = modeProfile(guide->S, guide->B, QZ);
+  const Guide& g = *guide;
+  const BdyconRecord B = physicalSheet(g.S, g.B, leaks >= 0 ? leaks : leaksOf(g.S, g.B, QZ));
+  shape->profile = modeProfile(g.S, B, QZ);
   return shape;
 }
 
@@ -175,16 +180,10 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
   const Guide& g = *guide;
   KasetsRecord K;
   K.polish = 1;
-  const int count = options.modes > 0 ? options.modes : -1;
-  AllModesResult r = allModes(g.S, g.B, K, 0, count, nullptr, false);
-  if (!r.plan.open)
-    throw EvaluationError(
-        "stack: every guided mode needs open boundaries (kbc1, kbc2 <= 1) and a finite layer "
-        "between the claddings");
-  if (!r.plan.sturm)
-    throw EvaluationError(
-        "stack: a layer of negative permittivity in TM: the complete search cannot count the "
-        "modes of this stack");
+  if (g.B.KBC1 > 1 || g.B.KBC2 > 1)
+    throw EvaluationError("stack: every mode needs open boundaries (kbc1, kbc2 <= 1)");
+  EveryModeResult r = everyMode(g.S, g.B, K, std::max(options.maxLoss, 0.0));
+  if (!r.answered) throw EvaluationError("stack: " + r.why);
   Point p;
   p.index = 1;
   p.wavelength = g.S.WVL;
@@ -192,10 +191,14 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
   p.layers = g.layers;
   if (options.allGamma)
     for (int L = 1; L <= g.S.LM; ++L) p.gammaLayers.push_back(L);
-  for (const OrderRoot& o : r.roots)
-    if (o.KM != kNoMode)
-      p.modes.push_back(modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1,
-                               options.allGamma));
+  // options.modes: the lowest orders of the guided modes only.
+  const int guided = options.modes > 0 ? std::min(options.modes, r.guided) : r.guided;
+  for (int i = 0; i < static_cast<int>(r.modes.size()); ++i) {
+    if (i >= guided && i < r.guided) continue;
+    const KindedMode& o = r.modes[at(i)];
+    p.modes.push_back(
+        modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1, options.allGamma));
+  }
   return p;
 }
 

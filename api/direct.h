@@ -40,9 +40,10 @@ std::shared_ptr<const luntar98::Guide> guideOf(const luntar98::Stack& stack);
 luntar98::Point solveGuide(const std::shared_ptr<const luntar98::Guide>& guide,
                            const luntar98::Options& options);
 
-// The shape of a mode QZ of the guide, and the confinement factors of
-// every layer (1-based, [0] unused) it gives.
+// The shape of a mode QZ of the guide, on the physical sheet of a mode
+// that leaks into `leaks` (everymode.h's Leaks; -1: by its n_eff), and the
+// confinement factors of every layer (1-based, [0] unused) it gives.
 std::shared_ptr<const luntar98::ModeShape> shapeOf(
-    const std::shared_ptr<const luntar98::Guide>& guide, luntar98::Complex QZ);
+    const std::shared_ptr<const luntar98::Guide>& guide, luntar98::Complex QZ, int leaks = -1);
 
 }  // namespace api

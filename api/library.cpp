@@ -233,7 +233,8 @@ Point solve(const Stack& stack, const Options& options) {
   // The profile of each mode, and its exact confinement factors.
   for (Mode& m : p.modes) {
     if (!m.converged) continue;
-    m.shape = api::shapeOf(guide, m.qz);
+    const int leaks = m.leaksInto == "top" ? 1 : m.leaksInto == "bottom" ? 2 : m.leaksInto == "both" ? 3 : 0;
+    m.shape = api::shapeOf(guide, m.qz, leaks);
     if (m.gamma.size() == p.gammaLayers.size() && !p.gammaLayers.empty()) {
       const std::vector<double> g = confinement(m.shape->profile);
       for (std::size_t i = 0; i < m.gamma.size(); ++i) m.gamma[i] = g[at(p.gammaLayers[i])];

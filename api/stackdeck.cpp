@@ -91,6 +91,7 @@ std::string stackDeck(const luntar98::Stack& stack, const luntar98::Options& o) 
   else
     card(deck, "CASE", "CASE", {{"NFPLT", o.nearField ? "1" : "0"}});
   card(deck, "CASE", "CASE", {{"FWHPTOL", deckNum(o.widthTolerance)}});
+  if (o.maxLoss > 0.0) card(deck, "CASE", "CASE", {{"LEAKY", "1"}, {"ALPHAMAX", deckNum(o.maxLoss)}});
   const auto& b = stack.boundary;
   card(deck, "MODCON", "MODCON",
        {{"KPOL", whole(static_cast<int>(stack.polarisation))},

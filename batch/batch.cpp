@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,48 @@ std::string outputOn(const fs::path& input, const std::string& prefix, const Opt
   return {};
 }
 
+// What the searches said across a run that the files alone would not show:
+// points where the search could not answer, modes left out for want of
+// slots, and a run that found no mode at all. Told on standard error.
+struct SearchWord {
+  int points = 0, found = 0;
+  int firstUnanswered = 0, unanswered = 0;
+  std::string why;
+  int firstLeftOut = 0, leftOut = 0;
+
+  void add(const Point& p) {
+    ++points;
+    if (std::any_of(p.modes.begin(), p.modes.end(), [](const Mode& m) { return m.converged; }))
+      ++found;
+    if (!p.unanswered.empty() && unanswered++ == 0) {
+      firstUnanswered = points;
+      why = p.unanswered;
+    }
+    if (p.leftOut > 0 && leftOut++ == 0) firstLeftOut = p.leftOut;
+  }
+  // True when the run must end with the status of an incomplete answer.
+  bool tell(const std::string& deck, bool quiet) const {
+    if (!quiet && leftOut > 0)
+      std::cerr << deck << ": warning: " << firstLeftOut
+                << " modes found beyond the 10 slots of a deck are left out"
+                << (leftOut > 1 ? " (and at " + std::to_string(leftOut - 1) + " more points)" : "")
+                << "; the library's solve returns every mode\n";
+    if (unanswered > 0) {
+      std::cerr << deck << ": point " << firstUnanswered << ": the search could not answer: " << why
+                << (unanswered > 1 ? " (and at " + std::to_string(unanswered - 1) + " more points)"
+                                   : "")
+                << "\n";
+      return true;
+    }
+    if (points > 0 && found == 0) {
+      std::cerr << deck << ": no mode found at any point; a cladding whose index lies above the "
+                   "guide's makes every mode leaky: KGSS=4 LEAKY=1 on the CASE card finds those\n";
+      return true;
+    }
+    return false;
+  }
+};
+
 class Run {
  public:
   explicit Run(const Options& o) : o_(o), console_(o.quiet) {}
@@ -312,7 +355,9 @@ class Run {
     ReportPoints page;
     Recorder rec;
     SweepProgress progress(console_, o_.quiet, sweepPoints(*st));
+    SearchWord word;
     rec.sink([&](Point&& p) {
+      word.add(p);
       files.add(p);
       if (o_.html) page.add(std::move(p));
       progress.step();
@@ -356,7 +401,8 @@ class Run {
     if (!set.commit()) return writeFault(set, failed);
     if (!o_.quiet)
       for (const std::string& name : set.names()) con::put(" Created OUTPUT file:   " + name);
-    return rec.unconverged() ? kUnconverged : kOk;
+    const bool unanswered = word.tell(deck, o_.quiet);
+    return rec.unconverged() || unanswered ? kUnconverged : kOk;
   }
 
  private:

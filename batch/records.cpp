@@ -78,8 +78,8 @@ struct Columns {
 // The columns between the swept values and the confinement factors.
 constexpr const char* kModesFixed[] = {
     "wavelength_um", "slot",    "mode_order",     "polarisation",    "label",  "status",
-    "km",            "neff_re", "neff_im",        "qz_re",           "qz_im",  "alpha_1_per_cm",
-    "alpha_db_per_cm", "phm_re", "phm_im"};
+    "kind",          "leaks_into", "km",          "neff_re",         "neff_im", "qz_re",
+    "qz_im",         "alpha_1_per_cm", "alpha_db_per_cm", "phm_re",   "phm_im"};
 constexpr std::size_t kFixed = std::size(kModesFixed);
 
 void modesHead(std::ostream& out, const Columns& c) {
@@ -105,7 +105,8 @@ void modesRows(std::ostream& out, const Point& p, const Columns& c) {
     for (const auto& s : c.swept) r.push_back(sweptValue(p, s));
     auto value = [&](double v) { return m.converged ? num(v) : ""; };
     r.insert(r.end(), {num(p.wavelength), std::to_string(m.slot), std::to_string(m.order),
-                       luntar98::name(p.polarisation), m.label, m.status, std::to_string(m.km),
+                       luntar98::name(p.polarisation), m.label, m.status,
+                       m.converged ? m.kind : "", m.leaksInto, std::to_string(m.km),
                        value(m.neff.real()), value(m.neff.imag()), value(m.qz.real()),
                        value(m.qz.imag()), value(m.lossPerCm), value(m.lossDbPerCm),
                        value(m.phm.real()), value(m.phm.imag())});
@@ -220,6 +221,8 @@ json jsonPoint(const Point& p) {
             {"polarisation", luntar98::name(p.polarisation)}, {"label", m.label},
             {"status", m.status}, {"km", m.km}};
     if (m.converged) {
+      jm["kind"] = m.kind;
+      jm["leaks_into"] = m.leaksInto.empty() ? json(nullptr) : json(m.leaksInto);
       jm["neff"] = complexJson(m.neff);
       jm["qz"] = complexJson(m.qz);
       jm["alpha_1_per_cm"] = m.lossPerCm;

@@ -76,6 +76,11 @@ std::vector<int> allGammaLayers(const std::vector<Point>& points) {
   return v;
 }
 
+void setKind(Mode& m, int leaks) {
+  m.kind = leaks == 0 ? "guided" : "leaky";
+  m.leaksInto = leaks == 1 ? "top" : leaks == 2 ? "bottom" : leaks == 3 ? "both" : "";
+}
+
 double modalLossPerCm(Complex neff, double wvl) {
   return 2.0 * (2.0 * std::numbers::pi / wvl) * neff.imag() * kUmPerCm;
 }
@@ -134,11 +139,16 @@ Point Recorder::finish(const State& st) {
     // find roots near their guesses, whichever order each is: a root's
     // order is the number of zeros of its field, the whole half-waves of
     // its phase integral PHM.
+    // The searches of every kind of mode and the window give each root the
+    // zeros of its field.
     const int KGSS = st.KASETS_MOD.KGSS;
     const double phase = modset.PHM[at(M)].real();
-    if (m.converged && KGSS != 4 && KGSS != 5 && phase >= 0.0 && phase < 1.0E9)
+    if (m.converged && modset.order[at(M)] >= 0)
+      m.order = modset.order[at(M)];
+    else if (m.converged && KGSS != 4 && KGSS != 5 && phase >= 0.0 && phase < 1.0E9)
       m.order = static_cast<int>(phase);
     m.label = luntar98::name(p.polarisation) + std::to_string(m.order);
+    if (m.converged) setKind(m, modset.leaks[at(M)]);
     // FLDINT gives factors to the converged modes: the others' are NaN.
     m.gamma.assign(p.gammaLayers.size(), std::numeric_limits<double>::quiet_NaN());
     if (m.converged) {
@@ -158,6 +168,8 @@ Point Recorder::finish(const State& st) {
     }
     p.modes.push_back(std::move(m));
   }
+  p.leftOut = modset.leftOut;
+  p.unanswered = modset.noAnswer;
   fields_.clear();
   return p;
 }

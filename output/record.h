@@ -64,6 +64,10 @@ std::optional<double> gammaOf(const Point& p, const Mode& m, int L);
 // Every layer with a confinement factor at some point, in increasing order.
 std::vector<int> allGammaLayers(const std::vector<Point>& points);
 
+// The kind of mode m from the claddings it leaks into (the search's
+// Leaks: 0 guided, 1 top, 2 bottom, 3 both).
+void setKind(Mode& m, int leaks);
+
 // alpha = 2 k0 Im(n_eff), the modal power loss in 1/cm (negative for gain),
 // with k0 = 2 pi / WVL and WVL in um.
 double modalLossPerCm(Complex neff, double wvl);

@@ -292,7 +292,7 @@ py::tuple modeValues(const Mode& m) {
   py::object stack = m.shape ? py::cast(stackOf(*m.shape)) : py::object(py::none());
   return py::make_tuple(
       py::make_tuple(m.slot, m.order, m.km, m.status, m.label, m.converged, m.qz, m.neff, m.phm,
-                     m.lossPerCm, m.lossDbPerCm),
+                     m.lossPerCm, m.lossDbPerCm, m.kind, m.leaksInto),
       m.gamma, m.fwhpNear, m.fwhpFar, m.nearX, m.nearE,
       py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), stack);
 }
@@ -311,6 +311,8 @@ Mode modeFrom(const py::tuple& t) {
   m.phm = v[8].cast<Complex>();
   m.lossPerCm = v[9].cast<double>();
   m.lossDbPerCm = v[10].cast<double>();
+  m.kind = v[11].cast<std::string>();
+  m.leaksInto = v[12].cast<std::string>();
   m.gamma = t[1].cast<std::vector<double>>();
   m.fwhpNear = t[2].cast<std::optional<double>>();
   m.fwhpFar = t[3].cast<std::optional<double>>();
@@ -347,7 +349,11 @@ void bindMode(py::module_& m) {
   py::class_<PyMode>(m, "Mode", R"(One mode of a stack.
 
 slot, order     slot (1-based) and mode order (0 the fundamental)
-label           polarization and order, "TE0"
+label           polarization and order, "TE0" (the zeros of the field)
+kind            "guided" (decays into both claddings) or "leaky" (n_eff
+                below a cladding's index: radiates into it)
+leaks_into      for a leaky mode the cladding it radiates into: "top",
+                "bottom" or "both"; None for a guided mode
 status, km      "converged", "not converged", ...; the status code KM
 converged       True when the values below exist
 qz, neff        QZ = n_eff**2 and the complex effective index (a positive
@@ -373,6 +379,12 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
       .def_property_readonly("km", [](const PyMode& p) { return p.mode().km; })
       .def_property_readonly("status", [](const PyMode& p) { return p.mode().status; })
       .def_property_readonly("label", [](const PyMode& p) { return p.mode().label; })
+      .def_property_readonly("kind", [](const PyMode& p) { return p.mode().kind; })
+      .def_property_readonly("leaks_into",
+                             [](const PyMode& p) -> py::object {
+                               const std::string& l = p.mode().leaksInto;
+                               return l.empty() ? py::object(py::none()) : py::str(l);
+                             })
       .def_property_readonly("converged", [](const PyMode& p) { return p.mode().converged; })
       .def_property_readonly("qz", [](const PyMode& p) { return p.mode().qz; })
       .def_property_readonly("neff", [](const PyMode& p) { return p.mode().neff; })
@@ -480,9 +492,10 @@ modes         the modes of every slot the deck asks for (each keeps its
 // ---- the functions and the faults ---------------------------------------------
 
 Options options(int modes, bool nearField, bool farField, double thetaMax, double thetaStep,
-                double nbarff, double widthTolerance, bool allGamma) {
+                double nbarff, double widthTolerance, bool allGamma, double maxLoss) {
   Options o;
   o.modes = modes;
+  o.maxLoss = maxLoss;
   o.nearField = nearField || farField;
   o.farField = farField;
   o.thetaMax = thetaMax;
@@ -524,9 +537,9 @@ void bindFunctions(py::module_& m) {
   m.def(
       "solve",
       [](const Stack& stack, int modes, bool nearField, bool farField, double thetaMax,
-         double thetaStep, double nbarff, double widthTolerance, bool allGamma) {
+         double thetaStep, double nbarff, double widthTolerance, bool allGamma, double maxLoss) {
         const Options o = options(modes, nearField, farField, thetaMax, thetaStep, nbarff,
-                                  widthTolerance, allGamma);
+                                  widthTolerance, allGamma, maxLoss);
         checkEnds(stack.layers);
         std::shared_ptr<const Point> p;
         {
@@ -537,16 +550,15 @@ void bindFunctions(py::module_& m) {
       },
       py::arg("stack"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
       py::arg("theta_max"), py::arg("theta_step"), py::arg("nbarff"),
-      py::arg("width_tolerance"),
-      py::arg("all_gamma"));
+      py::arg("width_tolerance"), py::arg("all_gamma"), py::arg("max_loss"));
 
   m.def(
       "solve_all",
       [](const std::vector<Stack>& stacks, int modes, bool nearField, bool farField,
          double thetaMax, double thetaStep, double nbarff, double widthTolerance, bool allGamma,
-         int threads) {
+         double maxLoss, int threads) {
         const Options o = options(modes, nearField, farField, thetaMax, thetaStep, nbarff,
-                                  widthTolerance, allGamma);
+                                  widthTolerance, allGamma, maxLoss);
         for (const Stack& s : stacks) checkEnds(s.layers);
         std::vector<Point> points;
         {
@@ -560,8 +572,7 @@ void bindFunctions(py::module_& m) {
       },
       py::arg("stacks"), py::arg("modes"), py::arg("near_field"), py::arg("far_field"),
       py::arg("theta_max"), py::arg("theta_step"), py::arg("nbarff"),
-      py::arg("width_tolerance"),
-      py::arg("all_gamma"), py::arg("threads"));
+      py::arg("width_tolerance"), py::arg("all_gamma"), py::arg("max_loss"), py::arg("threads"));
 
   // The points (each handed to Python as it is) and the warnings.
   m.def(

@@ -53,9 +53,13 @@ struct Stack {
 
 // What a solve computes.
 struct Options {
-  // Modes wanted, lowest order first (the complete mode search); 0: every
-  // guided mode, however many.
+  // Guided modes wanted, lowest order first (the complete mode search); 0:
+  // every guided mode, however many.
   int modes = 0;
+  // Leaky modes too (n_eff below a cladding's index: they radiate into it),
+  // every one whose modal power loss is at most this, 1/cm; 0: guided
+  // modes only. Mode::kind tells them apart.
+  double maxLoss = 1000.0;
   // The sampled near field and its width, the far field and its width, as
   // the batch run computes them (the deck's evaluation: at most 100 layers
   // and 10 modes). Off by default: Mode::field gives the field anywhere.
@@ -96,16 +100,17 @@ class EvaluationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The guided modes of the stack, lowest order first: the complete mode
-// search on the stack itself (no deck is written or read), for any number
-// of layers and modes, with exact confinement factors. Orders the
-// structure does not guide are left out. With the near or far field asked
+// The modes of the stack: every guided mode, lowest order first, then
+// every leaky mode within Options::maxLoss by decreasing Re n_eff; the
+// search of every kind of mode on the stack itself (no deck is written or
+// read), for any number of layers and modes, layers of any complex
+// permittivity (metals in TM too), with exact confinement factors. With the near or far field asked
 // for, the stack is evaluated as a deck instead (at most 100 layers and 10
 // modes). Throws std::invalid_argument for a stack the program cannot take
 // (fewer than two layers, a thickness that is negative or no number, an
 // index that is not positive, a material model outside its range: the
-// message names the layer) and EvaluationError (boundary conditions or
-// layers the complete search cannot count modes of).
+// message names the layer) and EvaluationError (closed boundaries, or
+// modes that could not be counted: the message says why).
 Point solve(const Stack& stack, const Options& options = {});
 
 // Throws std::invalid_argument for a layer no stack can hold, whatever

@@ -69,6 +69,11 @@ struct Mode {
   int km = 0;     // status code KM: 5..7 converged, 4 not converged, <0 not searched
   std::string status;  // "converged", "not converged", "no mode of this order" ...
   std::string label;   // polarisation and order: "TE0"
+  // "guided" (decays into both claddings) or "leaky" (n_eff below a
+  // cladding's index: radiates into it), and for a leaky mode the cladding
+  // it radiates into: "top", "bottom" or "both" ("" when guided).
+  std::string kind = "guided";
+  std::string leaksInto;
   bool converged = false;  // KM 5..7: the root and the values below exist
   Complex qz, neff, phm;  // QZ = n_eff^2, effective index, phase integral
   double lossPerCm = 0.0, lossDbPerCm = 0.0;  // modal power loss (negative: gain)
@@ -107,6 +112,10 @@ struct Point {
   std::vector<int> gammaLayers;  // 1-based layers of Mode::gamma
   std::vector<Layer> layers;     // as evaluated
   std::vector<Mode> modes;       // by slot
+  // Modes the search found beyond a deck's ten slots, left out; and why the
+  // search could not answer at this point ("" when it did).
+  int leftOut = 0;
+  std::string unanswered;
 };
 
 }  // namespace luntar98

@@ -27,6 +27,7 @@ import dataclasses
 import html
 import math
 import os
+import warnings
 from typing import Any, Callable, Iterable, Sequence
 
 import numpy as np
@@ -201,6 +202,7 @@ class Evaluation:
                 r.update({
                     "wavelength_um": p.wavelength, "slot": m.slot, "mode_order": m.order,
                     "polarisation": p.polarization, "label": m.label, "status": m.status,
+                    "kind": m.kind if ok else None, "leaks_into": m.leaks_into,
                     "km": m.km,
                     "neff_re": m.neff.real if ok else None,
                     "neff_im": m.neff.imag if ok else None,
@@ -224,16 +226,18 @@ class Evaluation:
 
 
 def _options(modes, near_field, far_field, theta_max, theta_step, nbarff, width_tolerance,
-             all_gamma) -> dict:
+             all_gamma, max_loss) -> dict:
     if isinstance(modes, str):
         if modes != "all":
             raise ValueError(f'modes must be "all" or a count of at least 1, not {modes!r}')
         modes = 0
     elif int(modes) < 1:
         raise ValueError(f'modes must be "all" or a count of at least 1, not {modes!r}')
+    if not float(max_loss) >= 0.0:
+        raise ValueError(f"max_loss must be 0 (guided modes only) or a loss in 1/cm, not {max_loss!r}")
     return dict(modes=int(modes), near_field=near_field, far_field=far_field,
                 theta_max=theta_max, theta_step=theta_step, nbarff=nbarff,
-                width_tolerance=width_tolerance, all_gamma=all_gamma)
+                width_tolerance=width_tolerance, all_gamma=all_gamma, max_loss=float(max_loss))
 
 
 def _with(stack: Stack, wavelength, polarization) -> Stack:
@@ -251,12 +255,16 @@ def _with(stack: Stack, wavelength, polarization) -> Stack:
 def solve(stack: Stack, wavelength: float | None = None, polarization: str | None = None,
           modes: int | str = "all", *, near_field: bool = False, far_field: bool = False,
           theta_max: float = 90.0, theta_step: float = 0.5, nbarff: float = 3.45,
-          width_tolerance: float = 0.005, all_gamma: bool = True) -> list[Mode]:
-    """The guided modes of a stack, lowest order first.
+          width_tolerance: float = 0.005, all_gamma: bool = True,
+          max_loss: float = 1000.0) -> list[Mode]:
+    """Every mode of a stack: the guided ones, lowest order first, then the
+    leaky ones by decreasing Re n_eff (mode.kind says which).
 
-    The complete mode search runs on the stack itself: any number of
-    layers, every guided mode, exact confinement factors; mode.field(x)
-    gives a mode's field wherever it is wanted.
+    The search runs on the stack itself: any number of layers, layers of
+    any complex index (metals too: surface plasmons in TM), every guided
+    mode, every leaky mode within max_loss, exact confinement factors;
+    mode.field(x) gives a mode's field wherever it is wanted. A result
+    without any mode comes with a warning that says why.
 
     wavelength      free-space wavelength in um (default: the stack's)
     polarization    "TE" or "TM" (default: the stack's)
@@ -277,13 +285,36 @@ def solve(stack: Stack, wavelength: float | None = None, polarization: str | Non
     width_tolerance refine the field sampling until both widths change by
                     less than this (relative); 0 keeps the program's
     all_gamma       a confinement factor for every layer
+    max_loss        leaky modes (n_eff below a cladding's index, radiating
+                    into it) whose modal loss is at most this, 1/cm; 0 for
+                    guided modes only
 
     Raises ValueError for a stack the program cannot take (the message
-    names the layer) and EvaluationError.
+    names the layer) and EvaluationError (closed boundaries, or modes that
+    could not be counted: the message says why).
     """
     o = _options(modes, near_field, far_field, theta_max, theta_step, nbarff,
-                 width_tolerance, all_gamma)
-    return Modes(_core.solve(_with(stack, wavelength, polarization), **o))
+                 width_tolerance, all_gamma, max_loss)
+    s = _with(stack, wavelength, polarization)
+    found = Modes(_core.solve(s, **o))
+    if not found:
+        warnings.warn(_nothing_found(s, o["max_loss"]), stacklevel=2)
+    return found
+
+
+def _nothing_found(stack: Stack, max_loss: float) -> str:
+    layers = list(stack.layers)
+    if max_loss <= 0.0:
+        why = "leaky modes were not sought (max_loss=0)"
+    else:
+        why = f"no leaky mode has a loss below max_loss={max_loss:g}/cm"
+    top, bottom = layers[0].n, layers[-1].n
+    inner = max((l.n for l in layers[1:-1]), default=0.0)
+    if all(l.matsys is None for l in layers) and inner <= max(top, bottom):
+        return (f"no mode found: no layer's index ({inner:g}) lies above the claddings' "
+                f"({top:g}, {bottom:g}), so nothing is guided, and {why}")
+    return f"no mode found: the stack guides no mode, and {why}"
+
 
 
 def plot(stack: Stack, modes: Sequence[Mode] | None = None, ax=None, margin: float | None = None):
@@ -384,7 +415,7 @@ def sweep(stack_fn: Callable[[Any], Stack], grid: Iterable, client=None,
     """
     o = _options(**{**dict(modes="all", near_field=False, far_field=False, theta_max=90.0,
                            theta_step=0.5, nbarff=3.45, width_tolerance=0.005,
-                           all_gamma=True),
+                           all_gamma=True, max_loss=1000.0),
                     **solve_options})
     grid = list(grid)
     if client is None:
