@@ -6,7 +6,8 @@
 // bench/python_solve.py compares the Python package with; and a 2000-point
 // grid of such stacks solved on 1 and 2 threads (solveAll, each thread its
 // own state), and a deck sweeping them over 2000 wavelengths evaluated on
-// 1 and 2 threads, wall-clock time.
+// 1 and 2 threads, wall-clock time; every mode of a 10-layer laser,
+// guided only and with its leaky modes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,6 +71,40 @@ void BM_SolveSlab(benchmark::State& state) {
   state.counters["modes"] = static_cast<double>(modes);
 }
 BENCHMARK(BM_SolveSlab)->Arg(3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every mode of a 10-layer 980 nm laser, guided modes only (/0) and with
+// every leaky mode below 1000 /cm (/1): an InGaAs well in an AlGaAs
+// graded guide, claddings of Al0.3 (3.37) 1.5 um thick over a GaAs
+// substrate (3.52), in air (/x0, the substrate below the cladding: the
+// modes leak into it) or on a substrate of the cladding's index (/x1: the
+// same guide's guided modes, and the leaky ones below the claddings).
+Stack laser10(bool onGaAs) {
+  const double n[] = {1.0, 3.52, 3.37, 3.42, 3.45, 3.6, 3.45, 3.42, 3.37, onGaAs ? 3.52 : 3.37};
+  const double t[] = {0, 0.1, 1.5, 0.05, 0.1, 0.008, 0.1, 0.05, 1.5, 0};
+  Stack s;
+  s.wavelength = 0.98;
+  for (int i = 0; i < 10; ++i) s.layers.push_back(Layer::index(n[i], t[i]));
+  return s;
+}
+
+void BM_Laser10EveryMode(benchmark::State& state) {
+  const Stack s = laser10(state.range(1) == 0);
+  Options o;
+  o.maxLoss = state.range(0) == 0 ? 0.0 : 1000.0;
+  std::size_t modes = 0;
+  for (auto _ : state) {
+    const Point p = solve(s, o);
+    modes = p.modes.size();
+    benchmark::DoNotOptimize(p.modes.data());
+  }
+  state.counters["modes"] = static_cast<double>(modes);
+}
+BENCHMARK(BM_Laser10EveryMode)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // CPU time of the whole process (every thread), s.
 double processCpu() {

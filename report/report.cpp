@@ -14,6 +14,13 @@
 
 namespace {
 
+// A mode's name in tables and legends: its label, marked when it leaks
+// ("TE0 (leaky into the bottom)", "(leaky into both)").
+std::string modeName(const Mode& m) {
+  if (m.kind != "leaky") return m.label;
+  return m.label + " (leaky into " + (m.leaksInto == "both" ? "" : "the ") + m.leaksInto + ")";
+}
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // NLOSS is an amplitude attenuation in 1/um: the intensity loss is twice
 // it, and 1/um is 1e4/cm.
@@ -229,7 +236,7 @@ svg::Figure profileFigure(const Point& p) {
     const Mode& m = p.modes[slot];
     const int style = modeStyle(slot);
     if (!m.converged || m.nearX.empty()) continue;
-    svg::Series s{m.label, m.nearX, intensity(m), style, true, true, false};
+    svg::Series s{modeName(m), m.nearX, intensity(m), style, true, true, false};
     std::vector<std::size_t> peaks;
     for (std::size_t i = 1; i + 1 < s.y.size(); ++i)
       if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1] && s.y[i] > 0.3) peaks.push_back(i);
@@ -297,7 +304,7 @@ svg::Figure farFigure(const Point& p) {
     const Mode& m = p.modes[slot];
     const int style = modeStyle(slot);
     if (!m.converged || m.farTheta.empty()) continue;
-    std::string label = m.label;
+    std::string label = modeName(m);
     double xl = 0, xu = 0;
     if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
@@ -351,7 +358,7 @@ svg::Figure sweepFigure(const std::vector<Point>& points, const Shape& sh,
           double v = kNaN;
           if (slot < p.modes.size()) {
             const Mode& m = p.modes[slot];
-            if (mode.empty()) mode = m.label;
+            if (mode.empty()) mode = modeName(m);
             if (m.converged) v = value(p, m, item);
           }
           any = any || std::isfinite(v);
@@ -416,7 +423,7 @@ std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
       o += std::string("<tr") +
            (m.converged ? "" : m.km < 0 ? " class=\"empty\"" : " class=\"failed\"") + ">";
       if (sweep) o += "<td>" + std::to_string(p.index) + "</td><td>" + esc(swept) + "</td>";
-      o += "<td>" + esc(m.label) + "</td>";
+      o += "<td>" + esc(modeName(m)) + "</td>";
       if (m.converged) {
         // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
         // reads as 0.000, not as a loss.

@@ -425,7 +425,7 @@ void results(const Search& c) {
                .A(" AND")
                .I(modset.leakyModes, 3)
                .A(" LEAKY MODES OF LOSS BELOW ALPHAMAX=")
-               .G(K.alphaMax, 11, 4)
+               .F(K.alphaMax, 10, 2)
                .A(" /CM."));
   if (KGSS == 4 && lines && modset.leftOut > 0)
     put(c, ed::Line()
@@ -557,7 +557,7 @@ void everyKind(const Search& c) {
   if (lines) {
     ed::Line l;
     l.A(" KGSS= 4.  EVERY GUIDED MODE");
-    if (leaky) l.A(" AND EVERY LEAKY MODE OF LOSS BELOW ALPHAMAX=").G(K.alphaMax, 11, 4).A(" /CM");
+    if (leaky) l.A(" AND EVERY LEAKY MODE OF LOSS BELOW ALPHAMAX=").F(K.alphaMax, 10, 2).A(" /CM");
     put(c, l.A(": ZEROS OF THE EIGEN-CONDITION COUNTED ON THE PHYSICAL SHEET."));
   }
   EveryModeResult f = everyMode(c.S, c.B, K, leaky ? K.alphaMax : 0.0);
@@ -601,6 +601,7 @@ void complete(const Search& c) {
     return;
   }
   if (!p.open) {
+    c.modset.noAnswer = "every guided mode needs two open boundaries (KBC1, KBC2 <= 1)";
     put(c, ed::Line()
                .A(" KGSS= 4.  EVERY GUIDED MODE NEEDS TWO OPEN BOUNDARIES AND A FINITE ")
                .A("LAYER.  NO SEARCH MADE."));

@@ -99,7 +99,14 @@ Complex residual(const Search& c, Complex qz) {
   return k2 == 1 ? (k1 == 1 ? M.SM1 : M.SM2) : (k1 == 1 ? M.SM3 : M.SM4);
 }
 
-bool usable(Complex f) {
+// A value of the residual on the walk, and its logarithmic derivative
+// along the plane of the cells where known (else 0).
+struct Sample {
+  Complex f, g;
+};
+
+bool usable(const Sample& s) {
+  const Complex f = s.f;
   return std::isfinite(f.real()) && std::isfinite(f.imag()) && f != Complex{};
 }
 
@@ -124,31 +131,41 @@ struct Walk {
     why = reason;
   }
 
-  Complex value(Complex z) {
+  // F at z and, in the effective-index plane, its logarithmic derivative
+  // dlog F/dN (from the analytic slope, dF/dN = 2 N dF/dQZ); 0 in QZ.
+  Sample value(Complex z) {
     ++evaluations;
-    return residual(c, c.qz(z));
+    if (!c.neff) return {residual(c, z), Complex{}};
+    // (Infinite at a branch point, where it is left out.)
+    const EigenSlope e = eigenSlope(c.S, c.B, z * z);
+    const Complex g = 2.0 * z * e.dF / e.F;
+    return {e.F, std::isfinite(g.real()) && std::isfinite(g.imag()) ? g : Complex{}};
   }
   bool spent() const { return evaluations >= kEvaluationCap; }
 };
 
 // A step from za to zb along the edge, halved until the phase of F turns by
-// less than a quarter turn per step. Adds the turn and the step's share
-// of the integral of z dlog F, z at the middle of the step and
-// dlog F = log|fb/fa| + i*(turn).
-bool step(Walk& w, Complex za, Complex fa, Complex zb, Complex fb, int depth, double& turn,
-          Complex& moment) {
-  const double d = std::remainder(std::arg(fb) - std::arg(fa), kTwoPi);
+// less than a quarter turn per step, and, where the slope is known, until
+// the turn the slope predicts from either end does too (a step over which
+// the phase turns by a whole turn and more looks like a small one between
+// its ends). Adds the turn and the step's share of the integral of
+// z dlog F, z at the middle of the step and dlog F = log|fb/fa| + i*(turn).
+bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, int depth,
+          double& turn, Complex& moment) {
+  const double d = std::remainder(std::arg(fb.f) - std::arg(fa.f), kTwoPi);
   const Complex zm = 0.5 * (za + zb);
-  if (std::fabs(d) < kQuarterTurn) {
+  const double ahead = std::max(std::fabs((fa.g * (zb - za)).imag()),
+                                std::fabs((fb.g * (zb - za)).imag()));
+  if (std::fabs(d) < kQuarterTurn && !(ahead >= kQuarterTurn)) {
     turn += d;
-    moment += zm * Complex(std::log(std::abs(fb)) - std::log(std::abs(fa)), d);
+    moment += zm * Complex(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
     return true;
   }
   if (depth >= kHalvings || w.spent()) {
     w.fail(zm, w.spent() ? kSpent : kUnresolved);
     return false;
   }
-  const Complex fm = w.value(zm);
+  const Sample fm = w.value(zm);
   if (!usable(fm)) {
     w.fail(zm, kNoNumber);
     return false;
@@ -157,8 +174,6 @@ bool step(Walk& w, Complex za, Complex fa, Complex zb, Complex fb, int depth, do
          step(w, zm, fm, zb, fb, depth + 1, turn, moment);
 }
 
-// The edge of b walked once with about `steps` first steps along its
-// longer side (at least two on every side), each refined by `step`.
 // The fractions 0 < s <= 1 of the edge from a to e where the walk samples
 // it: n equal steps, and about a branch point on the edge steps that halve
 // toward it down to 1e-14 of its size, so that a zero close to the branch
@@ -189,14 +204,15 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
   for (int k = 0; k < 4; ++k) {
     const Complex a = b.corner(k), e = b.corner(k + 1);
     const int n = std::max(2, static_cast<int>(std::ceil(steps * std::abs(e - a) / longest)));
-    Complex za = a, fa = w.value(a);
+    Complex za = a;
+    Sample fa = w.value(a);
     if (!usable(fa)) {
       w.fail(a, kNoNumber);
       return c;
     }
     for (const double t : samples(w.c, a, e, n)) {
       const Complex zb = t == 1.0 ? e : a + (e - a) * t;
-      const Complex fb = w.value(zb);
+      const Sample fb = w.value(zb);
       if (!usable(fb)) {
         w.fail(zb, kNoNumber);
         return c;
@@ -454,8 +470,17 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
     const double size = std::max(c.box.width(), c.box.height());
     const bool tiny = size <= 10.0 * eps * (1.0 + ABSQ(c.box.centre()));
     if (c.n.zeros == 1 || tiny || c.depth >= kSplitDepth) {
-      refine(w.c, c, roots);
-      continue;
+      std::vector<Root> found;
+      refine(w.c, c, found);
+      // In the effective-index plane a lone zero the root finder missed
+      // is sought again in the half of the cell that holds it: the mean of
+      // a smaller cell's edge is a closer start.
+      const bool missed = w.c.neff && c.n.zeros == 1 && found.front().kr < 5 && !tiny &&
+                          c.depth < kSplitDepth;
+      if (!missed) {
+        roots.insert(roots.end(), found.begin(), found.end());
+        continue;
+      }
     }
     bool split = false;
     for (double t : kCuts) {

@@ -61,7 +61,10 @@ def _strongest(mode: Mode) -> str:
 
 def _mode_row(mode: Mode, lead: str = "") -> str:
     ok = mode.converged
+    into = {"both": "both"}.get(mode.leaks_into, f"the {mode.leaks_into}")
+    kind = mode.kind if not mode.leaks_into else f"leaky into {into}"
     cells = [html.escape(mode.label),
+             html.escape(kind if ok else ""),
              _cell(mode.neff.real if ok else None, 6),
              _cell(mode.loss_per_cm if ok else None, 3),
              _strongest(mode),
@@ -71,7 +74,7 @@ def _mode_row(mode: Mode, lead: str = "") -> str:
     return "<tr>" + lead + "".join(f"<td>{c}</td>" for c in cells) + "</tr>"
 
 
-_MODE_HEAD = ("<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>"
+_MODE_HEAD = ("<th>mode</th><th>kind</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>"
               "<th>largest &Gamma;</th><th>FWHP near (&micro;m)</th>"
               "<th>FWHP far (deg)</th><th>status</th>")
 

@@ -40,7 +40,9 @@ TEST(Direct, AThousandLayersOfOneIndexAreTheSlab) {
   int guided = 0;
   while (!std::isnan(s.neff(guided))) ++guided;
   ASSERT_GT(guided, 10);
-  const Point p = solve(cutSlab(s, 998));
+  Options guidedOnly;
+  guidedOnly.maxLoss = 0.0;
+  const Point p = solve(cutSlab(s, 998), guidedOnly);
   ASSERT_EQ(p.layers.size(), 1000u);
   ASSERT_EQ(static_cast<int>(p.modes.size()), guided);
   for (const Mode& m : p.modes) {

@@ -51,9 +51,16 @@ TEST(Library, SymmetricSlabModesAgainstTheClosedForm) {
   for (const Slab& s : slabs) {
     SCOPED_TRACE(testing::Message() << "core " << s.n1 << " d " << s.d << " in " << s.n2
                                     << (s.pol == Polarisation::TE ? " TE" : " TM"));
-    const Point p = solve(s.stack());
+    Point p = solve(s.stack());
     int guided = 0;
     while (!std::isnan(s.neff(guided))) ++guided;
+    // The leaky modes after the guided ones lie below the claddings' index.
+    for (const Mode& m : p.modes) {
+      if (m.kind == "leaky") {
+        EXPECT_LT(m.neff.real(), s.n2) << m.label;
+      }
+    }
+    std::erase_if(p.modes, [](const Mode& m) { return m.kind != "guided"; });
     ASSERT_EQ(static_cast<int>(p.modes.size()), guided);
     ASSERT_EQ(p.gammaLayers, (std::vector<int>{1, 2, 3}));
     for (const Mode& m : p.modes) {

@@ -79,12 +79,14 @@ TEST(Records, ModesTableHasOneColumnPerListedLayerAndEmptyCells) {
   const auto rows = t98::splitLines(out.str());
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0],
-            "point,WVL,NSLC1,wavelength_um,slot,mode_order,polarisation,label,status,km,neff_re,"
-            "neff_im,qz_re,qz_im,alpha_1_per_cm,alpha_db_per_cm,phm_re,phm_im,gamma_2,gamma_3,"
-            "fwhp_near_um,fwhp_far_deg");
-  EXPECT_EQ(rows[1], "1,0.85,10,0.85,1,0,TM,TM0,converged,7,3.5,0,12.25,0,0,0,0,0,0.75,,0.5,");
-  EXPECT_EQ(rows[2], "1,0.85,10,0.85,2,1,TM,TM1,no mode of this order,-1,,,,,,,,,,,,");
-  EXPECT_EQ(rows[3], "2,0.85,10,0.85,1,0,TM,TM0,converged,7,3.5,0,12.25,0,0,0,0,0,0.5,0.25,0.5,");
+            "point,WVL,NSLC1,wavelength_um,slot,mode_order,polarisation,label,status,kind,"
+            "leaks_into,km,neff_re,neff_im,qz_re,qz_im,alpha_1_per_cm,alpha_db_per_cm,phm_re,"
+            "phm_im,gamma_2,gamma_3,fwhp_near_um,fwhp_far_deg");
+  EXPECT_EQ(rows[1],
+            "1,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.75,,0.5,");
+  EXPECT_EQ(rows[2], "1,0.85,10,0.85,2,1,TM,TM1,no mode of this order,,,-1,,,,,,,,,,,,");
+  EXPECT_EQ(rows[3],
+            "2,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.5,0.25,0.5,");
 }
 
 TEST(Records, FieldsTableAndJsonCarryTheSamples) {

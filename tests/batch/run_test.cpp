@@ -298,8 +298,57 @@ TEST(BatchRun, ExitStatuses) {
       EXPECT_FALSE(sb.exists("d.modes.csv"));
     }
     if (c.status == 3) {
-      EXPECT_NE(sb.read("d.modes.csv").find(",not converged,4,,"), std::string::npos);
+      EXPECT_NE(sb.read("d.modes.csv").find(",not converged,,,4,,"), std::string::npos);
     }
+  }
+}
+
+// Every kind of mode through the batch run: a laser on a substrate above
+// its mode's index guides nothing, which the run says on standard error
+// (status 3) instead of writing empty rows in silence; with LEAKY=1 its
+// leaky fundamental mode comes out marked in the report, the CSV, the JSON
+// and the page. A guide with more modes than a deck's ten slots warns.
+TEST(BatchRun, LeakyModesAreMarkedAndNoResultIsSilent) {
+  const std::string laser =
+      "MODCON KPOL=1\nSTRUCT WVL=0.98\nOUTPUT MODOUT=1 DBOUT=1\n"
+      "LAYER  NREAL=3.37 TL=0.0\nLAYER  NREAL=3.45 TL=0.2\nLAYER  NREAL=3.37 TL=1.5\n"
+      "LAYER  NREAL=3.52 TL=0.0\nEND\n";
+  {
+    Sandbox sb;
+    sb.write("d.l98", "CASE   MN=2 M0=-1 KGSS=4\n" + laser);
+    const auto r = sb.runArgs({"-q", "d.l98"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("d.l98: no mode found at any point"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("LEAKY=1"), std::string::npos) << r.err;
+  }
+  {
+    Sandbox sb;
+    sb.write("d.l98", "CASE   MN=2 M0=-1 KGSS=4 LEAKY=1 ALPHAMAX=100\n" + laser);
+    const auto r = sb.runArgs({"-q", "d.l98"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string ot = sb.read("d.ot");
+    EXPECT_NE(ot.find(" THE STRUCTURE GUIDES  0 MODES."), std::string::npos);
+    EXPECT_NE(ot.find(" AND  1 LEAKY MODES OF LOSS BELOW ALPHAMAX="), std::string::npos);
+    EXPECT_NE(ot.find("LEAKY: INTO THE BOTTOM CLADDING."), std::string::npos);
+    EXPECT_NE(ot.find("NO FURTHER MODE."), std::string::npos);
+    EXPECT_NE(sb.read("d.modes.csv").find(",TE,TE0,converged,leaky,bottom,"), std::string::npos);
+    EXPECT_NE(sb.read("d.json").find("\"kind\": \"leaky\""), std::string::npos);
+    EXPECT_NE(sb.read("d.html").find("TE0 (leaky into the bottom)"), std::string::npos);
+  }
+  {
+    // A 7.7 um slab of 3.6 in 3.4 at 0.85 um guides 22 TE modes (the
+    // whole part of 1 + 2 d sqrt(3.6**2 - 3.4**2) / wavelength = 22.4).
+    Sandbox sb;
+    sb.write("d.l98",
+             "CASE   MN=10 M0=-1 KGSS=4\nMODCON KPOL=1\nSTRUCT WVL=0.85\nOUTPUT MODOUT=1\n"
+             "LAYER  NREAL=3.4 TL=0.0\nLAYER  NREAL=3.6 TL=7.7\nLAYER  NREAL=3.4 TL=0.0\nEND\n");
+    // Warnings are console output: not with -q.
+    const auto r = sb.runArgs({"--no-html", "d.l98"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 12 modes found beyond the 10 slots"), std::string::npos)
+        << r.err;
+    EXPECT_NE(sb.read("d.ot").find("  12 MODES FOUND BEYOND THE MN=10 SLOTS ARE LEFT OUT."),
+              std::string::npos);
   }
 }
 

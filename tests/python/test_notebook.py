@@ -45,7 +45,7 @@ def test_modes_points_and_evaluations_show_as_tables():
     assert table.count("<tr>") == len(modes) + 1
     for m in modes:
         # Each row carries the label and n_eff to six decimals, the closed form's.
-        assert f"<td>{m.label}</td><td>{te_index(m.order):.6f}</td>" in table
+        assert f"<td>{m.label}</td><td>guided</td><td>{te_index(m.order):.6f}</td>" in table
     one = modes[0]._repr_html_()
     assert one.count("<tr>") == 2 and "TE0" in one and "(layer 2)" in one
 

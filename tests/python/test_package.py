@@ -23,7 +23,7 @@ SOURCE = pathlib.Path(os.environ.get("L98_SOURCE_DIR", pathlib.Path(__file__).pa
 BIN = os.environ.get("L98_BIN")
 DECKS = sorted((SOURCE / "examples").glob("*.l98"))
 
-TEXT = {"polarisation", "label", "status"}
+TEXT = {"polarisation", "label", "status", "kind", "leaks_into"}
 
 
 @pytest.mark.skipif(not BIN, reason="L98_BIN names no batch program")
@@ -206,7 +206,7 @@ def test_points_are_bound_and_pickle():
 def test_more_than_ten_modes():
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=8.0),
                             luntar98.Layer(n=3.4)], wavelength=0.85)
-    modes = luntar98.solve(stack)
+    modes = luntar98.solve(stack, max_loss=0.0)
     orders = [m.order for m in modes]
     assert orders == list(range(len(modes))) and len(modes) > 10
     assert slab_neff(3.6, 3.4, 8.0, 0.85, len(modes) - 1) > 3.4
@@ -329,6 +329,50 @@ def test_stacks_the_program_cannot_take(what, change, message):
         luntar98.solve(stack)
 
 
+def _laser_on_substrate():
+    L = luntar98.Layer
+    return luntar98.Stack([L(n=3.37), L(n=3.45, thickness=0.1), L(n=3.6, thickness=0.01),
+                           L(n=3.45, thickness=0.1), L(n=3.37, thickness=1.5), L(n=3.52)],
+                          wavelength=0.98)
+
+
+def test_leaky_and_metal_modes_say_what_they_are():
+    # A laser on a substrate of higher index than its mode: nothing is
+    # guided; its fundamental mode leaks into the substrate (a few /cm
+    # through 1.5 um of cladding), its first-order mode, below the
+    # claddings' index too, into both and far more.
+    stack = _laser_on_substrate()
+    modes = luntar98.solve(stack)
+    assert [(m.label, m.kind, m.leaks_into) for m in modes] == [
+        ("TE0", "leaky", "bottom"), ("TE1", "leaky", "both")]
+    assert modes[1].neff.real < 3.37
+    assert modes[1].loss_per_cm > 100.0
+    modes = luntar98.solve(stack, max_loss=100.0)
+    assert len(modes) == 1
+    m = modes[0]
+    assert (m.kind, m.leaks_into, m.label) == ("leaky", "bottom", "TE0")
+    assert 3.37 < m.neff.real < 3.52 and 0.0 < m.loss_per_cm < 100.0
+    assert pickle.loads(pickle.dumps(m)).kind == "leaky"
+    rows = luntar98.Modes(modes)._repr_html_()
+    assert "leaky" in rows
+    # Guided modes only: none, and a warning that says why.
+    with pytest.warns(UserWarning, match="no mode found.*max_loss=0"):
+        assert luntar98.solve(stack, max_loss=0.0) == []
+    with pytest.raises(ValueError, match="max_loss"):
+        luntar98.solve(stack, max_loss=-1.0)
+    # A 20 nm silver film in silica, TM: the short-range plasmon (its field
+    # changes sign in the film, TM1) above the long-range one (TM0),
+    # both guided; TE guides nothing here.
+    L = luntar98.Layer
+    k0 = 2.0 * math.pi / 1.55
+    film = luntar98.Stack([L(n=1.5), L(n=0.145, loss=11.4 * k0, thickness=0.02), L(n=1.5)],
+                          wavelength=1.55, polarization="TM")
+    modes = luntar98.solve(film, max_loss=0.0)
+    assert [(m.label, m.kind, m.leaks_into) for m in modes] == [
+        ("TM1", "guided", None), ("TM0", "guided", None)]
+    assert modes[0].neff.real > modes[1].neff.real > 1.5
+
+
 def test_bad_arguments():
     stack = luntar98.Stack([luntar98.Layer(n=3.4), luntar98.Layer(n=3.6, thickness=0.3),
                             luntar98.Layer(n=3.4)], wavelength=0.85)
@@ -348,11 +392,13 @@ def test_the_gil_is_released_while_solving():
     ticks = 0
 
     def work():
-        luntar98._core.solve_all([stack] * 40, modes=0, near_field=True, far_field=True,
-                                 theta_max=90.0, theta_step=0.5, nbarff=3.45,
-                                 width_tolerance=0.005,
-                                 all_gamma=True, threads=1)
-        done.set()
+        try:
+            luntar98._core.solve_all([stack] * 40, modes=0, near_field=True, far_field=True,
+                                     theta_max=90.0, theta_step=0.5, nbarff=3.45,
+                                     width_tolerance=0.005, all_gamma=True, max_loss=0.0,
+                                     threads=1)
+        finally:
+            done.set()
 
     t = threading.Thread(target=work)
     t.start()
@@ -373,7 +419,7 @@ def test_every_mode_agrees_with_an_independent_solver(layers, polarization):
     stack = luntar98.Stack([luntar98.Layer(n=a, thickness=b) for a, b in zip(n, t)],
                            wavelength=1.3, polarization=polarization)
     expected = reference_solver.modes(n, t, 1.3, polarization)
-    got = luntar98.solve(stack)
+    got = luntar98.solve(stack, max_loss=0.0)
     assert len(got) == len(expected) and len(expected) > (10 if layers == 100 else 0)
     assert [m.neff.real for m in got] == pytest.approx(expected, abs=1e-9)
     assert all(m.converged and abs(m.neff.imag) < 1e-12 for m in got)
