@@ -6,6 +6,7 @@
 #include "solver/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -117,6 +118,10 @@ struct Count {
   bool ok = false;
   int zeros = 0;
   Complex sum;
+  // In the effective-index plane: the power sums of the zeros about the
+  // cell's centre in units of its half diagonal, sum of u**k for k = 1 ..
+  // kPowers, u = (z - centre)/half diagonal, from the same samples.
+  std::array<Complex, 9> powers{};
 };
 
 // One evaluation budget, and why and where a count failed.
@@ -125,6 +130,10 @@ struct Walk {
   long evaluations = 0;
   Complex lost;
   const char* why = "";
+  // The centre and half diagonal of the cell walked, for its power sums.
+  Complex centre{};
+  double half = 1.0;
+  std::array<Complex, 9> powers{};
 
   void fail(Complex z, const char* reason) {
     lost = z;
@@ -158,7 +167,13 @@ bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, i
                                 std::fabs((fb.g * (zb - za)).imag()));
   if (std::fabs(d) < kQuarterTurn && !(ahead >= kQuarterTurn)) {
     turn += d;
-    moment += zm * Complex(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
+    const Complex dlog(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
+    moment += zm * dlog;
+    if (w.c.neff) {
+      const Complex u = (zm - w.centre) / w.half;
+      Complex uk = 1.0;
+      for (std::size_t k = 1; k < w.powers.size(); ++k) w.powers[k] += (uk *= u) * dlog;
+    }
     return true;
   }
   if (depth >= kHalvings || w.spent()) {
@@ -198,6 +213,9 @@ std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
 
 Count walkOnce(Walk& w, const Box& b, int steps) {
   Count c;
+  w.centre = b.centre();
+  w.half = 0.5 * std::hypot(b.width(), b.height());
+  w.powers.fill(Complex{});
   const double longest = std::max(b.width(), b.height());
   double turn = 0.0;
   Complex moment;
@@ -225,6 +243,7 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
   const double winding = turn / kTwoPi;
   c.zeros = static_cast<int>(std::lround(winding));
   c.sum = moment / Complex(0.0, kTwoPi);
+  for (std::size_t k = 1; k < c.powers.size(); ++k) c.powers[k] = w.powers[k] / Complex(0.0, kTwoPi);
   c.ok = c.zeros >= 0 && std::fabs(winding - c.zeros) < 0.25;
   if (!c.ok) w.fail(b.centre(), kUnsettled);
   return c;
@@ -237,6 +256,9 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
 Count count(Walk& w, const Box& b) {
   Count last = walkOnce(w, b, kFirstSteps);
   if (!last.ok) return last;
+  // Where the slope checks every step (the effective-index plane), no turn
+  // hides between two samples: one walk settles the count.
+  if (w.c.neff) return last;
   for (int p = 1; p < kPasses; ++p) {
     Count next = walkOnce(w, b, kFirstSteps << p);
     if (!next.ok) return next;
@@ -504,6 +526,60 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
   return true;
 }
 
+// The zeros of a cell of the effective-index plane from the power sums of
+// its walk: the polynomial whose roots have those power sums (Newton's
+// identities), its roots (Weierstrass' simultaneous iteration), each
+// refined by Newton's method on the residual within the cell. True when
+// every zero converged to a root of its own; otherwise the cell is split
+// (separate) as for more zeros than the sums can hold.
+bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
+  const int n = c.n.zeros;
+  if (n < 1 || n >= static_cast<int>(c.n.powers.size())) return n == 0;
+  // e(k): the elementary symmetric functions, k e(k) = sum over i of
+  // (-1)**(i-1) e(k-i) p(i); the monic polynomial's coefficients a(k) of
+  // u**(n-k) are (-1)**k e(k).
+  std::array<Complex, 9> e{}, a{};
+  e[0] = 1.0;
+  for (int k = 1; k <= n; ++k) {
+    Complex t;
+    for (int i = 1; i <= k; ++i) t += (i % 2 ? 1.0 : -1.0) * e[at(k - i)] * c.n.powers[at(i)];
+    e[at(k)] = t / double(k);
+  }
+  for (int k = 0; k <= n; ++k) a[at(k)] = (k % 2 ? -1.0 : 1.0) * e[at(k)];
+  const auto poly = [&](Complex u) {
+    Complex v = 1.0;
+    for (int k = 1; k <= n; ++k) v = v * u + a[at(k)];
+    return v;
+  };
+  std::vector<Complex> u(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) u[at(i)] = std::polar(0.5, 0.4 + 2.0 * k98::PI * i / n);
+  for (int it = 0; it < 200; ++it) {
+    double moved = 0.0;
+    for (int i = 0; i < n; ++i) {
+      Complex d = 1.0;
+      for (int j = 0; j < n; ++j)
+        if (j != i) d *= u[at(i)] - u[at(j)];
+      const Complex step = poly(u[at(i)]) / d;
+      u[at(i)] -= step;
+      moved = std::max(moved, std::abs(step));
+    }
+    if (moved < 1.0E-12) break;
+  }
+  const Complex centre = c.box.centre();
+  const double half = 0.5 * std::hypot(c.box.width(), c.box.height());
+  std::vector<Root> found;
+  for (const Complex v : u) {
+    const Complex z = newtonInCell(s, c.box, centre + half * v);
+    if (!std::isfinite(z.real())) return false;
+    const Complex N = s.point(z);
+    for (const Root& r : found)
+      if (std::abs(s.point(r.z) - N) <= 1.0E-9 * std::abs(N)) return false;
+    found.push_back({z, 6, 0});
+  }
+  roots.insert(roots.end(), found.begin(), found.end());
+  return true;
+}
+
 }  // namespace
 
 // The argument principle: for F analytic on and inside a closed edge C,
@@ -597,7 +673,7 @@ RegionZeros zerosOfRegion(const Structure& S, const BdyconRecord& B, const Kaset
   Walk w{s, 0, Complex{}, ""};
   Cell region{box, count(w, box), 0};
   std::vector<Root> roots;
-  res.counted = region.n.ok && separate(w, region, roots);
+  res.counted = region.n.ok && (fromPowers(s, region, roots) || separate(w, region, roots));
   res.evaluations = w.evaluations;
   if (!res.counted) {
     res.why = w.why;
