@@ -1,9 +1,11 @@
-"""luntar98.solve with its defaults (every guided mode, no field samples)
+"""luntar98.solve of every guided mode (max_loss=0, no field samples)
 against the plain-Python solver of tests/python/reference_solver.py on
 the same stacks, timed side by side in one invocation: a symmetric slab
 (3 layers), a 10-layer guide, a 100-layer stack guiding over a hundred
 modes and a 1000-layer one. Prints the time of a solve of each, their
-ratio and the largest difference of the effective indices.
+ratio and the largest difference of the effective indices, and the time
+of a solve with the defaults, which also finds every leaky mode below
+1000 /cm (the reference finds none).
 
     /usr/bin/python3 bench/python_vs_reference.py [BUILD_DIR]   (default build/release)
 """
@@ -60,15 +62,16 @@ def per_call(fn, seconds):
 
 
 print(f"{'stack':16s} {'modes':>5s} {'luntar98':>12s} {'reference':>12s} {'ratio':>8s} "
-      f"{'max |dn|':>9s}")
+      f"{'max |dn|':>9s} {'with leaky':>12s}")
 for name, (n, t, wvl) in CASES.items():
     stack = stack_of(n, t, wvl)
-    got = [m.neff.real for m in luntar98.solve(stack)]
+    got = [m.neff.real for m in luntar98.solve(stack, max_loss=0.0)]
     expected = reference_solver.modes(n, t, wvl)
     assert len(got) == len(expected), (name, len(got), len(expected))
     diff = max((abs(a - b) for a, b in zip(got, expected)), default=0.0)
     seconds = 0.5 if len(n) < 1000 else 0.0
-    ours = per_call(lambda: luntar98.solve(stack), seconds)
+    ours = per_call(lambda: luntar98.solve(stack, max_loss=0.0), seconds)
     theirs = per_call(lambda: reference_solver.modes(n, t, wvl), seconds)
+    leaky = per_call(lambda: luntar98.solve(stack), seconds)
     print(f"{name:16s} {len(got):5d} {ours * 1e3:9.3f} ms {theirs * 1e3:9.3f} ms "
-          f"{theirs / ours:7.1f}x {diff:9.1e}")
+          f"{theirs / ours:7.1f}x {diff:9.1e} {leaky * 1e3:9.3f} ms")
