@@ -92,18 +92,23 @@ struct Staging::Sink {
 
 namespace {
 
+// The stream's write: the bytes written, fewer on a fault, whose cause the
+// sink keeps. Never negative: the C library takes a cookie's count as the
+// bytes it may drop from its buffer, and a -1 made it copy from past the end
+// of a large write's data.
 ssize_t sinkWrite(void* cookie, const char* buf, size_t n) {
   auto* s = static_cast<Staging::Sink*>(cookie);
-  for (size_t done = 0; done < n;) {
+  size_t done = 0;
+  while (done < n) {
     const ssize_t w = ::write(s->fd, buf + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       if (s->err == 0) s->err = w < 0 ? errno : EIO;
-      return -1;
+      break;
     }
     done += static_cast<size_t>(w);
   }
-  return static_cast<ssize_t>(n);
+  return static_cast<ssize_t>(done);
 }
 
 }  // namespace

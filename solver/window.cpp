@@ -119,8 +119,8 @@ struct Count {
   int zeros = 0;
   Complex sum;
   // In the effective-index plane: the power sums of the zeros about the
-  // cell's centre in units of its half diagonal, sum of u**k for k = 1 ..
-  // kPowers, u = (z - centre)/half diagonal, from the same samples.
+  // cell's centre in units of its half diagonal, the sums of u**k for
+  // k = 1 .. 8, u = (z - centre)/half diagonal, from the same samples.
   std::array<Complex, 9> powers{};
 };
 
