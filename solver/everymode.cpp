@@ -46,10 +46,6 @@ namespace {
 constexpr double kUmPerCm = 1.0E4;
 constexpr Complex kUp{0.0, 1.0};    // branch vector of the decaying wave: Im W >= 0
 constexpr Complex kOut{1.0, 0.0};   // of the outgoing wave: Re W >= 0
-// The strips' lower edge lies this far (relative to N) below the lowest
-// Im N a mode can have, so that the real roots of a lossless stack lie
-// inside.
-constexpr double kBelow = 1.0E-6;
 // Leaky strips reach down to this fraction of the lower cladding's index.
 constexpr double kLowest = 0.01;
 // Bound on how far the strip of metal-bound modes reaches, in units of
