@@ -233,8 +233,7 @@ Point solve(const Stack& stack, const Options& options) {
   // The profile of each mode, and its exact confinement factors.
   for (Mode& m : p.modes) {
     if (!m.converged) continue;
-    const int leaks = m.leaksInto == "top" ? 1 : m.leaksInto == "bottom" ? 2 : m.leaksInto == "both" ? 3 : 0;
-    m.shape = api::shapeOf(guide, m.qz, leaks);
+    m.shape = api::shapeOf(guide, m.qz, leaksCode(m));
     if (m.gamma.size() == p.gammaLayers.size() && !p.gammaLayers.empty()) {
       const std::vector<double> g = confinement(m.shape->profile);
       for (std::size_t i = 0; i < m.gamma.size(); ++i) m.gamma[i] = g[at(p.gammaLayers[i])];

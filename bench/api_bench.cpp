@@ -35,11 +35,8 @@ Stack tenLayers(double scale = 1.0) {
   return s;
 }
 
-void BM_Solve10Layers(benchmark::State& state) {
-  const Stack s = tenLayers();
-  Options o;
-  o.nearField = o.farField = true;
-  if (state.range(0) == 1) o.widthTolerance = 0.0;
+// The benchmark's loop of solves of s with o, and the modes it found.
+void timeSolves(benchmark::State& state, const Stack& s, const Options& o) {
   std::size_t modes = 0;
   for (auto _ : state) {
     const Point p = solve(s, o);
@@ -47,6 +44,14 @@ void BM_Solve10Layers(benchmark::State& state) {
     benchmark::DoNotOptimize(p.modes.data());
   }
   state.counters["modes"] = static_cast<double>(modes);
+}
+
+void BM_Solve10Layers(benchmark::State& state) {
+  const Stack s = tenLayers();
+  Options o;
+  o.nearField = o.farField = true;
+  if (state.range(0) == 1) o.widthTolerance = 0.0;
+  timeSolves(state, s, o);
 }
 BENCHMARK(BM_Solve10Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -62,13 +67,7 @@ void BM_SolveSlab(benchmark::State& state) {
   s.layers.push_back(Layer::index(3.4));
   for (int i = 0; i < n - 2; ++i) s.layers.push_back(Layer::index(3.6, 1.0 / (n - 2)));
   s.layers.push_back(Layer::index(3.4));
-  std::size_t modes = 0;
-  for (auto _ : state) {
-    const Point p = solve(s);
-    modes = p.modes.size();
-    benchmark::DoNotOptimize(p.modes.data());
-  }
-  state.counters["modes"] = static_cast<double>(modes);
+  timeSolves(state, s, Options{});
 }
 BENCHMARK(BM_SolveSlab)->Arg(3)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -91,13 +90,7 @@ void BM_Laser10EveryMode(benchmark::State& state) {
   const Stack s = laser10(state.range(1) == 0);
   Options o;
   o.maxLoss = state.range(0) == 0 ? 0.0 : 1000.0;
-  std::size_t modes = 0;
-  for (auto _ : state) {
-    const Point p = solve(s, o);
-    modes = p.modes.size();
-    benchmark::DoNotOptimize(p.modes.data());
-  }
-  state.counters["modes"] = static_cast<double>(modes);
+  timeSolves(state, s, o);
 }
 BENCHMARK(BM_Laser10EveryMode)
     ->Args({0, 0})

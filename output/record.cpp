@@ -81,6 +81,10 @@ void setKind(Mode& m, int leaks) {
   m.leaksInto = leaks == 1 ? "top" : leaks == 2 ? "bottom" : leaks == 3 ? "both" : "";
 }
 
+int leaksCode(const Mode& m) {
+  return m.leaksInto == "top" ? 1 : m.leaksInto == "bottom" ? 2 : m.leaksInto == "both" ? 3 : 0;
+}
+
 double modalLossPerCm(Complex neff, double wvl) {
   return 2.0 * (2.0 * std::numbers::pi / wvl) * neff.imag() * kUmPerCm;
 }

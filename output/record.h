@@ -67,6 +67,8 @@ std::vector<int> allGammaLayers(const std::vector<Point>& points);
 // The kind of mode m from the claddings it leaks into (the search's
 // Leaks: 0 guided, 1 top, 2 bottom, 3 both).
 void setKind(Mode& m, int leaks);
+// The claddings m leaks into, as setKind took them.
+int leaksCode(const Mode& m);
 
 // alpha = 2 k0 Im(n_eff), the modal power loss in 1/cm (negative for gain),
 // with k0 = 2 pi / WVL and WVL in um.
