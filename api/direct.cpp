@@ -84,7 +84,7 @@ double indexOf(const Layer& l, int L, double wvl) {
 }
 
 Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const KindedMode& r,
-            int slot, bool allGamma) {
+            int slot, const Options& options) {
   Mode m;
   m.slot = slot;
   m.order = r.order;
@@ -103,10 +103,12 @@ Mode modeOf(const Guide& g, const std::shared_ptr<const Guide>& guide, const Kin
     m.lossPerCm = modalLossPerCm(m.neff, g.S.WVL);
     m.lossDbPerCm = modalLossDbPerCm(m.neff, g.S.WVL);
   }
-  if (allGamma) {
+  if (options.allGamma) {
     const std::vector<double> gamma = confinement(P);
     m.gamma.assign(gamma.begin() + 1, gamma.end());
   }
+  if (options.derivatives && m.converged)
+    addSlopes(m, g.S, physicalSheet(g.S, g.B, r.leaks), g.layers, true);
   m.shape = std::move(shape);
   return m;
 }
@@ -197,7 +199,7 @@ Point solveGuide(const std::shared_ptr<const Guide>& guide, const Options& optio
     if (i >= guided && i < r.guided) continue;
     const KindedMode& o = r.modes[at(i)];
     p.modes.push_back(
-        modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1, options.allGamma));
+        modeOf(g, guide, o, static_cast<int>(p.modes.size()) + 1, options));
   }
   return p;
 }

@@ -300,6 +300,13 @@ struct OutflagRecord {
   int FWHPNO = 1, FWHPFO = 1;                  // near- and far-field FWHP
   int JEO = 0, PERO = 0, PEIO = 0;             // no keyword
   int CRICKET = 0;                             // 1: marker line "*" before tables and blocks
+  // 1 (keyword GROUPO): each converged mode's group index and dispersion in
+  // the report and the results table's NG, BETA2 and D columns (written by
+  // the sweep and WRITE, output/).
+  int groupOut = 0;
+  // 1 (keyword GRADO): each mode's sensitivities to every layer in the
+  // batch run's JSON (the result record's Mode::dneffD...).
+  int gradOut = 0;
 };
 
 // Active file names. Written by the shell (TFILE, IFILE) and by FILES

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "common/taylor.h"
+
 using mat::sp;
 
 namespace {
@@ -24,33 +26,36 @@ namespace {
 // value. The 1+u < 0 side arises when a gap fit goes negative (AlInAsSb
 // near X = 0); the test on n^2 is written so that a NaN (a negative E0/ES
 // under the 1.5 power) fails it too.
-MatStatus bandEdge(double E, double E0, double ES, double A0, double B0,
-                   bool realPower, double& N) {
-  const double CHI = E / E0;
-  const double CHIS = E / ES;
+template <class T>
+MatStatus bandEdge(T E, T E0, T ES, T A0, T B0, bool realPower, T& N) {
+  using std::pow;
+  using std::sqrt;
+  const T CHI = E / E0;
+  const T CHIS = E / ES;
   if (1.0 - CHI <= 0.0 || 1.0 - CHIS <= 0.0 || 1.0 + CHI < 0.0 ||
       1.0 + CHIS < 0.0)
     return MatStatus::ChiRange;
-  auto f = [realPower](double u) {
-    const double inv2 = realPower ? std::pow(u, -2.0) : 1.0 / (u * u);
-    return inv2 * (2.0 - std::sqrt(1.0 + u) - std::sqrt(1.0 - u));
+  auto f = [realPower](T u) {
+    const T inv2 = realPower ? pow(u, -2.0) : 1.0 / (u * u);
+    return inv2 * (2.0 - sqrt(1.0 + u) - sqrt(1.0 - u));
   };
-  const double EPSI =
-      A0 * (f(CHI) + std::pow(E0 / ES, sp(1.5f)) / 2.0 * f(CHIS)) + B0;
+  const T EPSI = A0 * (f(CHI) + pow(E0 / ES, sp(1.5f)) / 2.0 * f(CHIS)) + B0;
   if (!(EPSI > 0.0)) return MatStatus::EpsiRange;
-  N = std::sqrt(EPSI);
+  N = sqrt(EPSI);
   return MatStatus::Ok;
 }
 
 // Bilinear interpolation between the four binaries of a quaternary:
 // P00 at (x,y) = (0,0), P01 at (0,1), P10 at (1,0), P11 at (1,1).
-double bilinear(double x, double y, float P00, float P01, float P10, float P11) {
+template <class T>
+T bilinear(T x, T y, float P00, float P01, float P10, float P11) {
   return (1.0 - x) * (1.0 - y) * sp(P00) + (1.0 - x) * y * sp(P01) +
          x * (1.0 - y) * sp(P10) + x * y * sp(P11);
 }
 
 // Photon energy in eV of a wavelength in micrometres (hc = 1.24 eV um).
-double photonEnergy(double WVL) { return sp(1.24f) / WVL; }
+template <class T>
+T photonEnergy(T WVL) { return sp(1.24f) / WVL; }
 
 }  // namespace
 
@@ -92,100 +97,85 @@ const char* matName(int MATSYS) {
   }
 }
 
-MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
-  // A fraction outside its range is no alloy: the fits would extrapolate.
-  auto fraction = [](double v) { return v >= 0.0 && v <= 1.0; };
-  const bool usesX = MATSYS != 10, usesY = MATSYS >= 10 && MATSYS <= 60;
-  if (*matRange(MATSYS) != '\0' &&
-      ((usesX && !fraction(X)) || (usesY && !fraction(Y)) || (MATSYS == 20 && X + Y > 1.0)))
-    return MatStatus::CompRange;
-  switch (MATSYS) {
-    case 0: return SALGAAS1(WVL, X, N);
-    case 1: return SALGAAS2(WVL, X, N);
-    case 2: return SALGAAS3(WVL, X, N);
-    case 10: return SINGAASP(WVL, Y, N);
-    case 20: return SALGAINAS(WVL, X, Y, N);
-    case 30: return SALGAPSB(WVL, X, Y, N);
-    case 40: return SALGAASSB(WVL, X, Y, N);
-    case 50: return SALINASSB(WVL, X, Y, N);
-    case 60: return SGAINPSB(WVL, X, Y, N);
-    case 70: return SALASSB(WVL, X, N);
-    case 80: return SALGAINP(WVL, X, N);
-    case 90: return SINGAAS1(WVL, X, N);
-    case 91: return SINGAAS2(WVL, X, N);
-    case 100: return SGAINP(WVL, X, N);
-    default: return MatStatus::NoSystem;
-  }
-}
+namespace model {
 
 // AlGaAs with the gap and split-off gap fitted directly. Here hc is formed
 // as Planck's constant (eV s) times the speed of light (um/s), each factor a
 // single-precision constant and the product taken in double: 1.2420000877.
-MatStatus SALGAAS1(double WVL, double X, double& N) {
-  const double HC = sp(4.14E-15f) * sp(3.0E14f);
-  const double E0 = sp(1.425f) + sp(1.155f) * X + sp(0.37f) * X * X;
-  const double ES = sp(1.765f) + sp(1.115f) * X + sp(0.37f) * X * X;
+template <class T>
+MatStatus SALGAAS1(T WVL, T X, T& N) {
+  const T HC = sp(4.14E-15f) * sp(3.0E14f);
+  const T E0 = sp(1.425f) + sp(1.155f) * X + sp(0.37f) * X * X;
+  const T ES = sp(1.765f) + sp(1.115f) * X + sp(0.37f) * X * X;
   return bandEdge(HC / WVL, E0, ES, sp(6.3f) + sp(19.0f) * X,
                   sp(9.4f) - sp(10.2f) * X, false, N);
 }
 
 // AlGaAs with a gap that bends upward above X = 0.45.
-MatStatus SALGAAS3(double WVL, double X, double& N) {
-  double E0 = sp(1.424f) + sp(1.247f) * X;
+template <class T>
+MatStatus SALGAAS3(T WVL, T X, T& N) {
+  T E0 = sp(1.424f) + sp(1.247f) * X;
   if (X > sp(0.45f)) E0 += sp(1.147f) * (X - sp(0.45f)) * (X - sp(0.45f));
-  const double ES = E0 + (sp(0.34f) - sp(0.5f) * X);
+  const T ES = E0 + (sp(0.34f) - sp(0.5f) * X);
   return bandEdge(photonEnergy(WVL), E0, ES, sp(6.64f) + sp(16.92f) * X,
                   sp(9.2f) - sp(9.22f) * X, false, N);
 }
 
-MatStatus SINGAASP(double WVL, double Y, double& N) {
-  const double E0 = sp(1.35f) - sp(0.72f) * Y + sp(0.12f) * Y * Y;
-  const double ES = sp(1.466f) - sp(0.557f) * Y + sp(0.129f) * Y * Y;
+template <class T>
+MatStatus SINGAASP(T WVL, T Y, T& N) {
+  const T E0 = sp(1.35f) - sp(0.72f) * Y + sp(0.12f) * Y * Y;
+  const T ES = sp(1.466f) - sp(0.557f) * Y + sp(0.129f) * Y * Y;
   return bandEdge(photonEnergy(WVL), E0, ES, sp(8.4f) - sp(3.4f) * Y,
                   sp(6.6f) + sp(3.4f) * Y, false, N);
 }
 
 // AlGaInAs: hc = 1.24 and the gap slope 1.548 are exact doubles, and the
 // fit takes u^-2 as a real power.
-MatStatus SALGAINAS(double WVL, double X, double Y, double& N) {
-  const double Z = 1.0 - X - Y;  // indium share
-  const double E0 = sp(0.75f) + 1.548 * X;
-  const double ES = E0 + (sp(0.28f) * X + sp(0.34f) * Y + sp(0.38f) * Z);
+template <class T>
+MatStatus SALGAINAS(T WVL, T X, T Y, T& N) {
+  const T Z = 1.0 - X - Y;  // indium share
+  const T E0 = sp(0.75f) + 1.548 * X;
+  const T ES = E0 + (sp(0.28f) * X + sp(0.34f) * Y + sp(0.38f) * Z);
   return bandEdge(1.24 / WVL, E0, ES, sp(25.3f) * X + sp(6.3f) * Y + sp(5.14f) * Z,
                   sp(-0.8f) * X + sp(9.4f) * Y + sp(10.15f) * Z, true, N);
 }
 
-MatStatus SALGAPSB(double WVL, double X, double Y, double& N) {
-  const double E0 = sp(0.885f) + sp(2.33f) * X - sp(1.231f) * X * X;
-  const double ES = E0 + bilinear(X, Y, 0.82f, 0.08f, 0.65f, 0.07f);
+template <class T>
+MatStatus SALGAPSB(T WVL, T X, T Y, T& N) {
+  const T E0 = sp(0.885f) + sp(2.33f) * X - sp(1.231f) * X * X;
+  const T ES = E0 + bilinear(X, Y, 0.82f, 0.08f, 0.65f, 0.07f);
   return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 4.05f, 22.25f, 59.68f, 24.1f),
                   bilinear(X, Y, 12.66f, 0.9f, -9.53f, -2.0f), false, N);
 }
 
-MatStatus SALGAASSB(double WVL, double X, double Y, double& N) {
-  const double E0 = sp(0.829f) + sp(1.822f) * X - sp(0.22f) * X * X;
-  const double ES = E0 + bilinear(X, Y, 0.82f, 0.34f, 0.65f, 0.28f);
+template <class T>
+MatStatus SALGAASSB(T WVL, T X, T Y, T& N) {
+  const T E0 = sp(0.829f) + sp(1.822f) * X - sp(0.22f) * X * X;
+  const T ES = E0 + bilinear(X, Y, 0.82f, 0.34f, 0.65f, 0.28f);
   return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 4.05f, 6.3f, 59.68f, 25.3f),
                   bilinear(X, Y, 12.66f, 9.4f, -9.53f, -0.8f), false, N);
 }
 
-MatStatus SALINASSB(double WVL, double X, double Y, double& N) {
-  const double E0 = sp(-0.173f) + sp(4.014f) * X - sp(1.418f) * X * X;
-  const double ES = E0 + bilinear(X, Y, 0.81f, 0.38f, 0.65f, 0.28f);
+template <class T>
+MatStatus SALINASSB(T WVL, T X, T Y, T& N) {
+  const T E0 = sp(-0.173f) + sp(4.014f) * X - sp(1.418f) * X * X;
+  const T ES = E0 + bilinear(X, Y, 0.81f, 0.38f, 0.65f, 0.28f);
   return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 7.91f, 5.14f, 59.68f, 25.3f),
                   bilinear(X, Y, 13.07f, 10.15f, -9.53f, -0.8f), false, N);
 }
 
-MatStatus SGAINPSB(double WVL, double X, double Y, double& N) {
-  const double E0 = sp(1.326f) - sp(0.018f) * X - sp(0.34f) * X * X;
-  const double ES = E0 + bilinear(X, Y, 0.81f, 0.11f, 0.82f, 0.08f);
+template <class T>
+MatStatus SGAINPSB(T WVL, T X, T Y, T& N) {
+  const T E0 = sp(1.326f) - sp(0.018f) * X - sp(0.34f) * X * X;
+  const T ES = E0 + bilinear(X, Y, 0.81f, 0.11f, 0.82f, 0.08f);
   return bandEdge(photonEnergy(WVL), E0, ES, bilinear(X, Y, 7.91f, 8.4f, 4.05f, 22.25f),
                   bilinear(X, Y, 13.07f, 6.6f, 12.66f, 0.9f), false, N);
 }
 
-MatStatus SALASSB(double WVL, double X, double& N) {
-  const double E0 = sp(1.7f) + sp(0.53f) * X;
-  const double ES = E0 + (sp(0.65f) * (1.0 - X) + sp(0.28f) * X);
+template <class T>
+MatStatus SALASSB(T WVL, T X, T& N) {
+  const T E0 = sp(1.7f) + sp(0.53f) * X;
+  const T ES = E0 + (sp(0.65f) * (1.0 - X) + sp(0.28f) * X);
   return bandEdge(photonEnergy(WVL), E0, ES, sp(59.68f) * (1.0 - X) + sp(25.3f) * X,
                   sp(-9.53f) * (1.0 - X) - sp(0.8f) * X, false, N);
 }
@@ -193,36 +183,142 @@ MatStatus SALASSB(double WVL, double X, double& N) {
 // AlGaInP, single oscillator: n^2 = 1 + Em*Ed/(Em^2 - E^2) with the
 // oscillator energy Em and dispersion energy Ed (eV). Past the resonance
 // n^2 can fall to zero or below: EpsiRange and N unchanged.
-MatStatus SALGAINP(double WVL, double X, double& N) {
-  const double E = photonEnergy(WVL);
-  const double EM = sp(3.39f) + sp(0.62f) * X;
-  const double ED = sp(28.07f) + sp(1.72f) * X;
-  const double EPSI = 1.0 + EM * ED / (EM * EM - E * E);
+template <class T>
+MatStatus SALGAINP(T WVL, T X, T& N) {
+  const T E = photonEnergy(WVL);
+  const T EM = sp(3.39f) + sp(0.62f) * X;
+  const T ED = sp(28.07f) + sp(1.72f) * X;
+  const T EPSI = 1.0 + EM * ED / (EM * EM - E * E);
   if (!(EPSI > 0.0)) return MatStatus::EpsiRange;
-  N = std::sqrt(EPSI);
+  using std::sqrt;
+  N = sqrt(EPSI);
   return MatStatus::Ok;
 }
 
 // InGaAs, the two gap fits share the other parameters.
-namespace {
-MatStatus inGaAs(double WVL, double X, double E0, double& N) {
-  const double ES = E0 + (sp(0.38f) * (1.0 - X) + sp(0.34f) * X);
+template <class T>
+MatStatus inGaAs(T WVL, T X, T E0, T& N) {
+  const T ES = E0 + (sp(0.38f) * (1.0 - X) + sp(0.34f) * X);
   return bandEdge(photonEnergy(WVL), E0, ES, sp(5.14f) * (1.0 - X) + sp(6.3f) * X,
                   sp(10.15f) * (1.0 - X) + sp(9.4f) * X, false, N);
 }
-}  // namespace
 
-MatStatus SINGAAS1(double WVL, double X, double& N) {
+template <class T>
+MatStatus SINGAAS1(T WVL, T X, T& N) {
   return inGaAs(WVL, X, sp(0.324f) + sp(0.7f) * X + sp(0.4f) * X * X, N);
 }
 
-MatStatus SINGAAS2(double WVL, double X, double& N) {
+template <class T>
+MatStatus SINGAAS2(T WVL, T X, T& N) {
   return inGaAs(WVL, X, sp(0.36f) + sp(0.509f) * X + sp(0.555f) * X * X, N);
 }
 
-MatStatus SGAINP(double WVL, double X, double& N) {
-  const double E0 = sp(1.35f) * (1.0 - X) + sp(2.74f) * X;
-  const double ES = E0 + (sp(0.11f) * (1.0 - X) + sp(0.08f) * X);
+template <class T>
+MatStatus SGAINP(T WVL, T X, T& N) {
+  const T E0 = sp(1.35f) * (1.0 - X) + sp(2.74f) * X;
+  const T ES = E0 + (sp(0.11f) * (1.0 - X) + sp(0.08f) * X);
   return bandEdge(photonEnergy(WVL), E0, ES, sp(8.4f) * (1.0 - X) + sp(22.25f) * X,
                   sp(6.6f) * (1.0 - X) + sp(0.9f) * X, false, N);
+}
+
+}  // namespace model
+
+MatStatus SALGAAS1(double WVL, double X, double& N) { return model::SALGAAS1(WVL, X, N); }
+MatStatus SALGAAS3(double WVL, double X, double& N) { return model::SALGAAS3(WVL, X, N); }
+MatStatus SINGAASP(double WVL, double Y, double& N) { return model::SINGAASP(WVL, Y, N); }
+MatStatus SALGAINAS(double WVL, double X, double Y, double& N) { return model::SALGAINAS(WVL, X, Y, N); }
+MatStatus SALGAPSB(double WVL, double X, double Y, double& N) { return model::SALGAPSB(WVL, X, Y, N); }
+MatStatus SALGAASSB(double WVL, double X, double Y, double& N) { return model::SALGAASSB(WVL, X, Y, N); }
+MatStatus SALINASSB(double WVL, double X, double Y, double& N) { return model::SALINASSB(WVL, X, Y, N); }
+MatStatus SGAINPSB(double WVL, double X, double Y, double& N) { return model::SGAINPSB(WVL, X, Y, N); }
+MatStatus SALASSB(double WVL, double X, double& N) { return model::SALASSB(WVL, X, N); }
+MatStatus SALGAINP(double WVL, double X, double& N) { return model::SALGAINP(WVL, X, N); }
+MatStatus SINGAAS1(double WVL, double X, double& N) { return model::SINGAAS1(WVL, X, N); }
+MatStatus SINGAAS2(double WVL, double X, double& N) { return model::SINGAAS2(WVL, X, N); }
+MatStatus SGAINP(double WVL, double X, double& N) { return model::SGAINP(WVL, X, N); }
+
+namespace {
+
+// The models of the band-edge and oscillator kind, on any number type
+// (double, or a Taylor series for their slopes). SALGAAS2 is not one.
+template <class T>
+MatStatus bandModel(int MATSYS, T X, T Y, T WVL, T& N) {
+  switch (MATSYS) {
+    case 0: return model::SALGAAS1(WVL, X, N);
+    case 2: return model::SALGAAS3(WVL, X, N);
+    case 10: return model::SINGAASP(WVL, Y, N);
+    case 20: return model::SALGAINAS(WVL, X, Y, N);
+    case 30: return model::SALGAPSB(WVL, X, Y, N);
+    case 40: return model::SALGAASSB(WVL, X, Y, N);
+    case 50: return model::SALINASSB(WVL, X, Y, N);
+    case 60: return model::SGAINPSB(WVL, X, Y, N);
+    case 70: return model::SALASSB(WVL, X, N);
+    case 80: return model::SALGAINP(WVL, X, N);
+    case 90: return model::SINGAAS1(WVL, X, N);
+    case 91: return model::SINGAAS2(WVL, X, N);
+    case 100: return model::SGAINP(WVL, X, N);
+    default: return MatStatus::NoSystem;
+  }
+}
+
+// A fraction outside its range is no alloy: the fits would extrapolate.
+bool inRange(int MATSYS, double X, double Y) {
+  auto fraction = [](double v) { return v >= 0.0 && v <= 1.0; };
+  const bool usesX = MATSYS != 10, usesY = MATSYS >= 10 && MATSYS <= 60;
+  return *matRange(MATSYS) == '\0' ||
+         !((usesX && !fraction(X)) || (usesY && !fraction(Y)) || (MATSYS == 20 && X + Y > 1.0));
+}
+
+}  // namespace
+
+MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N) {
+  if (!inRange(MATSYS, X, Y)) return MatStatus::CompRange;
+  if (MATSYS == 1) return SALGAAS2(WVL, X, N);
+  return bandModel(MATSYS, X, Y, WVL, N);
+}
+
+MatSlopes materialSlopes(int MATSYS, double X, double Y, double WVL) {
+  MatSlopes r;
+  r.status = NEFFSUB(MATSYS, X, Y, WVL, r.n);
+  if (r.status != MatStatus::Ok) return r;
+  if (MATSYS == 1) {
+    // The broadened model is a formula of complex roots and logarithms with
+    // clipped terms: its slopes by central differences at h, h/2, h/4,
+    // extrapolated twice (Richardson) to an error of order h**6.
+    auto at = [&](double x, double w) {
+      double n = r.n;
+      (void)SALGAAS2(w, x, n);
+      return n;
+    };
+    auto extrapolate = [](const double (&d)[3]) {
+      const double r1 = (4.0 * d[1] - d[0]) / 3.0, r2 = (4.0 * d[2] - d[1]) / 3.0;
+      return (16.0 * r2 - r1) / 15.0;
+    };
+    auto slope = [&](double h, auto f) {
+      double d[3];
+      for (int k = 0; k < 3; ++k, h /= 2.0) d[k] = (f(h) - f(-h)) / (2.0 * h);
+      return extrapolate(d);
+    };
+    auto curvature = [&](double h, auto f) {
+      double d[3];
+      for (int k = 0; k < 3; ++k, h /= 2.0) d[k] = (f(h) - 2.0 * r.n + f(-h)) / (h * h);
+      return extrapolate(d);
+    };
+    const auto inWvl = [&](double d) { return at(X, WVL + d); };
+    r.dWVL = slope(1.0E-3 * WVL, inWvl);
+    r.d2WVL = curvature(4.0E-3 * WVL, inWvl);
+    r.dX = slope(1.0E-3, [&](double d) { return at(X + d, WVL); });
+    return r;
+  }
+  // The other models on Taylor series: exact slopes.
+  using T = Taylor<double>;
+  T n;
+  (void)bandModel<T>(MATSYS, T(X), T(Y), T::variable(WVL), n);
+  r.dWVL = n.first();
+  r.d2WVL = n.second();
+  (void)bandModel<T>(MATSYS, T::variable(X), T(Y), T(WVL), n);
+  r.dX = n.first();
+  (void)bandModel<T>(MATSYS, T(X), T::variable(Y), T(WVL), n);
+  r.dY = n.first();
+  return r;
 }

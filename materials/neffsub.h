@@ -50,6 +50,20 @@ const char* matText(MatStatus s);
 // the system's range (matRange) returns CompRange.
 [[nodiscard]] MatStatus NEFFSUB(int MATSYS, double X, double Y, double WVL, double& N);
 
+// A model's index with its slopes: in the wavelength (1/um, 1/um**2) and
+// in the composition fractions, for the derivatives of a mode (group index,
+// dispersion, sensitivities). Exact for the band-edge and oscillator models
+// (evaluated on Taylor series); SALGAAS2 by differences of its formula
+// extrapolated to fourth order. status as NEFFSUB's; the slopes are 0 where
+// it is not Ok, dY where the system has no Y.
+struct MatSlopes {
+  MatStatus status = MatStatus::Ok;
+  double n = 0.0;
+  double dWVL = 0.0, d2WVL = 0.0;
+  double dX = 0.0, dY = 0.0;
+};
+MatSlopes materialSlopes(int MATSYS, double X, double Y, double WVL);
+
 // The system of a code as in the table above ("Al(X)Ga(1-X)As"); empty for
 // a code no model has.
 const char* matName(int MATSYS);

@@ -169,6 +169,7 @@ Point Recorder::finish(const State& st) {
       m.lossDbPerCm = modalLossDbPerCm(m.neff, p.wavelength);
       for (std::size_t i = 0; i < p.gammaLayers.size(); ++i)
         m.gamma[i] = st.FIELD_MOD.RA[at(M)][at(p.gammaLayers[i])];
+      addSlopes(m, st, M, st.OUTFLAG_MOD.gradOut != 0);
     }
     p.modes.push_back(std::move(m));
   }

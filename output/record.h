@@ -75,3 +75,17 @@ int leaksCode(const Mode& m);
 double modalLossPerCm(Complex neff, double wvl);
 // The same in dB/cm.
 double modalLossDbPerCm(Complex neff, double wvl);
+
+// The derivatives of the converged mode m (its QZ set) of the structure S
+// on the sheet B of the mode (everymode.h's physicalSheet), with the
+// layers as evaluated (their material models give the dispersion):
+// groupIndex, gvd and dispersion, and with `sensitivities` the per-layer
+// derivatives too (output/slopes.cpp). Leaves them empty where the
+// derivatives do not exist.
+void addSlopes(Mode& m, const Structure& S, const BdyconRecord& B, const std::vector<Layer>& layers,
+               bool sensitivities);
+// The same for slot M of the deck's search as the state holds it (the
+// structure, the mode's sheet, the layers as evaluated), m's qz and neff
+// set from the slot; false when the slot holds no converged mode or the
+// derivatives do not exist.
+bool addSlopes(Mode& m, const State& st, int M, bool sensitivities);

@@ -74,6 +74,11 @@ struct Options {
   double widthTolerance = 0.005;
   // A confinement factor for every layer (else for none).
   bool allGamma = true;
+  // Each mode's group index and dispersion, and its sensitivities to every
+  // layer's thickness, index and composition (Mode::groupIndex ...
+  // dneffDy), from the derivatives of the eigen-condition: together about
+  // as much work as three evaluations of it per mode, no further solve.
+  bool derivatives = true;
 };
 
 // A deck evaluated with its sweeps.

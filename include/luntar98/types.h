@@ -82,6 +82,21 @@ struct Mode {
   // power flux, the integral of |E|**2 (TE), or of |H|**2 weighted by
   // Re(n_eff/eps) of the layer (TM), over the cross-section.
   std::vector<double> gamma;
+  // From the derivatives of the eigen-condition (no further solve; empty
+  // where they do not exist: a mode that did not converge, a double root,
+  // a mode at cut-off). Complex for a lossy or leaky mode.
+  //   groupIndex  n_g = n_eff - WVL dn_eff/dWVL, the layers' material
+  //               dispersion included (an index given as a number has none)
+  //   gvd         beta2 = d2(beta)/d(omega)2, ps**2/km
+  //   dispersion  D = -(WVL/c) d2(n_eff)/d(WVL)2, ps/(nm km)
+  std::optional<Complex> groupIndex, gvd, dispersion;
+  // Sensitivities, one entry per layer in layer order (empty when not
+  // asked for): dn_eff/d(thickness) (1/um; 0 for the claddings), dn_eff/dn
+  // of the layer's index with its loss NLOSS held, and dn_eff/dx, dn_eff/dy
+  // of a layer's material model fractions (NaN for a layer of no model, or
+  // a fraction its model does not have). The modal loss moves by
+  // 2 k0 Im(dn_eff): lossPerCm (luntar98.h) of a derivative.
+  std::vector<Complex> dneffDthickness, dneffDindex, dneffDx, dneffDy;
   std::optional<double> fwhpNear, fwhpFar;  // um, deg
   std::vector<double> nearX;                // um
   std::vector<Complex> nearE;               // field, normalised to unit power

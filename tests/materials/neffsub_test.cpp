@@ -115,4 +115,55 @@ TEST_F(Neffsub, EachFailureHasTheTextTheProgramUsedToWrite) {
   EXPECT_STREQ(matText(kNoSys), "Invalid Material System");
 }
 
+// The slopes against differences of the model at shifted arguments,
+// extrapolated from two steps (error of order h**6 for the first slope,
+// h**4 for the second), on every system at a composition and wavelength
+// it takes.
+TEST_F(Neffsub, SlopesAreThoseOfTheModel) {
+  for (const Case& c : kCases) {
+    if (c.status != kOk) continue;
+    SCOPED_TRACE("code " + std::to_string(c.code) + " X=" + std::to_string(c.x));
+    auto n = [&](double x, double y, double w) {
+      double v = 0.0;
+      EXPECT_EQ(NEFFSUB(c.code, x, y, w, v), kOk);
+      return v;
+    };
+    // Central differences at h, h/2, h/4, Richardson twice.
+    auto slope = [](auto f, double h) {
+      double d[3];
+      for (int k = 0; k < 3; ++k, h /= 2) d[k] = (f(h) - f(-h)) / (2 * h);
+      const double r1 = (4 * d[1] - d[0]) / 3, r2 = (4 * d[2] - d[1]) / 3;
+      return (16 * r2 - r1) / 15;
+    };
+    auto curvature = [](auto f, double h) {
+      double d[3];
+      for (int k = 0; k < 3; ++k, h /= 2) d[k] = (f(h) - 2 * f(0.0) + f(-h)) / (h * h);
+      const double r1 = (4 * d[1] - d[0]) / 3, r2 = (4 * d[2] - d[1]) / 3;
+      return (16 * r2 - r1) / 15;
+    };
+    const MatSlopes s = materialSlopes(c.code, c.x, c.y, c.wvl);
+    ASSERT_EQ(s.status, kOk);
+    EXPECT_EQ(s.n, n(c.x, c.y, c.wvl));
+    // The broadened model's own slopes are differences too (at other steps):
+    // they agree to their truncation.
+    const double h = (c.code == 1 ? 0.0023 : 0.001) * c.wvl, tol = c.code == 1 ? 1e-8 : 1e-10;
+    EXPECT_NEAR(s.dWVL, slope([&](double d) { return n(c.x, c.y, c.wvl + d); }, h),
+                tol * (1 + std::abs(s.dWVL)));
+    EXPECT_NEAR(s.d2WVL, curvature([&](double d) { return n(c.x, c.y, c.wvl + d); }, 4 * h),
+                1e-6 * (1 + std::abs(s.d2WVL)));
+    // Code 2 bends at X = 0.45: no difference across it.
+    const bool kink = c.code == 2 && std::abs(c.x - 0.45) < 0.01;
+    const bool edge = c.x < 0.004 || c.x > 0.996;
+    if (c.code != 10 && !kink && !edge) {
+      EXPECT_NEAR(s.dX, slope([&](double d) { return n(c.x + d, c.y, c.wvl); }, 0.004),
+                tol * (1 + std::abs(s.dX)));
+    }
+    if (c.code >= 10 && c.code <= 60 && c.y > 0.004 && c.y < 0.996) {
+      EXPECT_NEAR(s.dY, slope([&](double d) { return n(c.x, c.y + d, c.wvl); }, 0.004), 1e-9);
+    } else if (c.code < 10 || c.code > 60) {
+      EXPECT_EQ(s.dY, 0.0);
+    }
+  }
+}
+
 }  // namespace
