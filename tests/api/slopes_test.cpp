@@ -123,7 +123,9 @@ void checkAgainstDifferences(const Case& c) {
   o.maxLoss = c.maxLoss;
   const Point p = solve(c.stack, o);
   ASSERT_FALSE(p.modes.empty());
-  if (c.maxLoss > 0.0) EXPECT_EQ(p.modes[0].kind, "leaky");
+  if (c.maxLoss > 0.0) {
+    EXPECT_EQ(p.modes[0].kind, "leaky");
+  }
   const int LM = static_cast<int>(c.stack.layers.size());
   std::vector<Knob> knobs;
   for (int L = 0; L < LM; ++L) {
