@@ -81,14 +81,18 @@ constexpr const char* kModesFixed[] = {
     "kind",          "leaks_into", "km",          "neff_re",         "neff_im", "qz_re",
     "qz_im",         "alpha_1_per_cm", "alpha_db_per_cm", "phm_re",   "phm_im"};
 constexpr std::size_t kFixed = std::size(kModesFixed);
+// The columns after the confinement factors: the widths, then the group
+// index and the dispersion (real parts; the JSON has them complex).
+constexpr const char* kModesTail[] = {"fwhp_near_um", "fwhp_far_deg", "group_index",
+                                      "gvd_ps2_per_km", "d_ps_per_nm_km"};
+constexpr std::size_t kTail = std::size(kModesTail);
 
 void modesHead(std::ostream& out, const Columns& c) {
   std::vector<std::string> head{"point"};
   head.insert(head.end(), c.swept.begin(), c.swept.end());
   head.insert(head.end(), std::begin(kModesFixed), std::end(kModesFixed));
   for (int L : c.layers) head.push_back("gamma_" + std::to_string(L));
-  head.emplace_back("fwhp_near_um");
-  head.emplace_back("fwhp_far_deg");
+  head.insert(head.end(), std::begin(kModesTail), std::end(kModesTail));
   row(out, head);
 }
 
@@ -113,6 +117,8 @@ void modesRows(std::ostream& out, const Point& p, const Columns& c) {
     for (int L : c.layers) r.push_back(opt(gammaOf(p, m, L)));
     r.push_back(opt(m.fwhpNear));
     r.push_back(opt(m.fwhpFar));
+    for (const auto& v : {m.groupIndex, m.gvd, m.dispersion})
+      r.push_back(v ? num(v->real()) : "");
     row(out, r);
   }
 }
@@ -140,7 +146,7 @@ std::vector<std::string_view> cellsOf(std::string_view line) {
 bool remapRow(std::ostream& out, std::string_view line, const Columns& was, const Columns& now) {
   const auto c = cellsOf(line);
   const std::size_t S = was.swept.size();
-  if (c.size() != 1 + S + kFixed + was.layers.size() + 2) return false;
+  if (c.size() != 1 + S + kFixed + was.layers.size() + kTail) return false;
   out << c[0];
   for (std::size_t i = 1; i <= S; ++i) out << ',' << c[i];
   for (std::size_t i = S; i < now.swept.size(); ++i) out << ',';
@@ -151,7 +157,8 @@ bool remapRow(std::ostream& out, std::string_view line, const Columns& was, cons
     const auto at = std::lower_bound(was.layers.begin(), was.layers.end(), L);
     if (at != was.layers.end() && *at == L) out << c[g0 + static_cast<std::size_t>(at - was.layers.begin())];
   }
-  out << ',' << c[c.size() - 2] << ',' << c[c.size() - 1] << "\n";
+  for (std::size_t i = c.size() - kTail; i < c.size(); ++i) out << ',' << c[i];
+  out << "\n";
   return true;
 }
 
@@ -179,6 +186,7 @@ void fieldsRows(std::ostream& out, const Point& p) {
 
 json complexJson(Complex z) { return {{"re", z.real()}, {"im", z.imag()}}; }
 json optJson(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
+json optJson(const std::optional<Complex>& v) { return v ? complexJson(*v) : json(nullptr); }
 
 // The document without its points.
 json jsonHead(const RunInfo& run) {
@@ -191,7 +199,8 @@ json jsonHead(const RunInfo& run) {
                    {"modes_wanted", run.mn}, {"polarisation", run.kpol == 2 ? "TM" : "TE"}};
   j["units"] = {{"wavelength", "um"}, {"thickness", "um"}, {"loss", "1/um (amplitude)"},
                 {"alpha", "1/cm (power)"}, {"x", "um"}, {"theta", "deg"}, {"fwhp_near", "um"},
-                {"fwhp_far", "deg"}};
+                {"fwhp_far", "deg"}, {"gvd", "ps2/km"}, {"d", "ps/(nm km)"},
+                {"dneff_dthickness", "1/um"}};
   return j;
 }
 
@@ -235,6 +244,19 @@ json jsonPoint(const Point& p) {
     }
     jm["fwhp_near_um"] = optJson(m.fwhpNear);
     jm["fwhp_far_deg"] = optJson(m.fwhpFar);
+    jm["group_index"] = optJson(m.groupIndex);
+    jm["gvd_ps2_per_km"] = optJson(m.gvd);
+    jm["d_ps_per_nm_km"] = optJson(m.dispersion);
+    // The sensitivities, per layer in layer order, when the deck asked (GRADO).
+    const std::pair<const char*, const std::vector<Complex>*> grads[] = {
+        {"dneff_dthickness", &m.dneffDthickness}, {"dneff_dindex", &m.dneffDindex},
+        {"dneff_dx", &m.dneffDx}, {"dneff_dy", &m.dneffDy}};
+    for (const auto& [key, v] : grads) {
+      if (v->empty()) continue;
+      json a = json::array();
+      for (const Complex& z : *v) a.push_back(std::isnan(z.real()) ? json(nullptr) : complexJson(z));
+      jm[key] = a;
+    }
     if (!m.nearX.empty()) {
       json x = json::array(), i2 = json::array(), re = json::array(), im = json::array();
       for (std::size_t i = 0; i < m.nearX.size(); ++i) {

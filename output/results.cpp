@@ -14,6 +14,7 @@
 #include "deck/caserec.h"
 #include "fields/fieldrec.h"
 #include "fields/fldint.h"
+#include "output/record.h"
 #include "solver/czerom.h"
 #include "solver/matsys.h"
 
@@ -152,6 +153,21 @@ std::string bare(const ed::Line& l) {
   return s;
 }
 
+// The group index and dispersion of the last converged mode, the mode
+// the table's WZ and QZ show (0 where the slot's derivatives do not exist).
+Mode lastSlopes(const State& st) {
+  const auto& modset = st.MODSET_MOD;
+  Mode m;
+  for (int M = modset.NM; M >= 1; --M) {
+    if (modset.KM[at(M)] < 5 || modset.KM[at(M)] > 7) continue;
+    m.qz = modset.QZM[at(M)];
+    m.neff = st.QEFFIR_MOD.WZM[at(M)];
+    addSlopes(m, st, M, false);
+    break;
+  }
+  return m;
+}
+
 // The switch columns: (label, value) per column in table order.
 void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
   const OutflagRecord& o = st.OUTFLAG_MOD;
@@ -198,6 +214,12 @@ void switches(const State& st, ed::Line& l, int SPLTFL, bool header) {
   if (o.ITO != 0) {
     if (header) labelW(l, "IT");
     else integer(l, st.CZECOM_MOD.IT[1]);
+  }
+  if (o.groupOut != 0) {
+    const Mode last = header ? Mode{} : lastSlopes(st);
+    col(1, "NG", last.groupIndex.value_or(0.0).real());
+    col(1, "BETA2", last.gvd.value_or(0.0).real());
+    col(1, "D", last.dispersion.value_or(0.0).real());
   }
 }
 

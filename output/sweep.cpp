@@ -35,7 +35,9 @@
 #include "deck/outlay.h"
 #include "deck/struct.h"
 #include "fields/fldint.h"
+#include "common/fmt.h"
 #include "output/files.h"
+#include "output/record.h"
 #include "output/results.h"
 #include "solver/matsys.h"
 #include "solver/putsin.h"
@@ -124,6 +126,30 @@ Outcome newSet(State& st, int ZP, int P) {
   return setDue(st, ZP, P) ? openSet(st) : Outcome::Go;
 }
 
+// Each converged mode's group index and dispersion in the main report
+// (GROUPO), after the search's lines.
+void groupLines(const State& st) {
+  std::FILE* f = reportFile(st);
+  if (!f) return;
+  const auto& modset = st.MODSET_MOD;
+  for (int M = 1; M <= modset.NM; ++M) {
+    Mode m;
+    m.qz = modset.QZM[at(M)];
+    m.neff = st.QEFFIR_MOD.WZM[at(M)];
+    if (!addSlopes(m, st, M, false)) continue;
+    ed::put(f, ed::Line()
+                   .A(" MODE")
+                   .I(M, 3)
+                   .A(":  GROUP INDEX NG=")
+                   .F(m.groupIndex->real(), 10, 6)
+                   .A("  BETA2=")
+                   .ES(m.gvd->real(), 12, 4)
+                   .A(" PS**2/KM  D=")
+                   .ES(m.dispersion->real(), 12, 4)
+                   .A(" PS/(NM*KM)"));
+  }
+}
+
 // The point itself in the file set open: the layer summary, the case
 // set-up, the search, the fields and confinement factors as far as the
 // point's output needs them, the progress dot and the results-table row.
@@ -135,6 +161,7 @@ Outcome compute(State& st, const SweepHooks& h, Recorder* rec) {
   if (h.setcase(st) == Outcome::Stop) return Outcome::Stop;
   if (SEARCH(st) == Outcome::Stop) return Outcome::Stop;
   con::show(st.notes);
+  if (st.OUTFLAG_MOD.groupOut != 0) groupLines(st);
   const bool factors = factorsWanted(st);
   const bool fields = fieldsWanted(st, factors);
   if (fields) {

@@ -33,6 +33,9 @@ namespace {
 py::object optional(const std::optional<double>& v) {
   return v ? py::object(py::float_(*v)) : py::object(py::none());
 }
+py::object optional(const std::optional<Complex>& v) {
+  return v ? py::cast(*v) : py::object(py::none());
+}
 
 Polarisation polarisation(const std::string& s) {
   if (s == "TE" || s == "te") return Polarisation::TE;
@@ -294,7 +297,9 @@ py::tuple modeValues(const Mode& m) {
       py::make_tuple(m.slot, m.order, m.km, m.status, m.label, m.converged, m.qz, m.neff, m.phm,
                      m.lossPerCm, m.lossDbPerCm, m.kind, m.leaksInto),
       m.gamma, m.fwhpNear, m.fwhpFar, m.nearX, m.nearE,
-      py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), stack);
+      py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), stack,
+      py::make_tuple(m.groupIndex, m.gvd, m.dispersion, m.dneffDthickness, m.dneffDindex,
+                     m.dneffDx, m.dneffDy));
 }
 
 Mode modeFrom(const py::tuple& t) {
@@ -323,6 +328,14 @@ Mode modeFrom(const py::tuple& t) {
   m.farIntensity = f[1].cast<std::vector<double>>();
   m.farPhase = f[2].cast<std::vector<double>>();
   if (!t[7].is_none()) m.shape = shapeOf(t[7].cast<Stack>(), m.qz);
+  const auto d = t[8].cast<py::tuple>();
+  m.groupIndex = d[0].cast<std::optional<Complex>>();
+  m.gvd = d[1].cast<std::optional<Complex>>();
+  m.dispersion = d[2].cast<std::optional<Complex>>();
+  m.dneffDthickness = d[3].cast<std::vector<Complex>>();
+  m.dneffDindex = d[4].cast<std::vector<Complex>>();
+  m.dneffDx = d[5].cast<std::vector<Complex>>();
+  m.dneffDy = d[6].cast<std::vector<Complex>>();
   return m;
 }
 
@@ -343,6 +356,15 @@ PyMode modeLoaded(const py::tuple& t) {
 template <auto Member>
 py::array modeArray(py::object self) {
   return view(self.cast<const PyMode&>().mode().*Member, self);
+}
+
+// The modal loss's derivatives from those of n_eff (loss is linear in
+// Im n_eff), at the wavelength of the mode's stack.
+py::array lossSlopes(const PyMode& p, const std::vector<Complex>& dneff) {
+  const double wvl = p.point->wavelength;
+  py::array_t<double> out(static_cast<py::ssize_t>(dneff.size()));
+  for (std::size_t i = 0; i < dneff.size(); ++i) out.mutable_data()[i] = lossPerCm(dneff[i], wvl);
+  return out;
 }
 
 void bindMode(py::module_& m) {
@@ -371,6 +393,18 @@ near_x, near_e  the sampled near field: x in um, complex field normalised
 far_theta, far_intensity, far_phase
                 the far field: angle in deg, intensity (1 at the maximum),
                 phase in deg
+group_index     n_g = n_eff - wavelength dn_eff/dwavelength, the material
+                models' dispersion included (complex; None where it does
+                not exist)
+gvd, dispersion beta2 in ps**2/km and D in ps/(nm km) (complex)
+dneff_dthickness, dneff_dindex, dneff_dx, dneff_dy
+                dn_eff per layer (layer order, complex): per um of
+                thickness (0 for the claddings), per unit of the layer's
+                index n (its loss held), per unit of a material model's
+                fraction x or y (NaN for a layer without one)
+dloss_dthickness, dloss_dindex
+                the modal loss's derivatives, 1/cm per um and per unit
+                index (2 k0 Im of the above)
 field(x)        the transverse field (E in TE, H in TM) at the positions x
                 (um, 0 at the top of the first finite layer), normalised to
                 unit power, real and positive at x = 0)")
@@ -405,6 +439,19 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
       .def_property_readonly("far_theta", &modeArray<&Mode::farTheta>)
       .def_property_readonly("far_intensity", &modeArray<&Mode::farIntensity>)
       .def_property_readonly("far_phase", &modeArray<&Mode::farPhase>)
+      .def_property_readonly("group_index",
+                             [](const PyMode& p) { return optional(p.mode().groupIndex); })
+      .def_property_readonly("gvd", [](const PyMode& p) { return optional(p.mode().gvd); })
+      .def_property_readonly("dispersion",
+                             [](const PyMode& p) { return optional(p.mode().dispersion); })
+      .def_property_readonly("dneff_dthickness", &modeArray<&Mode::dneffDthickness>)
+      .def_property_readonly("dneff_dindex", &modeArray<&Mode::dneffDindex>)
+      .def_property_readonly("dneff_dx", &modeArray<&Mode::dneffDx>)
+      .def_property_readonly("dneff_dy", &modeArray<&Mode::dneffDy>)
+      .def_property_readonly("dloss_dthickness",
+                             [](const PyMode& p) { return lossSlopes(p, p.mode().dneffDthickness); })
+      .def_property_readonly("dloss_dindex",
+                             [](const PyMode& p) { return lossSlopes(p, p.mode().dneffDindex); })
       .def(
           "field",
           [](const PyMode& p, const py::array_t<double, py::array::c_style | py::array::forcecast>& x) {

@@ -224,6 +224,9 @@ class Evaluation:
                     r[f"gamma_{L}"] = g
                 r["fwhp_near_um"] = m.fwhp_near
                 r["fwhp_far_deg"] = m.fwhp_far
+                for key, v in (("group_index", m.group_index), ("gvd_ps2_per_km", m.gvd),
+                               ("d_ps_per_nm_km", m.dispersion)):
+                    r[key] = v.real if v is not None else None
                 rows.append(r)
         return rows
 

@@ -56,6 +56,8 @@ std::vector<Point> twoPoints() {
   m.neff = Complex(3.5, 0.0);
   m.gamma = {0.75};
   m.fwhpNear = 0.5;
+  m.groupIndex = Complex(3.75, 1e-4);  // the table has real parts
+  m.dispersion = Complex(-1200.5, 0.0);
   m.nearX = {-1.0, 0.0};
   m.nearE = {Complex(0.5, 0.0), Complex(0.0, 2.0)};
   Mode e;
@@ -81,12 +83,15 @@ TEST(Records, ModesTableHasOneColumnPerListedLayerAndEmptyCells) {
   EXPECT_EQ(rows[0],
             "point,WVL,NSLC1,wavelength_um,slot,mode_order,polarisation,label,status,kind,"
             "leaks_into,km,neff_re,neff_im,qz_re,qz_im,alpha_1_per_cm,alpha_db_per_cm,phm_re,"
-            "phm_im,gamma_2,gamma_3,fwhp_near_um,fwhp_far_deg");
+            "phm_im,gamma_2,gamma_3,fwhp_near_um,fwhp_far_deg,group_index,gvd_ps2_per_km,"
+            "d_ps_per_nm_km");
   EXPECT_EQ(rows[1],
-            "1,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.75,,0.5,");
-  EXPECT_EQ(rows[2], "1,0.85,10,0.85,2,1,TM,TM1,no mode of this order,,,-1,,,,,,,,,,,,");
+            "1,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.75,,0.5,,"
+            "3.75,,-1200.5");
+  EXPECT_EQ(rows[2], "1,0.85,10,0.85,2,1,TM,TM1,no mode of this order,,,-1,,,,,,,,,,,,,,,");
   EXPECT_EQ(rows[3],
-            "2,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.5,0.25,0.5,");
+            "2,0.85,10,0.85,1,0,TM,TM0,converged,guided,,7,3.5,0,12.25,0,0,0,0,0,0.5,0.25,0.5,,"
+            "3.75,,-1200.5");
 }
 
 TEST(Records, FieldsTableAndJsonCarryTheSamples) {
