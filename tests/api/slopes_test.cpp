@@ -8,19 +8,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "api/slab.h"
 #include "luntar98/luntar98.h"
+#include "support/run.h"
 
 namespace {
 
 using namespace luntar98;
 using t98::Slab;
+using t98::Sandbox;
+using t98::example;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -199,6 +205,51 @@ TEST(Slopes, AgreeWithDifferencesOfSolves) {
        0.0},
   };
   for (const Case& c : cases) checkAgainstDifferences(c);
+}
+
+// OUTPUT GROUPO=1 adds a line per converged mode to the report, after the
+// search's, and the NG, BETA2 and D columns to the table; nothing else of
+// the specified files moves. GRADO=1 adds each layer's sensitivities to
+// the JSON. The deck's group index is the library's for the same stack.
+TEST(Slopes, DeckAsksForThemWithGroupoAndGrado) {
+  Sandbox sb;
+  sb.write("ingaasp.l98", example("ingaasp.l98"));
+  ASSERT_EQ(sb.runArgs({"-q", "-o", "plain", "ingaasp.l98"}).status, 0);
+  ASSERT_EQ(sb.runArgs({"-q", "--set", "OUTPUT.GROUPO=1", "--set", "OUTPUT.GRADO=1", "-o", "asked",
+                        "ingaasp.l98"})
+                .status,
+            0);
+  std::string without;
+  std::vector<std::string> lines;
+  for (const std::string& line : t98::splitLines(sb.read("asked.ot"))) {
+    if (line.rfind(" MODE", 0) == 0 && line.find("GROUP INDEX NG=") != std::string::npos)
+      lines.push_back(line);
+    else
+      without += line + "\n";
+  }
+  EXPECT_EQ(without, sb.read("plain.ot"));
+  const auto json = nlohmann::json::parse(sb.read("asked.json"));
+  const auto& modes = json["points"][0]["modes"];
+  const luntar98::Point p = luntar98::solve(luntar98::Stack::fromDeck((sb.dir / "ingaasp.l98").string()));
+  ASSERT_EQ(lines.size(), p.modes.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double ng = modes[i]["group_index"]["re"].get<double>();
+    // The deck's root is the root finder's (unpolished): 1e-11 or so.
+    EXPECT_NEAR(ng, p.modes[i].groupIndex->real(), 1e-9);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%10.6f", ng);
+    EXPECT_NE(lines[i].find(printed), std::string::npos) << lines[i];
+    const auto& dt = modes[i]["dneff_dthickness"];
+    ASSERT_EQ(dt.size(), json["points"][0]["layers"].size());
+    EXPECT_EQ(dt[0]["re"].get<double>(), 0.0);  // a cladding has no thickness
+    for (std::size_t L = 0; L < dt.size(); ++L)
+      EXPECT_NEAR(dt[L]["re"].get<double>(), p.modes[i].dneffDthickness[L].real(), 1e-9);
+  }
+  const auto db = t98::splitLines(sb.read("asked.db"));
+  ASSERT_GE(db.size(), 2u);
+  EXPECT_NE(db[0].find("NG"), std::string::npos);
+  EXPECT_NE(db[0].find("BETA2"), std::string::npos);
+  EXPECT_EQ(t98::splitLines(sb.read("plain.db"))[0].find("BETA2"), std::string::npos);
 }
 
 }  // namespace
