@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "materials/neffsub.h"
 #include "output/record.h"
 #include "solver/everymode.h"
+#include "solver/polish.h"
 
 namespace api {
 
@@ -215,6 +217,72 @@ std::shared_ptr<const ModeShape> shapeOf(const Stack& stack, Complex qz) {
 void checkLayer(const Layer& layer) { api::checkValues(layer, 0, false); }
 
 const Stack& stackOf(const ModeShape& shape) { return shape.guide->stack; }
+
+GammaSlopes gammaSlopes(const Mode& m, int layer) {
+  if (!m.shape || !m.converged) throw EvaluationError("this mode has no shape: it was not solved");
+  const Guide& g = *m.shape->guide;
+  const int LM = g.S.LM;
+  if (layer < 1 || layer > LM)
+    throw std::invalid_argument("gammaSlopes: no layer " + std::to_string(layer) + " in a stack of " +
+                                std::to_string(LM));
+  const int leaks = leaksCode(m);
+  Mode slopes = m;
+  if (slopes.dneffDindex.empty()) {
+    slopes.groupIndex.reset();
+    addSlopes(slopes, g.S, physicalSheet(g.S, g.B, leaks), g.layers, true);
+    if (slopes.dneffDindex.empty())
+      throw EvaluationError("the derivatives of this mode do not exist (a double root, or cut-off)");
+  }
+  // The factor on the stack with one value moved by h, at the root
+  // continued along the tangent dQZ/dp = 2 n_eff dn_eff/dp.
+  auto factorAt = [&](Stack s, Complex dneff, double h) {
+    const auto shifted = api::guideOf(s);
+    const BdyconRecord B = physicalSheet(shifted->S, shifted->B, leaks);
+    // Newton from the tangent's step (its error, of order h**2, may exceed
+    // what polishRoot takes for the same root), then the polish.
+    Complex QZ = m.qz + 2.0 * m.neff * dneff * h;
+    for (int k = 0; k < 8; ++k) {
+      const EigenSlope e = eigenSlope(shifted->S, B, QZ);
+      const Complex step = e.F / e.dF;
+      if (!std::isfinite(std::abs(step))) break;
+      QZ -= step;
+      if (std::abs(step) <= 1.0E-14 * std::abs(QZ)) break;
+    }
+    QZ = polishRoot(shifted->S, B, QZ);
+    return confinement(modeProfile(shifted->S, B, QZ))[at(layer)];
+  };
+  auto slope = [&](auto shift, Complex dneff, double h) {
+    auto f = [&](double d) {
+      Stack s = g.stack;
+      shift(s, d);
+      return factorAt(s, dneff, d);
+    };
+    const double d1 = (f(h) - f(-h)) / (2.0 * h), d2 = (f(h / 2) - f(-h / 2)) / h;
+    return (4.0 * d2 - d1) / 3.0;
+  };
+  GammaSlopes r;
+  r.thickness.assign(static_cast<std::size_t>(LM), 0.0);
+  r.index.assign(static_cast<std::size_t>(LM), 0.0);
+  for (int L = 1; L <= LM; ++L) {
+    const std::size_t i = at(L - 1);
+    if (L > 1 && L < LM) {
+      // A layer of no thickness has a slope on one side only.
+      const double t = g.stack.layers[i].thickness;
+      r.thickness[i] = t > 0.0 ? slope([i](Stack& s, double d) { s.layers[i].thickness += d; },
+                                       slopes.dneffDthickness[i], std::min(1.0E-3, 0.01 * t))
+                               : std::numeric_limits<double>::quiet_NaN();
+    }
+    // A model layer's index is its model's: the shift makes it a plain index.
+    const double n = g.layers[i].n;
+    r.index[i] = slope(
+        [i, n](Stack& s, double d) {
+          s.layers[i].matsys.reset();
+          s.layers[i].n = n + d;
+        },
+        slopes.dneffDindex[i], 1.0E-4);
+  }
+  return r;
+}
 
 std::vector<Complex> Mode::field(const std::vector<double>& x) const {
   if (!shape) throw EvaluationError("this mode has no field: it was not solved");

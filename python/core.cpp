@@ -405,6 +405,11 @@ dneff_dthickness, dneff_dindex, dneff_dx, dneff_dy
 dloss_dthickness, dloss_dindex
                 the modal loss's derivatives, 1/cm per um and per unit
                 index (2 k0 Im of the above)
+gamma_slopes(layer)
+                (dthickness, dindex): how the confinement factor of layer
+                (1-based) moves with each layer's thickness (per um) and
+                index; the root continued exactly to each shifted stack
+                and the exact integrals differenced there (about 1e-9)
 field(x)        the transverse field (E in TE, H in TM) at the positions x
                 (um, 0 at the top of the first finite layer), normalised to
                 unit power, real and positive at x = 0)")
@@ -448,6 +453,18 @@ field(x)        the transverse field (E in TE, H in TM) at the positions x
       .def_property_readonly("dneff_dindex", &modeArray<&Mode::dneffDindex>)
       .def_property_readonly("dneff_dx", &modeArray<&Mode::dneffDx>)
       .def_property_readonly("dneff_dy", &modeArray<&Mode::dneffDy>)
+      .def(
+          "gamma_slopes",
+          [](const PyMode& p, int layer) {
+            GammaSlopes g;
+            {
+              py::gil_scoped_release free;
+              g = gammaSlopes(p.mode(), layer);
+            }
+            return py::make_tuple(py::array_t<double>(g.thickness.size(), g.thickness.data()),
+                                  py::array_t<double>(g.index.size(), g.index.data()));
+          },
+          py::arg("layer"))
       .def_property_readonly("dloss_dthickness",
                              [](const PyMode& p) { return lossSlopes(p, p.mode().dneffDthickness); })
       .def_property_readonly("dloss_dindex",

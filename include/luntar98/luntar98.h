@@ -142,6 +142,21 @@ Evaluation evaluate(const std::string& path, bool exact = true, int threads = 0)
 std::shared_ptr<const ModeShape> shapeOf(const Stack& stack, Complex qz);
 const Stack& stackOf(const ModeShape& shape);
 
+// How the confinement factor of layer `layer` (1-based) of the solved mode
+// m moves with every layer's thickness (per um; 0 for the claddings) and
+// index n (per unit, the layer's loss held), in layer order (NaN for the
+// thickness of a layer that has none). The root is
+// continued exactly to each shifted stack (Newton on the eigen-condition
+// from its tangent, Mode::dneffD...) and the exact integrals are
+// differenced there, at four steps extrapolated to fourth order: about
+// 1e-9 of the factor. Throws EvaluationError for a mode without a shape
+// (not solved, or not converged) and std::invalid_argument for a layer the
+// stack does not have.
+struct GammaSlopes {
+  std::vector<double> thickness, index;
+};
+GammaSlopes gammaSlopes(const Mode& m, int layer);
+
 // Modal power loss alpha = 2 k0 Im(n_eff) in 1/cm for a wavelength in um.
 double lossPerCm(Complex neff, double wavelength);
 

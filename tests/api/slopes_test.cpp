@@ -176,6 +176,93 @@ void checkAgainstDifferences(const Case& c) {
   }
 }
 
+// In TE without loss, 2 n_eff dn_eff = sum of d(n_k**2) G_k (the
+// variational form of the eigenvalue): dn_eff/dn_k = n_k G_k / n_eff for
+// every layer, claddings included, with G the exact confinement factors.
+TEST(Slopes, TeIndexSlopesAreTheConfinementFactors) {
+  Stack s;
+  s.wavelength = 0.98;
+  s.layers = {Layer::index(3.17), Layer::index(3.4, 0.3), Layer::index(3.55, 0.008),
+              Layer::index(3.4, 0.3), Layer::index(3.3, 1.0), Layer::index(3.2)};
+  const Point p = solve(s);
+  ASSERT_FALSE(p.modes.empty());
+  for (const Mode& m : p.modes) {
+    SCOPED_TRACE(m.label);
+    for (std::size_t k = 0; k < s.layers.size(); ++k)
+      near(m.dneffDindex[k], s.layers[k].n * m.gamma[k] / m.neff.real(), 1e-11,
+           "layer " + std::to_string(k + 1));
+  }
+}
+
+// The slab's core factor G(d, n1) in closed form, its slopes by
+// differences of that form (roots re-bisected), against gammaSlopes.
+TEST(Slopes, GammaSlopesOfTheSlab) {
+  const Slab s0{3.6, 3.4, 0.6, 0.98, Polarisation::TE};
+  const Point p = solve(s0.stack());
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m);
+    auto G = [m](Slab s) { return s.coreShareTE(m, s.neff(m)); };
+    auto diff = [&](auto shift, double h) {
+      auto f = [&](double d) {
+        Slab s = s0;
+        shift(s, d);
+        return Complex(G(s));
+      };
+      return slope(f, h).real();
+    };
+    const GammaSlopes g = gammaSlopes(p.modes[m], 2);
+    EXPECT_NEAR(g.thickness[1], diff([](Slab& s, double d) { s.d += d; }, 1e-3), 1e-8);
+    EXPECT_NEAR(g.index[1], diff([](Slab& s, double d) { s.n1 += d; }, 1e-4), 1e-8);
+    EXPECT_NEAR(g.index[0] + g.index[2], diff([](Slab& s, double d) { s.n2 += d; }, 1e-4), 1e-8);
+    EXPECT_EQ(g.thickness[0], 0.0);
+  }
+  EXPECT_THROW(gammaSlopes(p.modes[0], 4), std::invalid_argument);
+}
+
+// A lossy TM guide and a metal film's plasmon: gammaSlopes against
+// differences of the factors of solves at shifted stacks.
+TEST(Slopes, GammaSlopesAgreeWithDifferencesOfSolves) {
+  struct C {
+    std::string name;
+    Stack stack;
+    double maxLoss;
+  };
+  const std::vector<C> cases = {
+      {"lossy TM", stackOf(0.98, Polarisation::TM,
+                           {Layer::index(3.2, 0.0, 0.5), Layer::index(3.5, 0.3, -0.2),
+                            Layer::index(3.45, 0.6, 0.1), Layer::index(3.3)}),
+       0.0},
+      {"silver film, TM", stackOf(0.8, Polarisation::TM,
+                                  {Layer::index(1.5), Layer::index(0.04, 0.03, 5.1 * 2.0 * kPi / 0.8),
+                                   Layer::index(1.5)}),
+       0.0},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.maxLoss = c.maxLoss;
+    const Point p = solve(c.stack, o);
+    const Mode& m = p.modes[0];
+    const int LM = static_cast<int>(c.stack.layers.size());
+    for (int layer = 1; layer <= LM; ++layer) {
+      const GammaSlopes g = gammaSlopes(m, layer);
+      for (int k = 1; k < LM - 1; ++k) {
+        auto f = [&](double h) {
+          Stack s = c.stack;
+          s.layers[k].thickness += h;
+          const Point shifted = solve(s, o);
+          const Mode* best = &shifted.modes.at(0);
+          for (const Mode& q : shifted.modes)
+            if (std::abs(q.neff - m.neff) < std::abs(best->neff - m.neff)) best = &q;
+          return Complex(best->gamma[layer - 1]);
+        };
+        near(g.thickness[k], slope(f, std::min(1e-3, 0.01 * c.stack.layers[k].thickness)), 1e-7,
+             "G" + std::to_string(layer) + "/thickness " + std::to_string(k + 1));
+      }
+    }
+  }
+}
+
 TEST(Slopes, AgreeWithDifferencesOfSolves) {
   const auto TE = Polarisation::TE, TM = Polarisation::TM;
   const std::vector<Case> cases = {
