@@ -7,7 +7,7 @@
 // grid of such stacks solved on 1 and 2 threads (solveAll, each thread its
 // own state), and a deck sweeping them over 2000 wavelengths evaluated on
 // 1 and 2 threads, wall-clock time; every mode of a 10-layer laser,
-// guided only and with its leaky modes.
+// guided only and with its leaky modes; the cost of the modes' derivatives.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -98,6 +98,17 @@ BENCHMARK(BM_Laser10EveryMode)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// The derivatives of every mode (group index, dispersion, every layer's
+// sensitivities) on top of a solve of the 10-layer stack: /0 the solve
+// without them, /1 with them (the library's default).
+void BM_Derivatives10Layers(benchmark::State& state) {
+  Options o;
+  o.derivatives = state.range(0) == 1;
+  o.maxLoss = 0.0;
+  timeSolves(state, tenLayers(), o);
+}
+BENCHMARK(BM_Derivatives10Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // CPU time of the whole process (every thread), s.
 double processCpu() {
