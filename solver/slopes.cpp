@@ -5,7 +5,7 @@
 //   CL1 = C(u),  CL2 = i YN a (QN - QZ) Sc(u),  CL3 = i a Sc(u) / YN,
 // a = TR KC, C(u) = cos p, Sc(u) = sin(p)/p; C and Sc are entire in u, and
 //   C' = -Sc/2,  Sc' = (C - Sc)/(2u),  C'' = -Sc'/2,  Sc'' = (C' - Sc')/(2u) - Sc'/u,
-// taken by their series where u is small.
+// taken by their series where |u| < 1.
 #include "solver/slopes.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "common/index.h"
 #include "common/taylor.h"
+#include "solver/polish.h"
 
 namespace {
 
@@ -26,32 +27,35 @@ struct EvenTrig {
   Complex C[3], Sc[3];
 };
 
-EvenTrig evenTrig(Complex u) {
+// `order` derivatives (0 to 2) are computed, the rest left zero.
+EvenTrig evenTrig(Complex u, int order) {
   EvenTrig e;
-  if (std::abs(u) >= 8.0) {
+  if (std::abs(u) >= 1.0) {
     const Complex p = std::sqrt(u);
     const Complex C = std::cos(p), Sc = std::sin(p) / p;
-    const Complex dC = -Sc / 2.0, dSc = (C - Sc) / (2.0 * u);
     e.C[0] = C;
-    e.C[1] = dC;
-    e.C[2] = -dSc / 2.0;
     e.Sc[0] = Sc;
+    if (order == 0) return e;
+    const Complex half = 0.5 / u;  // 1/(2u)
+    const Complex dC = -0.5 * Sc, dSc = (C - Sc) * half;
+    e.C[1] = dC;
     e.Sc[1] = dSc;
-    e.Sc[2] = (dC - dSc) / (2.0 * u) - dSc / u;
+    if (order == 1) return e;
+    e.C[2] = -0.5 * dSc;
+    e.Sc[2] = (dC - 3.0 * dSc) * half;
     return e;
   }
   // C = sum (-u)**k/(2k)!, Sc = sum (-u)**k/(2k+1)!, differentiated term by
-  // term; at |u| < 8 thirty terms reach the roundings.
-  Complex pw[3] = {1.0, 0.0, 0.0};  // u**k, k u**(k-1), k(k-1) u**(k-2), with the sign
+  // term; at |u| < 1 the terms fall below the roundings by k = 10.
+  Complex pw[3] = {1.0, 0.0, 0.0};  // u**k, k u**(k-1), k(k-1) u**(k-2)
   double f2k = 1.0;                 // (2k)!
-  for (int k = 0; k < 30; ++k) {
+  for (int k = 0; k < 11; ++k) {
     const double sign = k % 2 ? -1.0 : 1.0;
     const double f2k1 = f2k * (2.0 * k + 1.0);
-    for (int j = 0; j < 3; ++j) {
+    for (int j = 0; j <= order; ++j) {
       e.C[j] += sign * pw[j] / f2k;
       e.Sc[j] += sign * pw[j] / f2k1;
     }
-    // Next k: the powers and their derivatives.
     pw[2] = pw[2] * u + 2.0 * pw[1];
     pw[1] = pw[1] * u + pw[0];
     pw[0] = pw[0] * u;
@@ -60,9 +64,6 @@ EvenTrig evenTrig(Complex u) {
   return e;
 }
 
-Complex valueOf(Complex v) { return v; }
-Complex valueOf(const Series& v) { return v.f0; }
-Complex along(const Complex (&g)[3], Complex /*u*/) { return g[0]; }
 Series along(const Complex (&g)[3], const Series& u) { return chain(g[0], g[1], g[2], u); }
 
 // The wave number of an open bounding layer on the side of its branch
@@ -79,6 +80,7 @@ Series rootOn(const Series& qx, Complex vpb) { return sqrtFrom(qx, branchRoot(qx
 template <class V>
 struct LayerValues {
   V a, QN, YN;  // TR KC, PE PM, the admittance factor
+  V ZN;         // 1/YN: PM KF (TE), PE KF (TM)
 };
 
 // CM(1,1), CM(2,1), CM(1,2), CM(2,2) of a layer or a product.
@@ -87,13 +89,40 @@ struct Mat {
   V m11, m21, m12, m22;
 };
 
-template <class V>
-Mat<V> layerMatrix(const LayerValues<V>& l, const V& QZ) {
-  const V q = l.QN - QZ;
-  const V u = l.a * l.a * q;
-  const EvenTrig e = evenTrig(valueOf(u));
-  const V C = along(e.C, u), Sc = along(e.Sc, u);
-  return {C, kI * l.YN * l.a * q * Sc, kI * l.a * Sc / l.YN, C};
+// A layer's matrix along the wavelength.
+Mat<Series> layerMatrix(const LayerValues<Series>& l, const Series& QZ) {
+  const Series q = l.QN - QZ;
+  const Series u = l.a * l.a * q;
+  const EvenTrig e = evenTrig(u.f0, 2);
+  const Series C = along(e.C, u), Sc = along(e.Sc, u);
+  const Series aSc = l.a * Sc;
+  return {C, kI * l.YN * q * aSc, kI * l.ZN * aSc, C};
+}
+
+// A finite layer's matrix with its derivatives in its phase thickness a
+// and in its PE (dQN/dPE = PM; dYN/dPE = -YN/PE in TM, 0 in TE), from
+// u = a**2 q, q = QN - QZ:
+//   d/da:  du = 2 a q,            CL2 = i YN q (aSc),  CL3 = i ZN (aSc),
+//          d(aSc) = Sc + a Sc' du
+//   d/dPE: du = a**2 PM, dq = PM,  d(ZN) = ZN/PE in TM.
+struct LayerSlopes {
+  Mat<Complex> m, da, dPE;
+};
+
+LayerSlopes layerSlopes(const LayerValues<Complex>& l, Complex QZ, Complex PE, Complex PM, bool tm) {
+  const Complex q = l.QN - QZ, a = l.a, u = a * a * q;
+  const EvenTrig e = evenTrig(u, 1);
+  const Complex C = e.C[0], Sc = e.Sc[0], dC = e.C[1], dSc = e.Sc[1];
+  const Complex aSc = a * Sc;
+  LayerSlopes r;
+  r.m = {C, kI * l.YN * q * aSc, kI * l.ZN * aSc, C};
+  const Complex duA = 2.0 * a * q, daScA = Sc + a * dSc * duA;
+  r.da = {dC * duA, kI * l.YN * q * daScA, kI * l.ZN * daScA, dC * duA};
+  const Complex duP = a * a * PM, daScP = a * dSc * duP;
+  const Complex dYN = tm ? -l.YN / PE : Complex{}, dZN = tm ? l.ZN / PE : Complex{};
+  r.dPE = {dC * duP, kI * ((dYN * q + l.YN * PM) * aSc + l.YN * q * daScP),
+           kI * (dZN * aSc + l.ZN * daScP), dC * duP};
+  return r;
 }
 
 // A bounding side (U, Y): open, the layer's YN W; fixed admittance; fixed
@@ -145,24 +174,23 @@ ModeSlopes modeSlopes(const Structure& S, const BdyconRecord& B, Complex QZ,
   r.dPE.assign(at(LM + 1), Complex{});
   const bool tm = S.KPOL == 2;
   const int first = B.L1, last = B.L2 + 1;
+  const Complex FQ = eigenSlope(S, B, QZ).dF;
+  if (!std::isfinite(FQ.real()) || !std::isfinite(FQ.imag()) || FQ == Complex{}) return r;
 
-  // The layers as constants, for dF/dQZ.
   std::vector<LayerValues<Complex>> plain(at(LM + 1));
-  std::vector<LayerValues<Series>> still(at(LM + 1)), path(at(LM + 1));
+  std::vector<LayerValues<Series>> path(at(LM + 1));
   const double WVL = S.WVL;
   for (int L = first; L <= last; ++L) {
     const Complex a = S.TR[at(L)] * S.KCC, QN = S.QN[at(L)], YN = S.YN[at(L)];
-    plain[at(L)] = {a, QN, YN};
-    still[at(L)] = {a, QN, YN};
+    const Complex ZN = (tm ? S.PE[at(L)] : S.PM) * S.KF;
+    plain[at(L)] = {a, QN, YN, ZN};
     // Along the wavelength: a = KO TL KC falls as 1/WVL, PE follows its path.
     const PermittivityPath& p = paths[at(L)];
     const Series PE(S.PE[at(L)], p.d1, p.d2 / 2.0);
     const Series aPath(a, -a / WVL, a / (WVL * WVL));
-    const Series YNPath = tm ? Series(1.0) / (PE * S.KF) : Series(YN);
-    path[at(L)] = {aPath, PE * S.PM, YNPath};
+    const Series ZNPath = tm ? PE * S.KF : Series(ZN);
+    path[at(L)] = {aPath, PE * S.PM, tm ? Series(1.0) / ZNPath : Series(YN), ZNPath};
   }
-  const Complex FQ = residual(B, still, Series::variable(QZ)).f1;
-  if (!std::isfinite(FQ.real()) || !std::isfinite(FQ.imag()) || FQ == Complex{}) return r;
   const Complex q1 = -residual(B, path, Series(QZ)).f1 / FQ;
   const Complex q2 = -residual(B, path, Series(QZ, q1, 0.0)).f2 / FQ;
   r.dWVL = q1;
@@ -175,46 +203,39 @@ ModeSlopes modeSlopes(const Structure& S, const BdyconRecord& B, Complex QZ,
   const Side<Complex> bottom = side(plain[at(last)], QZ, B.KBC2, B.VPB2, B.YB2, B.ZB2);
   const double st = topSign(B), sb = bottomSign(B);
   std::vector<Complex> f1(at(LM + 1)), f2(at(LM + 1));
+  std::vector<LayerSlopes> slopes(at(LM + 1));
   f1[at(first)] = top.U;
   f2[at(first)] = st * top.Y;
   for (int L = first + 1; L < last; ++L) {
-    const Mat<Complex> m = layerMatrix(plain[at(L)], QZ);
+    slopes[at(L)] = layerSlopes(plain[at(L)], QZ, S.PE[at(L)], S.PM, tm);
+    const Mat<Complex>& m = slopes[at(L)].m;
     f1[at(L)] = m.m11 * f1[at(L - 1)] + m.m12 * f2[at(L - 1)];
     f2[at(L)] = m.m21 * f1[at(L - 1)] + m.m22 * f2[at(L - 1)];
   }
   Complex g1 = bottom.Y, g2 = sb * bottom.U;
-  // A layer's parameter as a series variable: its thickness phase a, or PE.
-  auto seeded = [&](int L, bool thickness) {
-    const LayerValues<Complex>& l = plain[at(L)];
-    if (thickness) return LayerValues<Series>{Series::variable(l.a), l.QN, l.YN};
-    const Complex PE = S.PE[at(L)];
-    return LayerValues<Series>{l.a, Series(l.QN, S.PM, 0.0),
-                               tm ? Series(l.YN, -l.YN / PE, 0.0) : Series(l.YN)};
-  };
   const Complex dadTL = S.KS * S.KCC;
+  // g d f: the change of F for a layer matrix changed by d.
+  auto through = [&](const Mat<Complex>& d, int L) {
+    return g1 * (d.m11 * f1[at(L - 1)] + d.m12 * f2[at(L - 1)]) +
+           g2 * (d.m21 * f1[at(L - 1)] + d.m22 * f2[at(L - 1)]);
+  };
   for (int L = last - 1; L > first; --L) {
-    for (const bool thickness : {true, false}) {
-      const Mat<Series> d = layerMatrix(seeded(L, thickness), Series(QZ));
-      const Complex a1 = d.m11.f1 * f1[at(L - 1)] + d.m12.f1 * f2[at(L - 1)];
-      const Complex a2 = d.m21.f1 * f1[at(L - 1)] + d.m22.f1 * f2[at(L - 1)];
-      const Complex dF = g1 * a1 + g2 * a2;
-      if (thickness) r.dTL[at(L)] = -dF * dadTL / FQ;
-      else r.dPE[at(L)] = -dF / FQ;
-    }
-    const Mat<Complex> m = layerMatrix(plain[at(L)], QZ);
-    const Complex n1 = g1 * m.m11 + g2 * m.m21;
-    g2 = g1 * m.m12 + g2 * m.m22;
+    const LayerSlopes& d = slopes[at(L)];
+    r.dTL[at(L)] = -through(d.da, L) * dadTL / FQ;
+    r.dPE[at(L)] = -through(d.dPE, L) / FQ;
+    const Complex n1 = g1 * d.m.m11 + g2 * d.m.m21;
+    g2 = g1 * d.m.m12 + g2 * d.m.m22;
     g1 = n1;
   }
-  // The bounding layers' permittivities reach F through their sides only.
-  if (B.KBC1 <= 1) {
-    const Side<Series> d = side(seeded(first, false), Series(QZ), B.KBC1, B.VPB1, B.YB1, B.ZB1);
-    r.dPE[at(first)] = -(g2 * st * d.Y.f1) / FQ;
-  }
-  if (B.KBC2 <= 1) {
-    const Side<Series> d = side(seeded(last, false), Series(QZ), B.KBC2, B.VPB2, B.YB2, B.ZB2);
-    r.dPE[at(last)] = -(d.Y.f1 * f1[at(last - 1)]) / FQ;
-  }
+  // The bounding layers' permittivities reach F through their sides only:
+  // Y = YN W, dW/dPE = PM / (2 W), dYN/dPE = -YN/PE in TM.
+  auto dSideY = [&](int L, Complex vpb) {
+    const LayerValues<Complex>& l = plain[at(L)];
+    const Complex W = branchRoot(l.QN - QZ, vpb);
+    return (tm ? -l.YN / S.PE[at(L)] : Complex{}) * W + l.YN * S.PM / (2.0 * W);
+  };
+  if (B.KBC1 <= 1) r.dPE[at(first)] = -(g2 * st * dSideY(first, B.VPB1)) / FQ;
+  if (B.KBC2 <= 1) r.dPE[at(last)] = -(dSideY(last, B.VPB2) * f1[at(last - 1)]) / FQ;
   r.ok = std::isfinite(std::abs(q1)) && std::isfinite(std::abs(q2));
   return r;
 }
