@@ -2,11 +2,14 @@
 #include "output/record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "common/index.h"
+#include "fields/profile.h"
 #include "materials/neffsub.h"
+#include "solver/everymode.h"
 #include "solver/structure.h"
 
 namespace {
@@ -14,6 +17,8 @@ namespace {
 constexpr double kUmPerCm = 1.0E4;
 // 10 log10(e): dB per neper of power.
 constexpr double kDbPerNeper = 4.342944819032518;
+// The layers a mode's record names as holding the most of its light.
+constexpr std::size_t kStrongest = 3;
 
 std::string statusOf(const State& st, int km) {
   if (km >= 5 && km <= 7) return "converged";
@@ -66,6 +71,27 @@ std::optional<double> gammaOf(const Point& p, const Mode& m, int L) {
   for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
     if (p.gammaLayers[i] == L) return m.gamma[i];
   return std::nullopt;
+}
+
+std::vector<std::pair<int, double>> strongestLayers(const Structure& S, const BdyconRecord& B,
+                                                    Complex QZ, int leaks, std::size_t count) {
+  std::vector<std::pair<int, double>> v;
+  if (leaks != 0 || B.KBC1 > 1 || B.KBC2 > 1) return v;
+  // The layers of the mode: from the first condition's to the one below
+  // the second's.
+  const std::vector<double> g = confinement(modeProfile(S, physicalSheet(S, B, 0), QZ));
+  for (int L = B.L1; L <= B.L2 + 1; ++L) {
+    const double share = at(L) < g.size() ? g[at(L)] : std::nan("");
+    if (!std::isfinite(share)) return {};  // the power integral does not exist
+    v.emplace_back(L, share);
+  }
+  const auto largest = [](const auto& a, const auto& b) {
+    return a.second > b.second || (a.second == b.second && a.first < b.first);
+  };
+  const std::size_t n = std::min(count, v.size());
+  std::partial_sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), v.end(), largest);
+  v.resize(n);
+  return v;
 }
 
 std::vector<int> allGammaLayers(const std::vector<Point>& points) {
@@ -170,6 +196,8 @@ Point Recorder::finish(const State& st) {
       for (std::size_t i = 0; i < p.gammaLayers.size(); ++i)
         m.gamma[i] = st.FIELD_MOD.RA[at(M)][at(p.gammaLayers[i])];
       addSlopes(m, st, M, st.OUTFLAG_MOD.gradOut != 0);
+      m.strongest = strongestLayers(st.STRUCT_MOD, st.BDYCON_MOD, m.qz, modset.leaks[at(M)],
+                                    kStrongest);
     }
     p.modes.push_back(std::move(m));
   }

@@ -61,6 +61,12 @@ Layer layerOf(const State& st, int L);
 // The confinement factor of layer L for mode m of point p, when FLDINT
 // gave one (to the converged modes, for every listed layer).
 std::optional<double> gammaOf(const Point& p, const Mode& m, int L);
+// The `count` layers with the largest confinement factors of the mode QZ
+// of the point's structure, the largest first (Mode::strongest); empty
+// where the shares do not exist: a mode that leaks (`leaks`, the
+// search's code), a fixed boundary (KBC1 or KBC2 above 1).
+std::vector<std::pair<int, double>> strongestLayers(const Structure& S, const BdyconRecord& B,
+                                                    Complex QZ, int leaks, std::size_t count);
 // Every layer with a confinement factor at some point, in increasing order.
 std::vector<int> allGammaLayers(const std::vector<Point>& points);
 

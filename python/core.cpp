@@ -299,7 +299,8 @@ py::tuple modeValues(const Mode& m) {
       m.gamma, m.fwhpNear, m.fwhpFar, m.nearX, m.nearE,
       py::make_tuple(m.farTheta, m.farIntensity, m.farPhase), stack,
       py::make_tuple(m.groupIndex, m.gvd, m.dispersion, m.dneffDthickness, m.dneffDindex,
-                     m.dneffDx, m.dneffDy));
+                     m.dneffDx, m.dneffDy),
+      m.strongest);
 }
 
 Mode modeFrom(const py::tuple& t) {
@@ -336,6 +337,7 @@ Mode modeFrom(const py::tuple& t) {
   m.dneffDindex = d[4].cast<std::vector<Complex>>();
   m.dneffDx = d[5].cast<std::vector<Complex>>();
   m.dneffDy = d[6].cast<std::vector<Complex>>();
+  m.strongest = t[9].cast<std::vector<std::pair<int, double>>>();
   return m;
 }
 

@@ -41,6 +41,12 @@ constexpr int kLossStyle = 6;
 // hundreds of curves and a page of megabytes.
 constexpr std::size_t kGammaShown = 6;
 
+// More modes than this in one panel crowd it: each gets a small panel of
+// its own (the profile's intensities, the far fields).
+constexpr std::size_t kOverlaid = 3;
+// The height of such a panel, px.
+constexpr int kModePanel = 110;
+
 // v with `digits` significant digits, fixed layout.
 std::string sig(double v, int digits) {
   if (!std::isfinite(v)) return "";
@@ -130,6 +136,15 @@ std::vector<double> intensity(const Mode& m) {
   if (top > 0.0)
     for (double& s : v) s /= top;
   return v;
+}
+
+// A curve's name at its highest point, against the axis the curve is
+// drawn against.
+svg::Label peakLabel(const svg::Series& s) {
+  std::size_t top = 0;
+  for (std::size_t i = 1; i < s.y.size(); ++i)
+    if (s.y[i] > s.y[top]) top = i;
+  return {s.x.empty() ? 0.0 : s.x[top], s.y.empty() ? 0.0 : s.y[top], s.label, s.style, s.right};
 }
 
 // The style of the mode in slot `slot` (0-based) in every figure; 0 is the
@@ -229,46 +244,47 @@ svg::Figure profileFigure(const Point& p) {
   if (!offAxis.empty()) top.y.title += " (below the axis: " + offAxis + ")";
   top.series.push_back(n);
   bottom.series.push_back(a);
-  // Each mode's intensity, named at one of its peaks where the name does
-  // not cover another's.
-  std::vector<std::pair<double, double>> placed;  // x, y of the names
+  // Each mode's intensity, named at its peak (the figure's placement moves
+  // a name that would cover another). Up to kOverlaid modes share the
+  // index panel; more get a small panel each over the index drawn faint.
+  std::vector<svg::Series> intensities;
+  std::vector<svg::Label> names;
   for (std::size_t slot = 0; slot < p.modes.size(); ++slot) {
     const Mode& m = p.modes[slot];
-    const int style = modeStyle(slot);
     if (!m.converged || m.nearX.empty()) continue;
-    svg::Series s{modeName(m), m.nearX, intensity(m), style, true, true, false};
-    std::vector<std::size_t> peaks;
-    for (std::size_t i = 1; i + 1 < s.y.size(); ++i)
-      if (s.y[i] >= s.y[i - 1] && s.y[i] > s.y[i + 1] && s.y[i] > 0.3) peaks.push_back(i);
-    double lx = kNaN, ly = 1.0;
-    const double near = 0.06 * (hi - lo);
-    for (double drop : {0.0, 0.12, 0.24, 0.36}) {
-      for (std::size_t i : peaks) {
-        const double y = s.y[i] - drop;
-        const bool free = std::none_of(placed.begin(), placed.end(), [&](const auto& q) {
-          return std::fabs(q.first - s.x[i]) < near && std::fabs(q.second - y) < 0.1;
-        });
-        if (free) {
-          lx = s.x[i];
-          ly = y;
-          break;
-        }
-      }
-      if (!std::isnan(lx)) break;
-    }
-    if (!std::isnan(lx)) {
-      placed.emplace_back(lx, ly);
-      top.labels.push_back({lx, ly, s.label, style, true});
-    }
-    top.series.push_back(std::move(s));
+    svg::Series s{modeName(m), m.nearX, intensity(m), modeStyle(slot), true, true, false};
+    names.push_back(peakLabel(s));
+    intensities.push_back(std::move(s));
   }
-  // Without a sampled field there is nothing against the right axis.
-  if (top.series.size() == 1) top.y2 = {};
+  std::vector<svg::Panel> panels;
+  if (intensities.size() <= kOverlaid) {
+    top.series.insert(top.series.end(), intensities.begin(), intensities.end());
+    top.labels = names;
+    // Without a sampled field there is nothing against the right axis.
+    if (intensities.empty()) top.y2 = {};
+    panels.push_back(top);
+  } else {
+    n.faint = true;
+    for (std::size_t k = 0; k < intensities.size(); ++k) {
+      svg::Panel pa = top;
+      pa.height = kModePanel;
+      pa.y.title = "n";
+      pa.y2.title = "intensity";
+      pa.series = {n, intensities[k]};
+      pa.labels = {names[k]};
+      // The layers named once, over the first mode.
+      if (k > 0)
+        for (svg::Band& b : pa.bands) b.caption.clear();
+      panels.push_back(std::move(pa));
+    }
+    // The axes are too short for the note on air: the title takes it.
+    if (!offAxis.empty()) f.title += " (below the index axis: " + offAxis + ")";
+  }
   // A panel of zeros says nothing: the loss panel only where a layer has
   // loss or gain.
   const bool lossy = std::any_of(p.layers.begin(), p.layers.end(),
                                  [](const Layer& l) { return l.loss != 0.0; });
-  f.panels = {top};
+  f.panels = std::move(panels);
   if (lossy) f.panels.push_back(bottom);
   return f;
 }
@@ -300,24 +316,37 @@ svg::Figure farFigure(const Point& p) {
   svg::Panel pa;
   pa.height = 280;
   pa.y = {"intensity (1 at the maximum)", true, 0.0, 1.1};
+  std::vector<svg::Panel> each;  // a panel a mode, used where they would crowd
   for (std::size_t slot = 0; slot < p.modes.size(); ++slot) {
     const Mode& m = p.modes[slot];
     const int style = modeStyle(slot);
     if (!m.converged || m.farTheta.empty()) continue;
     std::string label = modeName(m);
+    svg::Panel own;
+    own.height = kModePanel;
+    own.y = {"intensity", true, 0.0, 1.1};
     double xl = 0, xu = 0;
     if (halfPower(m.farTheta, m.farIntensity, xl, xu)) {
       const double w = m.fwhpFar ? *m.fwhpFar : xu - xl;
-      label += ", FWHP " + svg::fixed(w, 2) + "\u00b0";
+      const std::string width = "FWHP " + svg::fixed(w, 2) + "\u00b0";
+      label += ", " + width;
+      const std::string data = "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\"";
       // Each mode's bar a little below the last one's, so that none
-      // hides another; its ends on the half-power points.
+      // hides another; its ends on the half-power points. Alone in its
+      // panel, a bar stands at half power with its width over it.
       const double y = 0.5 - kBarStep * static_cast<double>(pa.marks.size());
-      pa.marks.push_back({xl, y, xu, y, "", style, false,
-                          "data-fwhp=\"" + svg::fixed(xu - xl, 4) + "\"", 2.5});
+      pa.marks.push_back({xl, y, xu, y, "", style, false, data, 2.5});
+      own.marks.push_back({xl, 0.5, xu, 0.5, width, style, false, data, 2.5});
     }
-    pa.series.push_back({label, m.farTheta, m.farIntensity, style, false, true, false});
+    svg::Series s{label, m.farTheta, m.farIntensity, style, false, true, false};
+    own.labels.push_back(peakLabel(s));
+    own.labels.back().text = modeName(m);
+    own.series.push_back(s);
+    each.push_back(std::move(own));
+    pa.series.push_back(std::move(s));
   }
-  f.panels = {pa};
+  if (each.size() > kOverlaid) f.panels = std::move(each);
+  else f.panels = {pa};
   return f;
 }
 
@@ -405,15 +434,35 @@ std::string gammaNote(const SweepTally& t) {
          " listed) with the largest; every layer's are in the CSV and JSON files of the run.</p>\n";
 }
 
+// The layers that hold the most of a mode's light with their confinement
+// factors ("Γ<sub>3</sub> 0.7120, Γ<sub>2</sub> 0.1440"), for a deck that lists no layer.
+std::string strongestText(const Mode& m) {
+  std::string s;
+  for (const auto& [L, g] : m.strongest)
+    s += (s.empty() ? "" : ", ") + std::string("\u0393<sub>") + std::to_string(L) + "</sub> " +
+         svg::fixed(g, 4);
+  return s;
+}
+
+// Whether a point's modes carry the layers that hold the most of their
+// light; the page shows those where the deck lists no layer.
+bool hasStrongest(const Point& p) {
+  return std::any_of(p.modes.begin(), p.modes.end(),
+                     [](const Mode& m) { return m.converged && !m.strongest.empty(); });
+}
+
 // The rows of the first of `points`; the tally gives the run's count.
 std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
   const auto layers = shownGammaLayers(t);
+  const bool strongest =
+      t.gammaPeak.empty() && std::any_of(points.begin(), points.end(), hasStrongest);
   const std::size_t total = t.points;
   const bool sweep = total > 1;
   std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
   if (sweep) o += "<th>point</th><th>swept</th>";
   o += "<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>";
   for (int L : layers) o += "<th>\u0393<sub>" + std::to_string(L) + "</sub></th>";
+  if (strongest) o += "<th>largest \u0393</th>";
   o += "<th>FWHP near (\u00b5m)</th><th>FWHP far (deg)</th><th>status</th></tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < points.size() && i < kTablePoints; ++i) {
     const Point& p = points[i];
@@ -436,6 +485,7 @@ std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
         const auto g = m.converged ? gammaOf(p, m, L) : std::nullopt;
         o += "<td>" + (g ? svg::fixed(*g, 4) : std::string()) + "</td>";
       }
+      if (strongest) o += "<td>" + (m.converged ? strongestText(m) : std::string()) + "</td>";
       o += "<td>" + (m.converged && m.fwhpNear ? svg::fixed(*m.fwhpNear, 4) : std::string()) +
            "</td><td>" + (m.converged && m.fwhpFar ? svg::fixed(*m.fwhpFar, 2) : std::string()) +
            "</td><td>" + esc(m.status) + "</td></tr>\n";
@@ -485,6 +535,18 @@ std::string modesFound(const SweepTally& t) {
   const std::size_t failed = t.modes - t.converged - t.empty;
   if (failed > 0) s += "; " + count(failed, "search", "searches") + " did not converge";
   return s;
+}
+
+// Under the profile of a deck that lists no layer: the layers that hold
+// the most of each mode's light.
+std::string profileCaption(const Point& p, const SweepTally& t) {
+  if (!t.gammaPeak.empty() || !hasStrongest(p)) return "";
+  std::string o;
+  for (const Mode& m : p.modes)
+    if (m.converged && !m.strongest.empty())
+      o += (o.empty() ? "" : "; ") + esc(modeName(m)) + " " + strongestText(m);
+  return "<figcaption class=\"note\" data-caption=\"strongest\">The layers that hold the most "
+         "light, with their confinement factors \u0393: " + o + ".</figcaption>\n";
 }
 
 constexpr const char* kStyle = R"(body{font-family:"DejaVu Sans",Verdana,sans-serif;margin:24px;color:#111;max-width:1100px}
@@ -600,7 +662,8 @@ std::string page(const ReportInfo& info, const View& w) {
   if (!fields)
     o += "<p class=\"note\">No mode field was sampled: FFPLT=1 or NFPLT=1 on the CASE card "
          "(or --set CASE.FFPLT=1) adds the intensities and the far field.</p>\n";
-  o += "<figure>\n" + svg::render(*figure("profile"), false) + "</figure>\n";
+  o += "<figure>\n" + svg::render(*figure("profile"), false) + profileCaption(first, t) +
+       "</figure>\n";
   if (const svg::Figure* f = figure("farfield")) {
     o += "<h2>Far field</h2>\n<p class=\"note\">The modes " + at +
          "; each mode's bar marks the full width at half power (FWHP) of its first lobe, the "

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace svg {
 
@@ -21,6 +23,12 @@ constexpr int kFont = 12;
 constexpr double kCharWidth = 7.0;  // of the 12 px font, generous
 constexpr std::size_t kMarkersPerCurve = 7;
 constexpr std::size_t kEveryPointMarked = 25;  // a curve of at most so many points: each marked
+// A text's box about its baseline, in font sizes: DejaVu Sans rises 0.93
+// above it and falls 0.24 below, a little more here so that a browser's
+// box stays inside.
+constexpr double kAscent = 0.95, kTextHeight = 1.22;
+constexpr double kTextGap = 2.0;  // px kept free between placed texts
+constexpr int kLinesDown = 4;     // how far a text may move down, in lines
 
 const char* const kPalette[] = {"#000000", "#0072b2", "#d55e00", "#009e73",
                                 "#cc79a7", "#e69f00"};
@@ -121,7 +129,7 @@ void curve(std::string& o, const Series& s, const Map& m) {
     (std::isfinite(s.y[i]) && std::isfinite(s.x[i]) ? n : gaps) += 1;
   o += "<g data-curve=\"" + esc(s.label) + "\" data-points=\"" + std::to_string(n) +
        "\" data-gaps=\"" + std::to_string(gaps) + "\" fill=\"none\"" + lineStyle(s.style, s.step) +
-       ">\n";
+       (s.faint ? " opacity=\"0.3\"" : "") + ">\n";
   std::vector<double> rx, ry;
   auto flush = [&] {
     if (rx.empty()) return;
@@ -267,6 +275,58 @@ std::vector<std::size_t> thin(const std::vector<double>& x, const std::vector<do
 
 std::string colour(int style) { return kPalette[(style % kColours + kColours) % kColours]; }
 
+bool overlaps(const Box& a, const Box& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+Box textBox(const std::string& s, double x, double y, const char* anchor, double font, bool bold) {
+  // Widths in em, above DejaVu Sans's own: M and W, other capitals, narrow
+  // marks and spaces, the rest; a character past ASCII (µ, Γ, θ, an
+  // arrow) as a wide one.
+  double em = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte of UTF-8
+    if (c >= 0x80 || c == 'M' || c == 'W' || c == 'm' || c == 'w') em += 1.0;
+    else if (c >= 'A' && c <= 'Z') em += 0.8;
+    else if (std::string_view(" .,:;'()[]|!ijlft").find(static_cast<char>(c)) != std::string_view::npos)
+      em += 0.45;
+    else em += 0.68;
+  }
+  const double w = em * font * (bold ? 1.1 : 1.0);
+  const std::string_view a(anchor);
+  const double left = a == "middle" ? x - w / 2 : a == "end" ? x - w : x;
+  return {left, y - kAscent * font, w, kTextHeight * font};
+}
+
+std::vector<std::optional<Box>> placeTexts(const std::vector<Wanted>& texts,
+                                           std::vector<Box> taken) {
+  std::vector<std::optional<Box>> out;
+  auto inside = [](const Box& b, const Box& w) {
+    return b.x >= w.x && b.x + b.w <= w.x + w.w && b.y >= w.y && b.y + b.h <= w.y + w.h;
+  };
+  for (const Wanted& t : texts) {
+    std::optional<Box> got;
+    // Down along its place first, then half and whole widths aside.
+    for (double aside : {0.0, 0.6, -0.6, 1.2, -1.2}) {
+      for (int down = 0; down <= kLinesDown && !got; ++down) {
+        Box b = t.at;
+        b.x += aside * (b.w + kTextGap);
+        b.y += down * (b.h + kTextGap);
+        const Box padded{b.x - kTextGap / 2, b.y - kTextGap / 2, b.w + kTextGap, b.h + kTextGap};
+        if (inside(b, t.within) && std::none_of(taken.begin(), taken.end(), [&](const Box& q) {
+              return overlaps(padded, q);
+            }))
+          got = b;
+      }
+      if (got) break;
+    }
+    if (got) taken.push_back(*got);
+    out.push_back(got);
+  }
+  return out;
+}
+
 namespace {
 
 // The x range: every panel's points with a finite y, and its marks.
@@ -343,17 +403,84 @@ PanelMaps panelMaps(const Figure& f, const Panel& p, const Ticks& xt, int top) {
   return {yt, y2t, m, m2};
 }
 
-// Shaded bands with their captions, below everything else.
+// A band's columns on the screen, clipped to the plot area; empty
+// (x1 <= x0) when it lies outside.
+std::pair<double, double> bandColumns(const Band& b, const Map& m) {
+  return {std::max(m.X(b.x0), m.left), std::min(m.X(b.x1), m.left + m.width)};
+}
+
+// Shaded bands, below everything else.
 void bands(std::string& o, const Panel& p, const Map& m) {
   for (const Band& b : p.bands) {
-    const double x0 = std::max(m.X(b.x0), m.left), x1 = std::min(m.X(b.x1), m.left + m.width);
-    if (x1 <= x0) continue;
-    if (b.shaded)
+    const auto [x0, x1] = bandColumns(b, m);
+    if (b.shaded && x1 > x0)
       o += "<rect x=\"" + px(x0) + "\" y=\"" + px(m.top) + "\" width=\"" + px(x1 - x0) +
            "\" height=\"" + px(m.height) + "\" fill=\"#ececec\"/>\n";
-    if (!b.caption.empty() && x1 - x0 > b.caption.size() * 6.5)
-      text(o, (x0 + x1) / 2, m.top + 12, b.caption, "middle", " font-size=\"10\" fill=\"#555\"");
   }
+}
+
+// A text of a plot where the placement put it: its box's left edge and
+// the baseline that gives that box.
+struct PlotText {
+  std::string text, kind, attrs;  // kind: label, mark or caption (data-text)
+  double font = 11;
+  bool bold = false;
+  Box box;
+};
+
+// The texts of a panel in order of importance (the modes' names, the
+// marks' texts, the layers' captions), each where it wants to stand, then
+// placed so that none overlaps another; `dropped` counts those that found
+// no room.
+std::vector<PlotText> plotTexts(const Panel& p, const PanelMaps& pm, int& dropped) {
+  const Map &m = pm.m, &m2 = pm.m2;
+  const Box plot{m.left, m.top, m.width, m.height};
+  std::vector<PlotText> v;
+  std::vector<Wanted> wanted;
+  auto want = [&](PlotText t, double x, double baseline, const Box& within) {
+    t.box = textBox(t.text, x, baseline, "middle", t.font, t.bold);
+    wanted.push_back({t.box, within});
+    v.push_back(std::move(t));
+  };
+  for (const Label& l : p.labels) {
+    const Map& mm = l.right ? m2 : m;
+    want({l.text, "label",
+          " font-weight=\"bold\" fill=\"" + colour(l.style) +
+              "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"",
+          11, true, {}},
+         mm.X(l.x), mm.Y(l.y) - 5, plot);
+  }
+  for (const Mark& k : p.marks) {
+    if (k.text.empty()) continue;
+    const Map& mm = k.right ? m2 : m;
+    want({k.text, "mark", " fill=\"" + colour(k.style) + "\"", 11, false, {}},
+         mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, plot);
+  }
+  for (const Band& b : p.bands) {
+    const auto [x0, x1] = bandColumns(b, m);
+    if (b.caption.empty() || x1 <= x0) continue;
+    // A caption stays over its layer.
+    want({b.caption, "caption", " fill=\"#555\"", 10, false, {}}, (x0 + x1) / 2, m.top + 12,
+         {x0, m.top, x1 - x0, m.height});
+  }
+  const auto at = placeTexts(wanted);
+  std::vector<PlotText> placed;
+  dropped = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!at[i]) {
+      ++dropped;
+      continue;
+    }
+    v[i].box = *at[i];
+    placed.push_back(std::move(v[i]));
+  }
+  return placed;
+}
+
+void writeTexts(std::string& o, const std::vector<PlotText>& texts) {
+  for (const PlotText& t : texts)
+    text(o, t.box.x + t.box.w / 2, t.box.y + kAscent * t.font, t.text, "middle",
+         " data-text=\"" + t.kind + "\" font-size=\"" + fixed(t.font, 0) + "\"" + t.attrs);
 }
 
 // Grid lines, ticks with their labels (x labels under the last panel
@@ -390,8 +517,7 @@ void axes(std::string& o, const Figure& f, const Panel& p, const PanelMaps& pm, 
   if (last) text(o, m.left + m.width / 2, m.top + m.height + 38, f.x.title, "middle");
 }
 
-// Curves and marks clipped to the plot area, then the marks' texts and
-// the labels.
+// Curves and marks clipped to the plot area.
 void content(std::string& o, const Panel& p, const PanelMaps& pm, const std::string& clip) {
   const Map &m = pm.m, &m2 = pm.m2;
   o += "<g clip-path=\"url(#" + clip + ")\">\n";
@@ -409,18 +535,6 @@ void content(std::string& o, const Panel& p, const PanelMaps& pm, const std::str
     o += "</g>\n";
   }
   o += "</g>\n";
-  for (const Mark& k : p.marks) {
-    if (k.text.empty()) continue;
-    const Map& mm = k.right ? m2 : m;
-    text(o, mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, k.text, "middle",
-         " font-size=\"11\" fill=\"" + colour(k.style) + "\"");
-  }
-  for (const Label& l : p.labels) {
-    const Map& mm = l.right ? m2 : m;
-    text(o, mm.X(l.x), mm.Y(l.y) - 5, l.text, "middle",
-         " font-size=\"11\" font-weight=\"bold\" fill=\"" + colour(l.style) +
-             "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
-  }
 }
 
 // Panel pi of the figure, its plot area's top edge at `top`.
@@ -429,14 +543,18 @@ void panel(std::string& o, const Figure& f, std::size_t pi, int top, const Ticks
   const PanelMaps pm = panelMaps(f, p, xt, top);
   const Map& m = pm.m;
   const std::string clip = f.id + "-clip" + std::to_string(pi);
+  int dropped = 0;
+  const std::vector<PlotText> texts = plotTexts(p, pm, dropped);
   o += "<g data-panel=\"" + std::to_string(pi) + "\" data-map=\"" + px(m.left) + " " +
        px(m.top) + " " + px(m.width) + " " + px(m.height) + " " + fixed(xt.lo, 9) + " " +
-       fixed(xt.hi, 9) + " " + fixed(pm.yt.lo, 9) + " " + fixed(pm.yt.hi, 9) + "\">\n";
+       fixed(xt.hi, 9) + " " + fixed(pm.yt.lo, 9) + " " + fixed(pm.yt.hi, 9) +
+       "\" data-dropped=\"" + std::to_string(dropped) + "\">\n";
   o += "<clipPath id=\"" + clip + "\"><rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) +
        "\" width=\"" + px(m.width) + "\" height=\"" + px(m.height) + "\"/></clipPath>\n";
   bands(o, p, m);
   axes(o, f, p, pm, xt, right, pi + 1 == f.panels.size());
   content(o, p, pm, clip);
+  writeTexts(o, texts);
   o += "<rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) + "\" width=\"" + px(m.width) +
        "\" height=\"" + px(m.height) + "\" fill=\"none\" stroke=\"#000\"/>\n";
   o += "</g>\n";

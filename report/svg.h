@@ -1,13 +1,16 @@
 // A small SVG plotting module for the report: round-number ticks
 // (Heckbert's nice numbers), figures of stacked panels that share the x
 // axis, a left and an optional right y axis, curves with gaps, marks and
-// labels, a legend outside the plot area, and polylines thinned to what a
-// screen shows. The output is deterministic (fixed number formatting,
-// stable ids) and carries data attributes for tests that read the DOM:
-// data-figure and data-curves on the figure, data-curve, data-points and
-// data-gaps on each curve.
+// labels placed so that no two overlap, a legend outside the plot area,
+// and polylines thinned to what a screen shows. The output is
+// deterministic (fixed number formatting, stable ids) and carries data
+// attributes for tests that read the DOM: data-figure and data-curves on
+// the figure, data-curve, data-points and data-gaps on each curve,
+// data-text on each text placed in a plot and data-dropped (the texts
+// that found no room) on each panel.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,7 @@ struct Series {
   bool right = false;      // against the panel's right axis
   bool markers = true;     // a few markers along the line
   bool step = false;       // a thick staircase (index profile): no markers
+  bool faint = false;      // drawn light, behind what the panel is about
 };
 
 // A horizontal or slanted mark with its text (the far-field width).
@@ -103,6 +107,31 @@ struct Figure {
   std::vector<Panel> panels;
   int width = 560;  // of the plot area, px
 };
+
+// A rectangle of the figure, px: its left and top edges, width and height.
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+bool overlaps(const Box& a, const Box& b);
+
+// The box a text of `s` takes (generous, so that a browser's is inside
+// it): its anchor x ("start", "middle" or "end"), baseline y, font size
+// in px.
+Box textBox(const std::string& s, double x, double y, const char* anchor, double font, bool bold);
+
+// A text's box where it would stand, and the area it must stay in.
+struct Wanted {
+  Box at;
+  Box within;
+};
+
+// The texts of a plot placed in order of importance so that no two
+// overlap: each where it wants to be if that is free (of the texts placed
+// before it and of `taken`), else moved down a line or a few, then aside
+// as well, staying in its area; nullopt where it finds no room (the
+// legend names what it labels). Returns the boxes where they stand.
+std::vector<std::optional<Box>> placeTexts(const std::vector<Wanted>& texts,
+                                           std::vector<Box> taken = {});
 
 // The figure as an <svg> element; `standalone` adds the XML declaration
 // and namespace a file of its own needs.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace luntar98 {
@@ -97,6 +98,14 @@ struct Mode {
   // a fraction its model does not have). The modal loss moves by
   // 2 k0 Im(dn_eff): lossPerCm (luntar98.h) of a derivative.
   std::vector<Complex> dneffDthickness, dneffDindex, dneffDx, dneffDy;
+  // The layers that hold the most of the mode's power flux, the largest
+  // share first (at most three), each with its confinement factor (1-based
+  // layer L, Γ): what the report shows of a deck that lists no layer. The
+  // program's evaluation fills it from the exact shares of every layer;
+  // empty where those do not exist (a mode that radiates into a cladding,
+  // a stack closed by a fixed boundary, a mode that did not converge) and
+  // in the library's solve, whose gamma holds every layer.
+  std::vector<std::pair<int, double>> strongest;
   std::optional<double> fwhpNear, fwhpFar;  // um, deg
   std::vector<double> nearX;                // um
   std::vector<Complex> nearE;               // field, normalised to unit power
