@@ -656,7 +656,12 @@ std::string page(const ReportInfo& info, const View& w) {
   }
   o += "<h2>Index profile and modes</h2>\n<p class=\"note\">The structure " + at +
        "; the claddings are drawn out to the field window. Each mode's intensity is "
-       "normalised to 1 at its maximum.</p>\n";
+       "normalised to 1 at its maximum" +
+       (figure("profile")->panels.size() > kOverlaid ? "; more than " + std::to_string(kOverlaid) +
+                                                   " modes are drawn in a panel each, over the "
+                                                   "index profile drawn light"
+                                             : std::string()) +
+       ".</p>\n";
   bool fields = false;
   for (const auto& m : first.modes) fields = fields || !m.nearX.empty();
   if (!fields)
@@ -666,9 +671,11 @@ std::string page(const ReportInfo& info, const View& w) {
        "</figure>\n";
   if (const svg::Figure* f = figure("farfield")) {
     o += "<h2>Far field</h2>\n<p class=\"note\">The modes " + at +
-         "; each mode's bar marks the full width at half power (FWHP) of its first lobe, the "
-         "first mode's at half power, the others' a little below it so that none hides "
-         "another.</p>\n";
+         "; each mode's bar marks the full width at half power (FWHP) of its first lobe" +
+         (f->panels.size() > kOverlaid ? ", in a panel of its own for each mode"
+                               : ", the first mode's at half power, the others' a little below "
+                                 "it so that none hides another") +
+         ".</p>\n";
     o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }
   if (t.points > 1) {

@@ -453,7 +453,10 @@ std::vector<PlotText> plotTexts(const Panel& p, const PanelMaps& pm, int& droppe
   for (const Mark& k : p.marks) {
     if (k.text.empty()) continue;
     const Map& mm = k.right ? m2 : m;
-    want({k.text, "mark", " fill=\"" + colour(k.style) + "\"", 11, false, {}},
+    want({k.text, "mark",
+          " fill=\"" + colour(k.style) +
+              "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"",
+          11, false, {}},
          mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, plot);
   }
   for (const Band& b : p.bands) {

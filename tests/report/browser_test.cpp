@@ -5,7 +5,9 @@
 // another writer) promise; the page must log no console message and make
 // no request. A multimode guide (multimod.l98 with its fields sampled) and
 // a sweep (wvlsweep.l98) are checked in full, every other example deck for
-// a clean load. The screenshots stay in the build tree
+// a clean load; on the crowded figures of a five-mode guide (allmodes.l98
+// sampled) and the three-mode one, the boxes the browser gives the texts
+// placed in the plots must not intersect. The screenshots stay in the build tree
 // (report-screenshots/) as the test's artefacts.
 #include <gtest/gtest.h>
 
@@ -126,6 +128,10 @@ class Browser : public ::testing::Test {
     // The multimode guide with its fields sampled, so that its modes show.
     fieldStatus =
         box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "guide", "multimod.l98"}, "", 60).status;
+    // The five modes of a broad guide, sampled: crowded figures.
+    crowdStatus = box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "fivemode", "allmodes.l98"},
+                               "", 60)
+                      .status;
     // Every report in frames of one page: one browser start.
     std::string index = "<!DOCTYPE html><html><body>";
     for (const auto& d : decks)
@@ -150,13 +156,14 @@ class Browser : public ::testing::Test {
 
   static t98::Sandbox* box;
   static std::vector<std::string> decks;
-  static int status, fieldStatus;
+  static int status, fieldStatus, crowdStatus;
 };
 
 t98::Sandbox* Browser::box = nullptr;
 std::vector<std::string> Browser::decks;
 int Browser::status = -1;
 int Browser::fieldStatus = -1;
+int Browser::crowdStatus = -1;
 
 TEST_F(Browser, MultimodeGuideShowsEveryModeInTheProfileAndTheFarField) {
   ASSERT_EQ(fieldStatus, 0);
@@ -221,6 +228,99 @@ TEST_F(Browser, SweepShowsOneCurvePerModeOverTheSweptValue) {
   EXPECT_GT(fs::file_size(box->dir / "wvlsweep.png"), 20000u);
   // --svg wrote the same figures as files of their own.
   for (const auto& id : ids(figs)) EXPECT_TRUE(box->exists("wvlsweep." + id + ".svg")) << id;
+}
+
+// A text placed in a plot as the browser lays it out: figure, panel,
+// kind, its box (getBBox) and its panel's plot area.
+struct PlacedText {
+  std::string figure, kind;
+  int panel = 0;
+  double x, y, w, h;     // the text's box
+  double ax, ay, aw, ah;  // the plot area
+};
+
+// Opens a copy of PAGE.html that measures, once laid out, the box of every
+// text placed in a plot and leaves them in the body's data-boxes.
+std::vector<PlacedText> measuredTexts(t98::Sandbox& box, const std::string& page) {
+  constexpr const char* kMeasure = R"(<script>
+var out=[];document.querySelectorAll('svg[data-figure] g[data-panel]').forEach(function(g){
+var f=g.closest('svg').getAttribute('data-figure'),a=g.getAttribute('data-map').split(' ').slice(0,4);
+g.querySelectorAll('text[data-text]').forEach(function(t){var b=t.getBBox();
+out.push([f,g.getAttribute('data-panel'),t.getAttribute('data-text'),b.x,b.y,b.width,b.height].concat(a).join(' '));});});
+document.body.setAttribute('data-boxes',out.join(';'));
+</script>
+)";
+  std::string html = box.read(page + ".html");
+  html.insert(html.rfind("</body>"), kMeasure);
+  box.write(page + "-boxes.html", html);
+  const std::string at = (box.dir / (page + "-boxes")).string();
+  std::system(("sh '" + kOpen.string() + "' '" + at + ".html' '" + at + "'").c_str());
+  expectCleanLoad(at);
+  const std::string dom = slurp(at + ".dom");
+  std::smatch m;
+  std::vector<PlacedText> v;
+  if (!std::regex_search(dom, m, std::regex(R"re(data-boxes="([^"]*)")re"))) return v;
+  std::stringstream all(m[1].str());
+  for (std::string one; std::getline(all, one, ';');) {
+    std::stringstream in(one);
+    PlacedText t;
+    in >> t.figure >> t.panel >> t.kind >> t.x >> t.y >> t.w >> t.h >> t.ax >> t.ay >> t.aw >> t.ah;
+    if (in) v.push_back(t);
+  }
+  return v;
+}
+
+TEST_F(Browser, TextsInCrowdedPlotsNeverOverlap) {
+  ASSERT_EQ(crowdStatus, 0);
+  ASSERT_EQ(fieldStatus, 0);
+  struct Page {
+    const char* name;
+    int profileNames, farNames, widths;  // the texts each figure must show
+  };
+  for (const Page& page : {Page{"fivemode", 5, 5, 5}, Page{"guide", 3, 0, 0}}) {
+    SCOPED_TRACE(page.name);
+    const auto texts = measuredTexts(*box, page.name);
+    std::map<std::string, int> shown;
+    for (const auto& t : texts) shown[t.figure + " " + t.kind]++;
+    EXPECT_EQ(shown["profile label"], page.profileNames);
+    EXPECT_EQ(shown["farfield label"], page.farNames);
+    EXPECT_EQ(shown["farfield mark"], page.widths);
+    EXPECT_GE(shown["profile caption"], 2) << "the claddings' names at least";
+    constexpr double kSlack = 0.5;  // px: a box's edge on the plot's border
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const PlacedText& a = texts[i];
+      SCOPED_TRACE(a.figure + " panel " + std::to_string(a.panel) + " " + a.kind);
+      EXPECT_GT(a.w, 0.0);
+      EXPECT_GE(a.x, a.ax - kSlack);
+      EXPECT_GE(a.y, a.ay - kSlack);
+      EXPECT_LE(a.x + a.w, a.ax + a.aw + kSlack);
+      EXPECT_LE(a.y + a.h, a.ay + a.ah + kSlack);
+      for (std::size_t j = 0; j < i; ++j) {
+        const PlacedText& b = texts[j];
+        if (b.figure != a.figure) continue;
+        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << "covers " << b.kind << " of panel " << b.panel;
+      }
+    }
+  }
+  // The five-mode guide's deck lists no layer: the profile's caption names
+  // the layers that hold the most light. The guide is symmetric about its
+  // thin well, so TE0's two largest shares are those of its two halves,
+  // equal.
+  const std::string dom = slurp(box->dir / "fivemode-boxes.dom");
+  EXPECT_NE(dom.find("<th>largest \u0393</th>"), std::string::npos);
+  std::smatch m;
+  const std::regex te0(
+      "data-caption=\"strongest\">[^<]*TE0 \u0393<sub>([24])</sub> ([0-9.]+), "
+      "\u0393<sub>([24])</sub> ([0-9.]+)");
+  ASSERT_TRUE(std::regex_search(dom, m, te0));
+  EXPECT_NE(m[1], m[3]);
+  EXPECT_EQ(m[2], m[4]);
+  EXPECT_GT(std::stod(m[2]), 0.4);
+  // Each mode drawn in a panel of its own, in the profile and the far field.
+  const auto figs = figures(dom);
+  ASSERT_EQ(ids(figs), (std::vector<std::string>{"profile", "farfield"}));
+  EXPECT_EQ(t98::count(dom, "<g data-panel="), 10);
 }
 
 TEST_F(Browser, EveryExampleReportLoadsWithoutErrorOrRequest) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -371,6 +372,151 @@ TEST(Figures, NothingHidesOrMisleads) {
   // Square markers (style 1) and triangles (style 2), as paths.
   EXPECT_EQ(count(curveOf("short"), "<path"), 10);
   EXPECT_EQ(count(curveOf("long"), "<path"), 7);
+}
+
+// Texts in a plot: each where it wants to stand when that is free, else a
+// line down, else aside, always inside its area; left out when nothing is
+// free. The expected boxes follow from a line of the text's height plus
+// 2 px and steps aside of 0.6 and 1.2 of its width plus 2 px.
+TEST(PlaceTexts, NoTwoOverlapAndEachStaysInItsArea) {
+  using Boxes = std::vector<std::optional<svg::Box>>;
+  const svg::Box a{10, 10, 40, 14}, plot{0, 0, 200, 100};
+  struct Case {
+    const char* what;
+    std::vector<svg::Wanted> texts;
+    std::vector<svg::Box> taken;
+    Boxes expected;
+  };
+  const Case cases[] = {
+      {"free: where it wants", {{a, plot}}, {}, Boxes{a}},
+      {"the same place: a line down", {{a, plot}, {a, plot}}, {}, Boxes{a, svg::Box{10, 26, 40, 14}}},
+      {"taken before: a line down", {{a, plot}}, {a}, Boxes{svg::Box{10, 26, 40, 14}}},
+      // No line free below in an area 30 px high; half a width aside still
+      // covers the first, -0.6 leaves the area: a whole width aside.
+      {"at the foot: aside",
+       {{a, {0, 0, 200, 30}}, {a, {0, 0, 200, 30}}},
+       {},
+       Boxes{a, svg::Box{10 + 1.2 * 42, 10, 40, 14}}},
+      {"no room: left out", {{a, {5, 5, 50, 20}}, {a, {5, 5, 50, 20}}}, {}, Boxes{a, std::nullopt}},
+      {"outside its area where it wants: moved in",
+       {{{10, -5, 40, 14}, plot}},
+       {},
+       Boxes{svg::Box{10, 11, 40, 14}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Boxes got = svg::placeTexts(c.texts, c.taken);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].has_value(), c.expected[i].has_value()) << i;
+      if (!got[i]) continue;
+      EXPECT_NEAR(got[i]->x, c.expected[i]->x, 1e-9) << i;
+      EXPECT_NEAR(got[i]->y, c.expected[i]->y, 1e-9) << i;
+    }
+  }
+  // A crowd of thirty names about three places, more than the plot holds:
+  // those placed are apart and inside; the rest are left out.
+  std::vector<svg::Wanted> crowd;
+  for (int i = 0; i < 30; ++i) crowd.push_back({{80.0 + 7 * (i % 3), 20.0 + 3 * (i % 2), 40, 14}, plot});
+  const Boxes got = svg::placeTexts(crowd);
+  int placed = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (!got[i]) continue;
+    ++placed;
+    EXPECT_GE(got[i]->x, 0.0);
+    EXPECT_LE(got[i]->x + got[i]->w, 200.0);
+    EXPECT_LE(got[i]->y + got[i]->h, 100.0);
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(got[j] && svg::overlaps(*got[i], *got[j])) << i << " " << j;
+  }
+  EXPECT_GE(placed, 12);
+  EXPECT_LT(placed, 30);
+}
+
+// Five modes, one of them leaky: a panel each in the profile (the index
+// drawn light behind every mode, the layers named over the first) and in
+// the far field (each bar at half power with its width over it), each mode
+// in its style and named with its kind; three modes keep one panel.
+TEST(Figures, CrowdedModesGetAPanelEach) {
+  Point p;
+  p.index = 1;
+  p.wavelength = 0.98;
+  p.layers = {layer(3.2, 0.0, 0.0), layer(3.45, 0.0, 1.6), layer(3.2, 0.0, 0.0)};
+  for (int M = 1; M <= 5; ++M) p.modes.push_back(sampledMode(M, 1.2 - 0.2 * M));
+  p.modes[4].kind = "leaky";
+  p.modes[4].leaksInto = "bottom";
+  const auto figs = reportFigures({p});
+  const svg::Figure* profile = byId(figs, "profile");
+  const svg::Figure* far = byId(figs, "farfield");
+  ASSERT_NE(profile, nullptr);
+  ASSERT_NE(far, nullptr);
+  ASSERT_EQ(profile->panels.size(), 5u);
+  ASSERT_EQ(far->panels.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const std::string name = k == 4 ? "TE4 (leaky into the bottom)" : "TE" + std::to_string(k);
+    const svg::Panel& pa = profile->panels[k];
+    ASSERT_EQ(pa.series.size(), 2u);
+    EXPECT_TRUE(pa.series[0].step);
+    EXPECT_TRUE(pa.series[0].faint);
+    EXPECT_EQ(pa.series[0].y, profile->panels[0].series[0].y);
+    EXPECT_EQ(pa.series[1].label, name);
+    EXPECT_EQ(pa.series[1].style, static_cast<int>(k) + 1);
+    ASSERT_EQ(pa.labels.size(), 1u);
+    EXPECT_EQ(pa.labels[0].text, name);
+    EXPECT_EQ(pa.bands.front().caption.empty(), k > 0);
+    const svg::Panel& fa = far->panels[k];
+    ASSERT_EQ(fa.series.size(), 1u);
+    EXPECT_EQ(fa.series[0].label.rfind(name + ", FWHP ", 0), 0u) << fa.series[0].label;
+    EXPECT_EQ(fa.series[0].style, pa.series[1].style);
+    ASSERT_EQ(fa.marks.size(), 1u);
+    EXPECT_EQ(fa.marks[0].y0, 0.5);
+    EXPECT_EQ(fa.marks[0].text.rfind("FWHP ", 0), 0u);
+    ASSERT_EQ(fa.labels.size(), 1u);
+    EXPECT_EQ(fa.labels[0].text, name);
+  }
+  // Every name and width finds room in panels of its own.
+  const std::string svgProfile = svg::render(*profile, false);
+  EXPECT_EQ(count(svgProfile, "data-text=\"label\""), 5);
+  EXPECT_EQ(count(svgProfile, "opacity=\"0.3\""), 5);
+  const std::string svgFar = svg::render(*far, false);
+  EXPECT_EQ(count(svgFar, "data-text=\"label\""), 5);
+  EXPECT_EQ(count(svgFar, "data-text=\"mark\""), 5);
+  EXPECT_EQ(count(svgFar, "data-dropped=\"0\""), 5);
+
+  p.modes.resize(3);
+  const auto few = reportFigures({p});
+  EXPECT_EQ(byId(few, "profile")->panels.size(), 1u);
+  EXPECT_EQ(byId(few, "farfield")->panels.size(), 1u);
+}
+
+// Where the deck lists no layer, the table and the profile's caption name
+// the layers that hold the most of each mode's light; where it lists some,
+// those are shown as before.
+TEST(Figures, StrongestLayersShownWhereTheDeckListsNone) {
+  Point p;
+  p.index = 1;
+  p.wavelength = 0.98;
+  p.layers = {layer(3.2, 0.0, 0.0), layer(3.45, 0.0, 1.6), layer(3.2, 0.0, 0.0)};
+  p.modes = {sampledMode(1, 1.0), sampledMode(2, 0.6)};
+  p.modes[0].strongest = {{2, 0.91}, {1, 0.05}, {3, 0.04}};
+  p.modes[1].strongest = {{2, 0.72}, {3, 0.15}, {1, 0.13}};
+  const std::string html = reportHtml({"g.l98", "g"}, std::vector<Point>{p});
+  EXPECT_NE(html.find("<th>largest \u0393</th>"), std::string::npos);
+  const std::string te1 = "\u0393<sub>2</sub> 0.7200, \u0393<sub>3</sub> 0.1500, \u0393<sub>1</sub> 0.1300";
+  EXPECT_NE(html.find("<td>" + te1 + "</td>"), std::string::npos);
+  const auto caption = html.find("data-caption=\"strongest\"");
+  ASSERT_NE(caption, std::string::npos);
+  EXPECT_NE(html.find("TE1 " + te1 + ".</figcaption>", caption), std::string::npos);
+  EXPECT_NE(html.find("TE0 \u0393<sub>2</sub> 0.9100", caption), std::string::npos);
+
+  p.gammaLayers = {2};
+  p.modes[0].gamma = {0.91};
+  p.modes[1].gamma = {0.72};
+  const std::string listed = reportHtml({"g.l98", "g"}, std::vector<Point>{p});
+  EXPECT_EQ(listed.find("largest \u0393"), std::string::npos);
+  EXPECT_EQ(listed.find("data-caption"), std::string::npos);
+  EXPECT_NE(listed.find("<th>\u0393<sub>2</sub></th>"), std::string::npos);
 }
 
 // A sweep of TL(2) over 30 values at two wavelengths, past the modes
