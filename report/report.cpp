@@ -544,9 +544,9 @@ std::string profileCaption(const Point& p, const SweepTally& t) {
   std::string o;
   for (const Mode& m : p.modes)
     if (m.converged && !m.strongest.empty())
-      o += (o.empty() ? "" : "; ") + esc(modeName(m)) + " " + strongestText(m);
+      o += "<br>" + esc(modeName(m)) + ": " + strongestText(m);
   return "<figcaption class=\"note\" data-caption=\"strongest\">The layers that hold the most "
-         "light, with their confinement factors \u0393: " + o + ".</figcaption>\n";
+         "light, with their confinement factors \u0393:" + o + "</figcaption>\n";
 }
 
 constexpr const char* kStyle = R"(body{font-family:"DejaVu Sans",Verdana,sans-serif;margin:24px;color:#111;max-width:1100px}

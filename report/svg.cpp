@@ -569,7 +569,8 @@ void legendBox(std::string& o, const std::vector<const Series*>& legend, double 
   o += "<g data-legend=\"" + std::to_string(legend.size()) + "\">\n";
   for (const Series* s : legend) {
     o += "<line x1=\"" + px(lx) + "\" x2=\"" + px(lx + 30) + "\" y1=\"" + px(ly + 8) +
-         "\" y2=\"" + px(ly + 8) + "\"" + lineStyle(s->style, s->step) + "/>";
+         "\" y2=\"" + px(ly + 8) + "\"" + lineStyle(s->style, s->step) +
+         (s->faint ? " opacity=\"0.3\"" : "") + "/>";
     if (s->markers && !s->step) o += marker(shapeOf(s->style), lx + 15, ly + 8, colour(s->style));
     o += "\n";
     text(o, lx + 36, ly + 12, s->label, "start");

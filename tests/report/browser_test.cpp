@@ -311,7 +311,7 @@ TEST_F(Browser, TextsInCrowdedPlotsNeverOverlap) {
   EXPECT_NE(dom.find("<th>largest \u0393</th>"), std::string::npos);
   std::smatch m;
   const std::regex te0(
-      "data-caption=\"strongest\">[^<]*TE0 \u0393<sub>([24])</sub> ([0-9.]+), "
+      "data-caption=\"strongest\">[^<]*<br>TE0: \u0393<sub>([24])</sub> ([0-9.]+), "
       "\u0393<sub>([24])</sub> ([0-9.]+)");
   ASSERT_TRUE(std::regex_search(dom, m, te0));
   EXPECT_NE(m[1], m[3]);

@@ -478,7 +478,7 @@ TEST(Figures, CrowdedModesGetAPanelEach) {
   // Every name and width finds room in panels of its own.
   const std::string svgProfile = svg::render(*profile, false);
   EXPECT_EQ(count(svgProfile, "data-text=\"label\""), 5);
-  EXPECT_EQ(count(svgProfile, "opacity=\"0.3\""), 5);
+  EXPECT_EQ(count(svgProfile, "opacity=\"0.3\">"), 5);  // the staircases, not the legend
   const std::string svgFar = svg::render(*far, false);
   EXPECT_EQ(count(svgFar, "data-text=\"label\""), 5);
   EXPECT_EQ(count(svgFar, "data-text=\"mark\""), 5);
@@ -507,8 +507,8 @@ TEST(Figures, StrongestLayersShownWhereTheDeckListsNone) {
   EXPECT_NE(html.find("<td>" + te1 + "</td>"), std::string::npos);
   const auto caption = html.find("data-caption=\"strongest\"");
   ASSERT_NE(caption, std::string::npos);
-  EXPECT_NE(html.find("TE1 " + te1 + ".</figcaption>", caption), std::string::npos);
-  EXPECT_NE(html.find("TE0 \u0393<sub>2</sub> 0.9100", caption), std::string::npos);
+  EXPECT_NE(html.find("<br>TE1: " + te1 + "</figcaption>", caption), std::string::npos);
+  EXPECT_NE(html.find("<br>TE0: \u0393<sub>2</sub> 0.9100", caption), std::string::npos);
 
   p.gammaLayers = {2};
   p.modes[0].gamma = {0.91};
