@@ -196,8 +196,8 @@ Point Recorder::finish(const State& st) {
       for (std::size_t i = 0; i < p.gammaLayers.size(); ++i)
         m.gamma[i] = st.FIELD_MOD.RA[at(M)][at(p.gammaLayers[i])];
       addSlopes(m, st, M, st.OUTFLAG_MOD.gradOut != 0);
-      m.strongest = strongestLayers(st.STRUCT_MOD, st.BDYCON_MOD, m.qz, modset.leaks[at(M)],
-                                    kStrongest);
+      m.strongest =
+          strongestLayers(st.STRUCT_MOD, st.BDYCON_MOD, m.qz, modset.leaks[at(M)], kStrongest);
     }
     p.modes.push_back(std::move(m));
   }

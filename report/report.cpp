@@ -345,8 +345,10 @@ svg::Figure farFigure(const Point& p) {
     each.push_back(std::move(own));
     pa.series.push_back(std::move(s));
   }
-  if (each.size() > kOverlaid) f.panels = std::move(each);
-  else f.panels = {pa};
+  if (each.size() > kOverlaid)
+    f.panels = std::move(each);
+  else
+    f.panels = {pa};
   return f;
 }
 
@@ -546,7 +548,8 @@ std::string profileCaption(const Point& p, const SweepTally& t) {
     if (m.converged && !m.strongest.empty())
       o += "<br>" + esc(modeName(m)) + ": " + strongestText(m);
   return "<figcaption class=\"note\" data-caption=\"strongest\">The layers that hold the most "
-         "light, with their confinement factors \u0393:" + o + "</figcaption>\n";
+         "light, with their confinement factors \u0393:" +
+         o + "</figcaption>\n";
 }
 
 constexpr const char* kStyle = R"(body{font-family:"DejaVu Sans",Verdana,sans-serif;margin:24px;color:#111;max-width:1100px}
@@ -657,10 +660,11 @@ std::string page(const ReportInfo& info, const View& w) {
   o += "<h2>Index profile and modes</h2>\n<p class=\"note\">The structure " + at +
        "; the claddings are drawn out to the field window. Each mode's intensity is "
        "normalised to 1 at its maximum" +
-       (figure("profile")->panels.size() > kOverlaid ? "; more than " + std::to_string(kOverlaid) +
-                                                   " modes are drawn in a panel each, over the "
-                                                   "index profile drawn light"
-                                             : std::string()) +
+       (figure("profile")->panels.size() > kOverlaid
+            ? "; more than " + std::to_string(kOverlaid) +
+                  " modes are drawn in a panel each, over the "
+                  "index profile drawn light"
+            : std::string()) +
        ".</p>\n";
   bool fields = false;
   for (const auto& m : first.modes) fields = fields || !m.nearX.empty();
@@ -672,9 +676,10 @@ std::string page(const ReportInfo& info, const View& w) {
   if (const svg::Figure* f = figure("farfield")) {
     o += "<h2>Far field</h2>\n<p class=\"note\">The modes " + at +
          "; each mode's bar marks the full width at half power (FWHP) of its first lobe" +
-         (f->panels.size() > kOverlaid ? ", in a panel of its own for each mode"
-                               : ", the first mode's at half power, the others' a little below "
-                                 "it so that none hides another") +
+         (f->panels.size() > kOverlaid
+              ? ", in a panel of its own for each mode"
+              : ", the first mode's at half power, the others' a little below "
+                "it so that none hides another") +
          ".</p>\n";
     o += "<figure>\n" + svg::render(*f, false) + "</figure>\n";
   }

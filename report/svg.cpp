@@ -287,11 +287,15 @@ Box textBox(const std::string& s, double x, double y, const char* anchor, double
   for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte of UTF-8
-    if (c >= 0x80 || c == 'M' || c == 'W' || c == 'm' || c == 'w') em += 1.0;
-    else if (c >= 'A' && c <= 'Z') em += 0.8;
-    else if (std::string_view(" .,:;'()[]|!ijlft").find(static_cast<char>(c)) != std::string_view::npos)
+    if (c >= 0x80 || c == 'M' || c == 'W' || c == 'm' || c == 'w')
+      em += 1.0;
+    else if (c >= 'A' && c <= 'Z')
+      em += 0.8;
+    else if (std::string_view(" .,:;'()[]|!ijlft").find(static_cast<char>(c)) !=
+             std::string_view::npos)
       em += 0.45;
-    else em += 0.68;
+    else
+      em += 0.68;
   }
   const double w = em * font * (bold ? 1.1 : 1.0);
   const std::string_view a(anchor);
@@ -314,9 +318,8 @@ std::vector<std::optional<Box>> placeTexts(const std::vector<Wanted>& texts,
         b.x += aside * (b.w + kTextGap);
         b.y += down * (b.h + kTextGap);
         const Box padded{b.x - kTextGap / 2, b.y - kTextGap / 2, b.w + kTextGap, b.h + kTextGap};
-        if (inside(b, t.within) && std::none_of(taken.begin(), taken.end(), [&](const Box& q) {
-              return overlaps(padded, q);
-            }))
+        if (inside(b, t.within) && std::none_of(taken.begin(), taken.end(),
+                                                [&](const Box& q) { return overlaps(padded, q); }))
           got = b;
       }
       if (got) break;
@@ -419,8 +422,8 @@ void bands(std::string& o, const Panel& p, const Map& m) {
   }
 }
 
-// A text of a plot where the placement put it: its box's left edge and
-// the baseline that gives that box.
+// A text of a plot, its attributes and the box the placement gave it.
+// Written by plotTexts; read by writeTexts.
 struct PlotText {
   std::string text, kind, attrs;  // kind: label, mark or caption (data-text)
   double font = 11;
@@ -437,33 +440,31 @@ std::vector<PlotText> plotTexts(const Panel& p, const PanelMaps& pm, int& droppe
   const Box plot{m.left, m.top, m.width, m.height};
   std::vector<PlotText> v;
   std::vector<Wanted> wanted;
-  auto want = [&](PlotText t, double x, double baseline, const Box& within) {
-    t.box = textBox(t.text, x, baseline, "middle", t.font, t.bold);
-    wanted.push_back({t.box, within});
-    v.push_back(std::move(t));
+  auto want = [&](const std::string& text, const char* kind, const std::string& attrs, double font,
+                  bool bold, double x, double baseline, const Box& within) {
+    const Box box = textBox(text, x, baseline, "middle", font, bold);
+    wanted.push_back({box, within});
+    v.push_back({text, kind, attrs, font, bold, box});
   };
+  // Names and widths over curves keep a white edge, so that they read
+  // where they cross a line.
+  const std::string edge = "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"";
   for (const Label& l : p.labels) {
     const Map& mm = l.right ? m2 : m;
-    want({l.text, "label",
-          " font-weight=\"bold\" fill=\"" + colour(l.style) +
-              "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"",
-          11, true, {}},
+    want(l.text, "label", " font-weight=\"bold\" fill=\"" + colour(l.style) + edge, 11, true,
          mm.X(l.x), mm.Y(l.y) - 5, plot);
   }
   for (const Mark& k : p.marks) {
     if (k.text.empty()) continue;
     const Map& mm = k.right ? m2 : m;
-    want({k.text, "mark",
-          " fill=\"" + colour(k.style) +
-              "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"",
-          11, false, {}},
-         mm.X((k.x0 + k.x1) / 2), mm.Y(k.y0) - 6, plot);
+    want(k.text, "mark", " fill=\"" + colour(k.style) + edge, 11, false, mm.X((k.x0 + k.x1) / 2),
+         mm.Y(k.y0) - 6, plot);
   }
   for (const Band& b : p.bands) {
     const auto [x0, x1] = bandColumns(b, m);
     if (b.caption.empty() || x1 <= x0) continue;
     // A caption stays over its layer.
-    want({b.caption, "caption", " fill=\"#555\"", 10, false, {}}, (x0 + x1) / 2, m.top + 12,
+    want(b.caption, "caption", " fill=\"#555\"", 10, false, (x0 + x1) / 2, m.top + 12,
          {x0, m.top, x1 - x0, m.height});
   }
   const auto at = placeTexts(wanted);
@@ -548,10 +549,10 @@ void panel(std::string& o, const Figure& f, std::size_t pi, int top, const Ticks
   const std::string clip = f.id + "-clip" + std::to_string(pi);
   int dropped = 0;
   const std::vector<PlotText> texts = plotTexts(p, pm, dropped);
-  o += "<g data-panel=\"" + std::to_string(pi) + "\" data-map=\"" + px(m.left) + " " +
-       px(m.top) + " " + px(m.width) + " " + px(m.height) + " " + fixed(xt.lo, 9) + " " +
-       fixed(xt.hi, 9) + " " + fixed(pm.yt.lo, 9) + " " + fixed(pm.yt.hi, 9) +
-       "\" data-dropped=\"" + std::to_string(dropped) + "\">\n";
+  o += "<g data-panel=\"" + std::to_string(pi) + "\" data-map=\"" + px(m.left) + " " + px(m.top) +
+       " " + px(m.width) + " " + px(m.height) + " " + fixed(xt.lo, 9) + " " + fixed(xt.hi, 9) +
+       " " + fixed(pm.yt.lo, 9) + " " + fixed(pm.yt.hi, 9) + "\" data-dropped=\"" +
+       std::to_string(dropped) + "\">\n";
   o += "<clipPath id=\"" + clip + "\"><rect x=\"" + px(m.left) + "\" y=\"" + px(m.top) +
        "\" width=\"" + px(m.width) + "\" height=\"" + px(m.height) + "\"/></clipPath>\n";
   bands(o, p, m);
@@ -568,9 +569,9 @@ void legendBox(std::string& o, const std::vector<const Series*>& legend, double 
   double ly = kTop + 4;
   o += "<g data-legend=\"" + std::to_string(legend.size()) + "\">\n";
   for (const Series* s : legend) {
-    o += "<line x1=\"" + px(lx) + "\" x2=\"" + px(lx + 30) + "\" y1=\"" + px(ly + 8) +
-         "\" y2=\"" + px(ly + 8) + "\"" + lineStyle(s->style, s->step) +
-         (s->faint ? " opacity=\"0.3\"" : "") + "/>";
+    o += "<line x1=\"" + px(lx) + "\" x2=\"" + px(lx + 30) + "\" y1=\"" + px(ly + 8) + "\" y2=\"" +
+         px(ly + 8) + "\"" + lineStyle(s->style, s->step) + (s->faint ? " opacity=\"0.3\"" : "") +
+         "/>";
     if (s->markers && !s->step) o += marker(shapeOf(s->style), lx + 15, ly + 8, colour(s->style));
     o += "\n";
     text(o, lx + 36, ly + 12, s->label, "start");

@@ -129,9 +129,9 @@ class Browser : public ::testing::Test {
     fieldStatus =
         box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "guide", "multimod.l98"}, "", 60).status;
     // The five modes of a broad guide, sampled: crowded figures.
-    crowdStatus = box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "fivemode", "allmodes.l98"},
-                               "", 60)
-                      .status;
+    crowdStatus =
+        box->runArgs({"-q", "--set", "CASE.FFPLT=1", "-o", "fivemode", "allmodes.l98"}, "", 60)
+            .status;
     // Every report in frames of one page: one browser start.
     std::string index = "<!DOCTYPE html><html><body>";
     for (const auto& d : decks)
@@ -235,7 +235,7 @@ TEST_F(Browser, SweepShowsOneCurvePerModeOverTheSweptValue) {
 struct PlacedText {
   std::string figure, kind;
   int panel = 0;
-  double x, y, w, h;     // the text's box
+  double x, y, w, h;      // the text's box
   double ax, ay, aw, ah;  // the plot area
 };
 
@@ -298,7 +298,8 @@ TEST_F(Browser, TextsInCrowdedPlotsNeverOverlap) {
       for (std::size_t j = 0; j < i; ++j) {
         const PlacedText& b = texts[j];
         if (b.figure != a.figure) continue;
-        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        const bool apart =
+            a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
         EXPECT_TRUE(apart) << "covers " << b.kind << " of panel " << b.panel;
       }
     }

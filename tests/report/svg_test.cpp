@@ -389,7 +389,10 @@ TEST(PlaceTexts, NoTwoOverlapAndEachStaysInItsArea) {
   };
   const Case cases[] = {
       {"free: where it wants", {{a, plot}}, {}, Boxes{a}},
-      {"the same place: a line down", {{a, plot}, {a, plot}}, {}, Boxes{a, svg::Box{10, 26, 40, 14}}},
+      {"the same place: a line down",
+       {{a, plot}, {a, plot}},
+       {},
+       Boxes{a, svg::Box{10, 26, 40, 14}}},
       {"taken before: a line down", {{a, plot}}, {a}, Boxes{svg::Box{10, 26, 40, 14}}},
       // No line free below in an area 30 px high; half a width aside still
       // covers the first, -0.6 leaves the area: a whole width aside.
@@ -417,7 +420,8 @@ TEST(PlaceTexts, NoTwoOverlapAndEachStaysInItsArea) {
   // A crowd of thirty names about three places, more than the plot holds:
   // those placed are apart and inside; the rest are left out.
   std::vector<svg::Wanted> crowd;
-  for (int i = 0; i < 30; ++i) crowd.push_back({{80.0 + 7 * (i % 3), 20.0 + 3 * (i % 2), 40, 14}, plot});
+  for (int i = 0; i < 30; ++i)
+    crowd.push_back({{80.0 + 7 * (i % 3), 20.0 + 3 * (i % 2), 40, 14}, plot});
   const Boxes got = svg::placeTexts(crowd);
   int placed = 0;
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -503,7 +507,8 @@ TEST(Figures, StrongestLayersShownWhereTheDeckListsNone) {
   p.modes[1].strongest = {{2, 0.72}, {3, 0.15}, {1, 0.13}};
   const std::string html = reportHtml({"g.l98", "g"}, std::vector<Point>{p});
   EXPECT_NE(html.find("<th>largest \u0393</th>"), std::string::npos);
-  const std::string te1 = "\u0393<sub>2</sub> 0.7200, \u0393<sub>3</sub> 0.1500, \u0393<sub>1</sub> 0.1300";
+  const std::string te1 =
+      "\u0393<sub>2</sub> 0.7200, \u0393<sub>3</sub> 0.1500, \u0393<sub>1</sub> 0.1300";
   EXPECT_NE(html.find("<td>" + te1 + "</td>"), std::string::npos);
   const auto caption = html.find("data-caption=\"strongest\"");
   ASSERT_NE(caption, std::string::npos);
