@@ -2,8 +2,10 @@
 // at round numbers that cover the data, thinning that keeps what a screen
 // shows, deterministic output, failed points as gaps (not zeros), one
 // curve per outer value of a two-level sweep, a page without any
-// external reference, and the same page from the thin points a long
-// sweep keeps.
+// external reference, the same page from the thin points a long sweep
+// keeps, texts in a plot placed apart, a panel per mode where the modes
+// would crowd one, and the layers holding the most light where the deck
+// lists none.
 #include <gtest/gtest.h>
 
 #include <cmath>
