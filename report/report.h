@@ -46,7 +46,7 @@ struct SweepTally {
 
 // The figures of the points, in page order: the index profile with the
 // modes' intensities and the far fields of the representative point (the
-// first), then for a sweep n_eff, modal loss, confinement factors and both
+// first; past three modes a small panel each), then for a sweep n_eff, modal loss, confinement factors and both
 // widths against the innermost swept value. Ids: profile, farfield, neff,
 // loss, gamma, fwhp-near, fwhp-far. A figure without data is left out.
 std::vector<svg::Figure> reportFigures(const std::vector<Point>& points);

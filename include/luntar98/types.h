@@ -100,11 +100,12 @@ struct Mode {
   std::vector<Complex> dneffDthickness, dneffDindex, dneffDx, dneffDy;
   // The layers that hold the most of the mode's power flux, the largest
   // share first (at most three), each with its confinement factor (1-based
-  // layer L, Γ): what the report shows of a deck that lists no layer. The
-  // program's evaluation fills it from the exact shares of every layer;
-  // empty where those do not exist (a mode that radiates into a cladding,
-  // a stack closed by a fixed boundary, a mode that did not converge) and
-  // in the library's solve, whose gamma holds every layer.
+  // layer L, Γ). Written by the program's evaluation (the Recorder) from
+  // the exact shares of every layer; read by the report page, which shows
+  // them for a deck that lists no layer. Empty where those shares do not
+  // exist (a mode that radiates into a cladding, a stack closed by a fixed
+  // boundary, a mode that did not converge) and in the library's solve,
+  // whose gamma holds every layer.
   std::vector<std::pair<int, double>> strongest;
   std::optional<double> fwhpNear, fwhpFar;  // um, deg
   std::vector<double> nearX;                // um
