@@ -799,7 +799,10 @@ void ReportPoints::add(Point&& p) {
       drop(m.farIntensity);
       drop(m.farPhase);
       m.gamma.shrink_to_fit();
-      if (tally_.points > kTablePoints) std::string().swap(m.status);
+      if (tally_.points > kTablePoints) {
+        std::string().swap(m.status);
+        drop(m.strongest);
+      }
     }
   }
   // The recorder fills these slot by slot: a vector grown to 8 slots for 5

@@ -58,7 +58,8 @@ std::string reportHtml(const ReportInfo& info, const std::vector<Point>& points)
 // them over (a Recorder sink), so that a long sweep keeps a few hundred
 // bytes a point: the first point whole (the profile, far field and
 // structure show it), each later one without its layers and sampled
-// fields, and past the modes table's rows without its status texts.
+// fields, and past the modes table's rows without its status texts and
+// strongest layers.
 // Past kReportEveryPoint points it keeps for the sweep figures only a
 // selection, in stretches of the sweep whose length doubles whenever there
 // would be more than 2048 of them (two neighbours merge): of each stretch

@@ -555,6 +555,7 @@ std::vector<Point> sampledSweep() {
           m.neff = {3.4 + 0.1 * tl / M, 1e-5 * k};
           m.lossPerCm = modalLossPerCm(m.neff, wvl);
           m.gamma = {0.5 * tl / M};
+          m.strongest = {{2, 0.5 * tl / M}};
           m.fwhpNear = 0.2 + tl;
           m.fwhpFar = 30.0 - 10 * tl;
           const double w = 0.1 + tl * M;
@@ -577,7 +578,7 @@ std::vector<Point> sampledSweep() {
 // The page and every figure from the points a ReportPoints keeps are
 // those of the whole points, and what it keeps is thin: the first point
 // whole, the later ones without layers and samples, and past the table's
-// 50 rows without their status.
+// 50 rows without their status and strongest layers.
 TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
   const auto whole = sampledSweep();
   ReportPoints page;
@@ -600,6 +601,7 @@ TEST(ReportPoints, ThinPointsGiveTheWholePointsPage) {
                     m.farIntensity.capacity() + m.farPhase.capacity(),
                 0u);
       EXPECT_EQ(m.status.empty(), i >= 50);
+      EXPECT_EQ(m.strongest.empty(), !m.converged || i >= 50);
       EXPECT_EQ(m.neff, whole[i].modes[static_cast<std::size_t>(m.slot - 1)].neff);
     }
   }
