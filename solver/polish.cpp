@@ -48,23 +48,37 @@ Complex branchRoot(Complex qx, Complex vpb) {
   return w;
 }
 
-// sin(p)/p and (sin p - p cos p)/p**3, by their series for |p| < 1.
-void sincs(Complex p, Complex& sinc, Complex& g) {
-  if (std::abs(p) >= 1.0) {
-    const Complex s = std::sin(p), c = std::cos(p);
+// The series of sin(p)/p and of (sin p - p cos p)/p**3 in p**2:
+// (-1)**k/(2k+1)! and (-1)**k (2k+2)/(2k+3)!, k = 0 .. 9 (at |p| < 1 the
+// next terms are below 1e-19).
+struct SincSeries {
+  double sinc[10], g[10];
+  constexpr SincSeries() : sinc{}, g{} {
+    double f = 1.0;  // (2k+1)!
+    for (int k = 0; k < 10; ++k) {
+      const double sign = k % 2 ? -1.0 : 1.0;
+      sinc[k] = sign / f;
+      g[k] = sign * (2.0 * k + 2.0) / (f * (2.0 * k + 2.0) * (2.0 * k + 3.0));
+      f *= (2.0 * k + 2.0) * (2.0 * k + 3.0);
+    }
+  }
+};
+constexpr SincSeries kSincSeries;
+
+// sin(p)/p and (sin p - p cos p)/p**3 from s = sin p, c = cos p; by their
+// series (Horner's rule in p**2) for |p| < 1.
+void sincs(Complex p, Complex s, Complex c, Complex& sinc, Complex& g) {
+  const Complex p2 = p * p;
+  if (std::norm(p) >= 1.0) {
     sinc = s / p;
-    g = (s - p * c) / (p * p * p);
+    g = (s - p * c) / (p2 * p);
     return;
   }
-  const Complex p2 = p * p;
-  Complex term = 1.0;  // (-p2)**k
-  sinc = g = 0.0;
-  double f = 1.0;      // (2k+1)!
-  for (int k = 0; k <= 10; ++k) {
-    sinc += term / f;
-    g += term * ((2.0 * k + 2.0) / (f * (2.0 * k + 2.0) * (2.0 * k + 3.0)));
-    term *= -p2;
-    f *= (2.0 * k + 2.0) * (2.0 * k + 3.0);
+  sinc = kSincSeries.sinc[9];
+  g = kSincSeries.g[9];
+  for (int k = 8; k >= 0; --k) {
+    sinc = sinc * p2 + kSincSeries.sinc[k];
+    g = g * p2 + kSincSeries.g[k];
   }
 }
 
@@ -107,11 +121,13 @@ EigenSlope evaluate(const Structure& S, const BdyconRecord& B, const Variable& v
     const Complex a = S.TR[at(L)] * KC, YN = S.YN[at(L)];
     const Complex wx = principal(S.QN[at(L)] - QZ), p = a * wx;
     Complex sinc, g;
-    sincs(p, sinc, g);
-    const Complex c = std::cos(p);
+    Complex c, sn;
+    cosSin(p, c, sn);
+    sincs(p, sn, c, sinc, g);
     const Dual cl1{c, a * a * sinc * s / 2.0};
-    const Dual cl2{kI * YN * wx * std::sin(p), -kI * YN * a * (sinc + c) * s / 2.0};
-    const Dual cl3{kI * a * sinc / YN, kI * a * a * a * g * s / (2.0 * YN)};
+    const Dual cl2{kI * YN * wx * sn, -kI * YN * a * (sinc + c) * s / 2.0};
+    const Complex ZN = 1.0 / YN;
+    const Dual cl3{kI * a * sinc * ZN, kI * a * a * a * g * s * ZN / 2.0};
     const Dual n1 = cl1 * m1 + cl3 * m2, n2 = cl2 * m1 + cl1 * m2;
     const Dual n3 = cl1 * m3 + cl3 * m4, n4 = cl2 * m3 + cl1 * m4;
     m1 = n1;

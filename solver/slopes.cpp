@@ -32,7 +32,9 @@ EvenTrig evenTrig(Complex u, int order) {
   EvenTrig e;
   if (std::abs(u) >= 1.0) {
     const Complex p = std::sqrt(u);
-    const Complex C = std::cos(p), Sc = std::sin(p) / p;
+    Complex C, sn;
+    cosSin(p, C, sn);
+    const Complex Sc = sn / p;
     e.C[0] = C;
     e.Sc[0] = Sc;
     if (order == 0) return e;

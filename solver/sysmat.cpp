@@ -37,14 +37,6 @@ inline Complex psqrt(Complex z) {
   return std::sqrt(z);
 }
 
-// cos and sin of p = a + ib through cos a, sin a, cosh b, sinh b.
-inline void cosSin(Complex p, Complex& c, Complex& s) {
-  double ca = std::cos(p.real()), sa = std::sin(p.real());
-  double chb = std::cosh(p.imag()), shb = std::sinh(p.imag());
-  c = {ca * chb, -sa * shb};
-  s = {sa * chb, ca * shb};
-}
-
 // sin(p)/p by its series to p**10, nested as
 // 1 - p2*(c3 - p2*(c5 - p2*(c7 - p2*(c9 - p2*c11)))), p2 = p*p.
 inline Complex sinc(Complex p) {

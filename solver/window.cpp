@@ -153,6 +153,38 @@ struct Walk {
   bool spent() const { return evaluations >= kEvaluationCap; }
 };
 
+// Gauss-Legendre nodes and weights on [0, 1], six points: exact for
+// polynomials of degree 11.
+constexpr double kGaussT[] = {0.033765242898423987, 0.16939530676686776, 0.38069040695840156,
+                              0.61930959304159844, 0.83060469323313224, 0.96623475710157601};
+constexpr double kGaussW[] = {0.085662246189585178, 0.18038078652406930, 0.23395696728634552,
+                              0.23395696728634552, 0.18038078652406930, 0.085662246189585178};
+
+// A step's share of the power sums, the integrals of u**k dlog F: with
+// z = za + t (zb - za), the logarithmic derivative g = dlog F/dz taken as
+// the quadratic in t with its values ga, gb at the ends and its integral
+// dlog over the step (the turn the walk counted), times u**k integrated by
+// Gauss' rule. Where the slope is not known (a branch point at an end) u**k
+// at the middle times dlog.
+void addPowers(Walk& w, Complex za, Complex ga, Complex zb, Complex gb, Complex dlog) {
+  const Complex h = zb - za;
+  if (ga == Complex{} || gb == Complex{}) {
+    const Complex u = (0.5 * (za + zb) - w.centre) / w.half;
+    Complex uk = 1.0;
+    for (std::size_t k = 1; k < w.powers.size(); ++k) w.powers[k] += (uk *= u) * dlog;
+    return;
+  }
+  // g(t) h = ga h (1-t) + gb h t + c t (1-t), the integral of t(1-t) being 1/6.
+  const Complex c = 6.0 * (dlog - 0.5 * (ga + gb) * h);
+  for (int i = 0; i < 6; ++i) {
+    const double t = kGaussT[i];
+    const Complex gh = (ga * (1.0 - t) + gb * t) * h + c * (t * (1.0 - t));
+    const Complex u = (za + t * h - w.centre) / w.half;
+    Complex uk = kGaussW[i] * gh;
+    for (std::size_t k = 1; k < w.powers.size(); ++k) w.powers[k] += (uk *= u);
+  }
+}
+
 // A step from za to zb along the edge, halved until the phase of F turns by
 // less than a quarter turn per step, and, where the slope is known, until
 // the turn the slope predicts from either end does too (a step over which
@@ -169,11 +201,7 @@ bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, i
     turn += d;
     const Complex dlog(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
     moment += zm * dlog;
-    if (w.c.neff) {
-      const Complex u = (zm - w.centre) / w.half;
-      Complex uk = 1.0;
-      for (std::size_t k = 1; k < w.powers.size(); ++k) w.powers[k] += (uk *= u) * dlog;
-    }
+    if (w.c.neff) addPowers(w, za, fa.g, zb, fb.g, dlog);
     return true;
   }
   if (depth >= kHalvings || w.spent()) {
@@ -480,6 +508,77 @@ bool acceptable(const Search& s, const Box& b) {
   return true;
 }
 
+// The zeros of a cell of the effective-index plane from the power sums of
+// its walk: the polynomial whose roots have those power sums (Newton's
+// identities), its roots (Weierstrass' simultaneous iteration), each
+// refined by Newton's method on the residual within the cell. The sums
+// are only as good as the walk's quadrature, so two close zeros may both
+// draw Newton's method to one of them: the zeros found are taken out of
+// the sums (deflation) and the rest sought again from what remains. True
+// when as many distinct roots as zeros were found (then no zero is left
+// out: the count holds them all); otherwise the cell is split (separate)
+// as for more zeros than the sums can hold.
+bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
+  const int n = c.n.zeros;
+  if (n < 1 || n >= static_cast<int>(c.n.powers.size())) return n == 0;
+  const Complex centre = c.box.centre();
+  const double half = 0.5 * std::hypot(c.box.width(), c.box.height());
+  std::array<Complex, 9> powers = c.n.powers;
+  std::vector<Root> found;
+  for (int rest = n; rest > 0;) {
+    // e(k): the elementary symmetric functions, k e(k) = sum over i of
+    // (-1)**(i-1) e(k-i) p(i); the monic polynomial's coefficients a(k)
+    // of u**(rest-k) are (-1)**k e(k).
+    std::array<Complex, 9> e{}, a{};
+    e[0] = 1.0;
+    for (int k = 1; k <= rest; ++k) {
+      Complex t;
+      for (int i = 1; i <= k; ++i) t += (i % 2 ? 1.0 : -1.0) * e[at(k - i)] * powers[at(i)];
+      e[at(k)] = t / double(k);
+    }
+    for (int k = 0; k <= rest; ++k) a[at(k)] = (k % 2 ? -1.0 : 1.0) * e[at(k)];
+    const auto poly = [&](Complex u) {
+      Complex v = 1.0;
+      for (int k = 1; k <= rest; ++k) v = v * u + a[at(k)];
+      return v;
+    };
+    std::vector<Complex> u(static_cast<std::size_t>(rest));
+    for (int i = 0; i < rest; ++i) u[at(i)] = std::polar(0.5, 0.4 + 2.0 * k98::PI * i / rest);
+    for (int it = 0; it < 200; ++it) {
+      double moved = 0.0;
+      for (int i = 0; i < rest; ++i) {
+        Complex d = 1.0;
+        for (int j = 0; j < rest; ++j)
+          if (j != i) d *= u[at(i)] - u[at(j)];
+        const Complex step = poly(u[at(i)]) / d;
+        u[at(i)] -= step;
+        moved = std::max(moved, std::abs(step));
+      }
+      if (moved < 1.0E-12) break;
+    }
+    int fresh = 0;
+    for (const Complex v : u) {
+      const Complex z = newtonInCell(s, c.box, centre + half * v);
+      if (!std::isfinite(z.real())) continue;
+      const Complex N = s.point(z);
+      bool known = false;
+      for (const Root& r : found) known = known || std::abs(s.point(r.z) - N) <= 1.0E-9 * std::abs(N);
+      if (known) continue;
+      found.push_back({z, 6, 0});
+      ++fresh;
+      // Its share of the sums: u**k of the zero.
+      const Complex w = (N - centre) / half;
+      Complex wk = 1.0;
+      for (std::size_t k = 1; k < powers.size(); ++k) powers[k] -= (wk *= w);
+    }
+    if (fresh == 0) return false;
+    rest -= fresh;
+  }
+  if (static_cast<int>(found.size()) != n) return false;
+  roots.insert(roots.end(), found.begin(), found.end());
+  return true;
+}
+
 // Splits the window until every cell holds one zero (or is too small to
 // split further), and refines every cell. False when a count fails.
 bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
@@ -489,6 +588,8 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
     const Cell c = todo.back();
     todo.pop_back();
     if (c.n.zeros == 0) continue;
+    // A cell of a few zeros whose sums give them all needs no more walks.
+    if (w.c.neff && c.n.zeros > 1 && fromPowers(w.c, c, roots)) continue;
     const double size = std::max(c.box.width(), c.box.height());
     const bool tiny = size <= 10.0 * eps * (1.0 + ABSQ(c.box.centre()));
     if (c.n.zeros == 1 || tiny || c.depth >= kSplitDepth) {
@@ -523,60 +624,6 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
       return false;
     }
   }
-  return true;
-}
-
-// The zeros of a cell of the effective-index plane from the power sums of
-// its walk: the polynomial whose roots have those power sums (Newton's
-// identities), its roots (Weierstrass' simultaneous iteration), each
-// refined by Newton's method on the residual within the cell. True when
-// every zero converged to a root of its own; otherwise the cell is split
-// (separate) as for more zeros than the sums can hold.
-bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
-  const int n = c.n.zeros;
-  if (n < 1 || n >= static_cast<int>(c.n.powers.size())) return n == 0;
-  // e(k): the elementary symmetric functions, k e(k) = sum over i of
-  // (-1)**(i-1) e(k-i) p(i); the monic polynomial's coefficients a(k) of
-  // u**(n-k) are (-1)**k e(k).
-  std::array<Complex, 9> e{}, a{};
-  e[0] = 1.0;
-  for (int k = 1; k <= n; ++k) {
-    Complex t;
-    for (int i = 1; i <= k; ++i) t += (i % 2 ? 1.0 : -1.0) * e[at(k - i)] * c.n.powers[at(i)];
-    e[at(k)] = t / double(k);
-  }
-  for (int k = 0; k <= n; ++k) a[at(k)] = (k % 2 ? -1.0 : 1.0) * e[at(k)];
-  const auto poly = [&](Complex u) {
-    Complex v = 1.0;
-    for (int k = 1; k <= n; ++k) v = v * u + a[at(k)];
-    return v;
-  };
-  std::vector<Complex> u(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) u[at(i)] = std::polar(0.5, 0.4 + 2.0 * k98::PI * i / n);
-  for (int it = 0; it < 200; ++it) {
-    double moved = 0.0;
-    for (int i = 0; i < n; ++i) {
-      Complex d = 1.0;
-      for (int j = 0; j < n; ++j)
-        if (j != i) d *= u[at(i)] - u[at(j)];
-      const Complex step = poly(u[at(i)]) / d;
-      u[at(i)] -= step;
-      moved = std::max(moved, std::abs(step));
-    }
-    if (moved < 1.0E-12) break;
-  }
-  const Complex centre = c.box.centre();
-  const double half = 0.5 * std::hypot(c.box.width(), c.box.height());
-  std::vector<Root> found;
-  for (const Complex v : u) {
-    const Complex z = newtonInCell(s, c.box, centre + half * v);
-    if (!std::isfinite(z.real())) return false;
-    const Complex N = s.point(z);
-    for (const Root& r : found)
-      if (std::abs(s.point(r.z) - N) <= 1.0E-9 * std::abs(N)) return false;
-    found.push_back({z, 6, 0});
-  }
-  roots.insert(roots.end(), found.begin(), found.end());
   return true;
 }
 
