@@ -40,14 +40,6 @@ Complex principal(Complex z) {
   return std::sqrt(z);
 }
 
-// The wave number of an open bounding layer on the side of its branch
-// vector, as the kernel takes it.
-Complex branchRoot(Complex qx, Complex vpb) {
-  Complex w = principal(qx);
-  if (w.real() * vpb.real() + w.imag() * vpb.imag() < 0.0) w = -w;
-  return w;
-}
-
 // The series of sin(p)/p and of (sin p - p cos p)/p**3 in p**2:
 // (-1)**k/(2k+1)! and (-1)**k (2k+2)/(2k+3)!, k = 0 .. 9 (at |p| < 1 the
 // next terms are below 1e-19).
@@ -147,6 +139,12 @@ EigenSlope evaluate(const Structure& S, const BdyconRecord& B, const Variable& v
 }
 
 }  // namespace
+
+Complex branchRoot(Complex qx, Complex vpb) {
+  Complex w = principal(qx);
+  if (w.real() * vpb.real() + w.imag() * vpb.imag() < 0.0) w = -w;
+  return w;
+}
 
 EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ) {
   return evaluate(S, B, Variable{}, QZ);

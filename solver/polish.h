@@ -17,6 +17,11 @@ struct EigenSlope {
 };
 EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ);
 
+// The wave number W = +-sqrt(qx) of an open bounding layer on the side of
+// its branch vector vpb (Re W Re vpb + Im W Im vpb >= 0), as the kernel
+// takes it.
+Complex branchRoot(Complex qx, Complex vpb);
+
 // The root near QZ polished by Newton's method to the roundings of QZ
 // (1e-13 relative or better); QZ itself when the iteration does not settle
 // within a few steps, leaves the sheet QZ lies on, or moves farther than

@@ -68,14 +68,8 @@ EvenTrig evenTrig(Complex u, int order) {
 
 Series along(const Complex (&g)[3], const Series& u) { return chain(g[0], g[1], g[2], u); }
 
-// The wave number of an open bounding layer on the side of its branch
-// vector, as the kernel takes it; a series keeps that branch.
-Complex branchRoot(Complex qx, Complex vpb) {
-  if (qx.imag() == 0.0) qx.imag(0.0);
-  Complex w = std::sqrt(qx);
-  if (w.real() * vpb.real() + w.imag() * vpb.imag() < 0.0) w = -w;
-  return w;
-}
+// An open bounding layer's wave number on its branch (polish.h's
+// branchRoot); a series keeps that branch.
 Complex rootOn(Complex qx, Complex vpb) { return branchRoot(qx, vpb); }
 Series rootOn(const Series& qx, Complex vpb) { return sqrtFrom(qx, branchRoot(qx.f0, vpb)); }
 
