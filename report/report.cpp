@@ -460,9 +460,16 @@ std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
       t.gammaPeak.empty() && std::any_of(points.begin(), points.end(), hasStrongest);
   const std::size_t total = t.points;
   const bool sweep = total > 1;
+  // The group index where the run has it (the deck's run always does).
+  const bool group = std::any_of(points.begin(), points.end(), [](const Point& p) {
+    return std::any_of(p.modes.begin(), p.modes.end(),
+                       [](const Mode& m) { return m.converged && m.groupIndex; });
+  });
   std::string o = "<table class=\"modes\" data-table=\"modes\">\n<thead><tr>";
   if (sweep) o += "<th>point</th><th>swept</th>";
-  o += "<th>mode</th><th>n<sub>eff</sub></th><th>loss (1/cm)</th>";
+  o += "<th>mode</th><th>n<sub>eff</sub></th>";
+  if (group) o += "<th>n<sub>g</sub></th>";
+  o += "<th>loss (1/cm)</th>";
   for (int L : layers) o += "<th>\u0393<sub>" + std::to_string(L) + "</sub></th>";
   if (strongest) o += "<th>largest \u0393</th>";
   o += "<th>FWHP near (\u00b5m)</th><th>FWHP far (deg)</th><th>status</th></tr></thead>\n<tbody>\n";
@@ -478,10 +485,11 @@ std::string modesTable(const std::vector<Point>& points, const SweepTally& t) {
       if (m.converged) {
         // Loss to 0.001/cm: a lossless guide's rounding noise (1e-8/cm)
         // reads as 0.000, not as a loss.
-        o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td><td>" +
-             svg::fixed(m.lossPerCm, 3) + "</td>";
+        o += "<td>" + svg::fixed(m.neff.real(), 6) + "</td>";
+        if (group) o += "<td>" + (m.groupIndex ? svg::fixed(m.groupIndex->real(), 6) : "") + "</td>";
+        o += "<td>" + svg::fixed(m.lossPerCm, 3) + "</td>";
       } else {
-        o += "<td></td><td></td>";
+        o += group ? "<td></td><td></td><td></td>" : "<td></td><td></td>";
       }
       for (int L : layers) {
         const auto g = m.converged ? gammaOf(p, m, L) : std::nullopt;

@@ -296,7 +296,7 @@ TEST(Slopes, AgreeWithDifferencesOfSolves) {
 
 // OUTPUT GROUPO=1 adds a line per converged mode to the report, after the
 // search's, and the NG, BETA2 and D columns to the table; nothing else of
-// the specified files moves. GRADO=1 adds each layer's sensitivities to
+// the specified files moves. The report page shows the group index. GRADO=1 adds each layer's sensitivities to
 // the JSON. The deck's group index is the library's for the same stack.
 TEST(Slopes, DeckAsksForThemWithGroupoAndGrado) {
   Sandbox sb;
@@ -332,6 +332,12 @@ TEST(Slopes, DeckAsksForThemWithGroupoAndGrado) {
     for (std::size_t L = 0; L < dt.size(); ++L)
       EXPECT_NEAR(dt[L]["re"].get<double>(), p.modes[i].dneffDthickness[L].real(), 1e-9);
   }
+  // The report page's modes table has the group index too.
+  const std::string page = sb.read("asked.html");
+  EXPECT_NE(page.find("<th>n<sub>g</sub></th>"), std::string::npos);
+  char first[24];
+  std::snprintf(first, sizeof first, "<td>%.6f</td>", p.modes[0].groupIndex->real());
+  EXPECT_NE(page.find(first), std::string::npos) << first;
   const auto db = t98::splitLines(sb.read("asked.db"));
   ASSERT_GE(db.size(), 2u);
   EXPECT_NE(db[0].find("NG"), std::string::npos);
