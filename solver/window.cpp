@@ -218,9 +218,10 @@ bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, i
 }
 
 // The fractions 0 < s <= 1 of the edge from a to e where the walk samples
-// it: n equal steps, and about a branch point on the edge steps that halve
-// toward it down to 1e-14 of its size, so that a zero close to the branch
-// point (a mode just above cut-off) is seen at its own scale.
+// it: n equal steps, and about a branch point on the edge steps that
+// shrink fourfold toward it down to 1e-14 of its size, so that a zero close
+// to the branch point (a mode just above cut-off) is seen at its own scale
+// (the slope check refines between them where the phase turns).
 std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
   std::vector<double> s;
   for (int j = 1; j <= n; ++j) s.push_back(double(j) / n);
@@ -230,7 +231,7 @@ std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
     const double size = std::max(std::abs(p), 1.0);
     if (std::fabs(d.imag()) * length > 1.0E-12 * size || d.real() < 0.0 || d.real() > 1.0)
       continue;
-    for (double h = 1.0E-14 * size / length; h < 1.0 / n; h *= 2.0)
+    for (double h = 1.0E-14 * size / length; h < 1.0 / n; h *= 4.0)
       for (double t : {d.real() - h, d.real(), d.real() + h})
         if (t > 0.0 && t < 1.0) s.push_back(t);
   }
