@@ -3,10 +3,10 @@ against differences of solves at shifted stacks, the confinement factor's
 slopes against differences of the factors, and the values surviving a
 pickle."""
 
-import importlib.util
 import os
 import pathlib
 import pickle
+import runpy
 
 import numpy as np
 
@@ -70,13 +70,11 @@ def test_slopes_survive_a_pickle():
 
 def test_the_design_example_reaches_one_optimum_from_two_starts():
     path = pathlib.Path(os.environ["L98_SOURCE_DIR"]) / "examples" / "python" / "optimise.py"
-    spec = importlib.util.spec_from_file_location("optimise", path)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
-    found = [example.optimise(start)[0] for start in example.STARTS]
+    example = runpy.run_path(str(path))  # its functions, without running main()
+    found = [example["optimise"](start)[0] for start in example["STARTS"]]
     for r in found:
         assert r.success, r.message
         # The limit holds the design: the far field sits on it.
-        assert abs(example.far_width(r.x) - example.LIMIT) < 0.01
+        assert abs(example["far_width"](r.x) - example["LIMIT"]) < 0.01
     assert np.allclose(found[0].x, found[1].x, atol=5e-4)
     assert abs(found[0].fun - found[1].fun) < 1e-7
