@@ -57,13 +57,6 @@ void checkValues(const Layer& l, int L, bool outer) {
     throw fault(L, "index n = 0 without loss is no medium: give n > 0, or a loss for a metal");
 }
 
-// The model code of a MATSYS value as the deck takes it: ten times the
-// value, truncated; -1 for a value no int holds (no model has it).
-int systemCode(double matsys) {
-  const double v = 10.0 * matsys;
-  return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : -1;
-}
-
 // The index of layer L at the wavelength: n, or its material model's.
 double indexOf(const Layer& l, int L, double wvl) {
   if (!l.matsys) {

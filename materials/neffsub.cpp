@@ -70,6 +70,11 @@ const char* matText(MatStatus s) {
   return "";
 }
 
+int systemCode(double matsys) {
+  const double v = 10.0 * matsys;
+  return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : -1;
+}
+
 const char* matRange(int MATSYS) {
   switch (MATSYS) {
     case 10: return "0 <= Y <= 1";

@@ -64,6 +64,10 @@ struct MatSlopes {
 };
 MatSlopes materialSlopes(int MATSYS, double X, double Y, double WVL);
 
+// The model code of a MATSYS value as a deck writes it: ten times the
+// value, truncated; -1 for a value no int holds (no model has it).
+int systemCode(double matsys);
+
 // The system of a code as in the table above ("Al(X)Ga(1-X)As"); empty for
 // a code no model has.
 const char* matName(int MATSYS);

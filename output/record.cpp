@@ -66,6 +66,12 @@ Layer layerOf(const State& st, int L) {
   return r;
 }
 
+std::vector<Layer> layersOf(const State& st) {
+  std::vector<Layer> v;
+  for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L) v.push_back(layerOf(st, L));
+  return v;
+}
+
 std::optional<double> gammaOf(const Point& p, const Mode& m, int L) {
   if (!m.converged) return std::nullopt;
   for (std::size_t i = 0; i < p.gammaLayers.size() && i < m.gamma.size(); ++i)
@@ -153,8 +159,7 @@ Point Recorder::finish(const State& st) {
   p.wavelength = st.LAYCOM_MOD.WVL;
   p.polarisation = st.BDYCON_MOD.KPOL == 2 ? Polarisation::TM : Polarisation::TE;
   p.gammaLayers = gammaLayers(st);
-  for (int L = 1; L <= std::min(st.LAYCOM_MOD.LN, 100); ++L)
-    p.layers.push_back(layerOf(st, L));
+  p.layers = layersOf(st);
   const auto& modset = st.MODSET_MOD;
   for (int M = 1; M <= std::min(modset.NM, 10); ++M) {
     Mode m;
@@ -195,7 +200,7 @@ Point Recorder::finish(const State& st) {
       m.lossDbPerCm = modalLossDbPerCm(m.neff, p.wavelength);
       for (std::size_t i = 0; i < p.gammaLayers.size(); ++i)
         m.gamma[i] = st.FIELD_MOD.RA[at(M)][at(p.gammaLayers[i])];
-      addSlopes(m, st, M, st.OUTFLAG_MOD.gradOut != 0);
+      addSlopes(m, st, M, p.layers, st.OUTFLAG_MOD.gradOut != 0);
       m.strongest =
           strongestLayers(st.STRUCT_MOD, st.BDYCON_MOD, m.qz, modset.leaks[at(M)], kStrongest);
     }

@@ -57,6 +57,8 @@ class Recorder {
 // material model while its index is the model's; the claddings (layers 1
 // and LN) semi-infinite, thickness 0.
 Layer layerOf(const State& st, int L);
+// Every layer of the point (at most the deck's 100), as layerOf gives them.
+std::vector<Layer> layersOf(const State& st);
 
 // The confinement factor of layer L for mode m of point p, when FLDINT
 // gave one (to the converged modes, for every listed layer).
@@ -91,7 +93,8 @@ double modalLossDbPerCm(Complex neff, double wvl);
 void addSlopes(Mode& m, const Structure& S, const BdyconRecord& B, const std::vector<Layer>& layers,
                bool sensitivities);
 // The same for slot M of the deck's search as the state holds it (the
-// structure, the mode's sheet, the layers as evaluated), m's qz and neff
-// set from the slot; false when the slot holds no converged mode or the
+// structure, the mode's sheet; the layers as layersOf gives them), m's qz
+// and neff set from the slot; false when the slot holds no converged mode or the
 // derivatives do not exist.
-bool addSlopes(Mode& m, const State& st, int M, bool sensitivities);
+bool addSlopes(Mode& m, const State& st, int M, const std::vector<Layer>& layers,
+               bool sensitivities);

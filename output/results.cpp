@@ -162,7 +162,7 @@ Mode lastSlopes(const State& st) {
     if (modset.KM[at(M)] < 5 || modset.KM[at(M)] > 7) continue;
     m.qz = modset.QZM[at(M)];
     m.neff = st.QEFFIR_MOD.WZM[at(M)];
-    addSlopes(m, st, M, false);
+    addSlopes(m, st, M, layersOf(st), false);
     break;
   }
   return m;

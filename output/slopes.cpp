@@ -10,13 +10,6 @@
 #include "solver/everymode.h"
 #include "solver/slopes.h"
 
-namespace {
-
-// The model code of a layer's MATSYS (the deck's value / 10).
-int codeOf(const Layer& l) { return static_cast<int>(std::lround(*l.matsys * 10.0)); }
-
-}  // namespace
-
 void addSlopes(Mode& m, const Structure& S, const BdyconRecord& B, const std::vector<Layer>& layers,
                bool sensitivities) {
   const int LM = S.LM;
@@ -30,8 +23,7 @@ void addSlopes(Mode& m, const Structure& S, const BdyconRecord& B, const std::ve
     MatSlopes& ms = model[at(L)];
     ms.n = l.n;
     if (l.matsys) {
-      const int code = codeOf(l);
-      ms = materialSlopes(code, l.x, code < 10 || code > 70 ? 0.0 : l.y, S.WVL);
+      ms = materialSlopes(systemCode(*l.matsys), l.x, l.y, S.WVL);
       if (ms.status != MatStatus::Ok) return;  // the model gives no index here: no slopes
     }
     paths[at(L)] = permittivityPath(ms.n, ms.dWVL, ms.d2WVL, l.loss, S.WVL);
@@ -51,19 +43,18 @@ void addSlopes(Mode& m, const Structure& S, const BdyconRecord& B, const std::ve
     const Complex dndIndex = d.dPE[at(L)] * 2.0 * Complex(model[at(L)].n, l.loss / S.KS) * half;
     m.dneffDthickness.push_back(d.dTL[at(L)] * half);
     m.dneffDindex.push_back(dndIndex);
-    const int code = l.matsys ? codeOf(l) : -1;
+    const int code = l.matsys ? systemCode(*l.matsys) : -1;
     m.dneffDx.push_back(code >= 0 && code != 10 ? dndIndex * model[at(L)].dX : Complex(nan, nan));
     m.dneffDy.push_back(code >= 10 && code <= 60 ? dndIndex * model[at(L)].dY
                                                  : Complex(nan, nan));
   }
 }
 
-bool addSlopes(Mode& m, const State& st, int M, bool sensitivities) {
+bool addSlopes(Mode& m, const State& st, int M, const std::vector<Layer>& layers,
+               bool sensitivities) {
   const auto& modset = st.MODSET_MOD;
   if (M < 1 || M > modset.NM || modset.KM[at(M)] < 5 || modset.KM[at(M)] > 7) return false;
   const Structure& S = st.STRUCT_MOD;
-  std::vector<Layer> layers;
-  for (int L = 1; L <= S.LM; ++L) layers.push_back(layerOf(st, L));
   // The complete search of every kind found its roots on their physical
   // sheets; the others on the sheet the deck's branch vectors choose.
   const BdyconRecord& B = st.BDYCON_MOD;

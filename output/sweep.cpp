@@ -132,11 +132,12 @@ void groupLines(const State& st) {
   std::FILE* f = reportFile(st);
   if (!f) return;
   const auto& modset = st.MODSET_MOD;
+  const std::vector<Layer> layers = layersOf(st);
   for (int M = 1; M <= modset.NM; ++M) {
     Mode m;
     m.qz = modset.QZM[at(M)];
     m.neff = st.QEFFIR_MOD.WZM[at(M)];
-    if (!addSlopes(m, st, M, false)) continue;
+    if (!addSlopes(m, st, M, layers, false)) continue;
     ed::put(f, ed::Line()
                    .A(" MODE")
                    .I(M, 3)
