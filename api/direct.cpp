@@ -231,17 +231,9 @@ GammaSlopes gammaSlopes(const Mode& m, int layer) {
   auto factorAt = [&](Stack s, Complex dneff, double h) {
     const auto shifted = api::guideOf(s);
     const BdyconRecord B = physicalSheet(shifted->S, shifted->B, leaks);
-    // Newton from the tangent's step (its error, of order h**2, may exceed
-    // what polishRoot takes for the same root), then the polish.
-    Complex QZ = m.qz + 2.0 * m.neff * dneff * h;
-    for (int k = 0; k < 8; ++k) {
-      const EigenSlope e = eigenSlope(shifted->S, B, QZ);
-      const Complex step = e.F / e.dF;
-      if (!std::isfinite(std::abs(step))) break;
-      QZ -= step;
-      if (std::abs(step) <= 1.0E-14 * std::abs(QZ)) break;
-    }
-    QZ = polishRoot(shifted->S, B, QZ);
+    // The tangent's step misses the root by order h**2, more than a polish
+    // takes by default for the same root.
+    const Complex QZ = polishRoot(shifted->S, B, m.qz + 2.0 * m.neff * dneff * h, 1.0E-3);
     return confinement(modeProfile(shifted->S, B, QZ))[at(layer)];
   };
   auto slope = [&](auto shift, Complex dneff, double h) {

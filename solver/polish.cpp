@@ -25,7 +25,6 @@ namespace {
 constexpr Complex kI{0.0, 1.0};
 constexpr int kSteps = 12;             // Newton steps at most
 constexpr double kSettled = 1.0E-13;   // a step below this (relative) has reached the roundings
-constexpr double kFarthest = 1.0E-6;   // a polish that moves farther has found another root
 
 // A value and its derivative in t.
 struct Dual {
@@ -150,7 +149,7 @@ EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ) {
   return evaluate(S, B, Variable{}, QZ);
 }
 
-Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ) {
+Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ, double reach) {
   if (!std::isfinite(QZ.real()) || !std::isfinite(QZ.imag())) return QZ;
   // The open bounding layer whose branch point lies nearest: its W is the
   // variable (QZ itself when neither bounding layer is open).
@@ -186,7 +185,7 @@ Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ) {
   // A real root stays real: what imaginary part the iteration leaves on a
   // real start is rounding.
   if (QZ.imag() == 0.0 && std::abs(polished.imag()) <= kSettled * scale) polished.imag(0.0);
-  if (!settled || std::abs(polished - QZ) > kFarthest * scale) return QZ;
+  if (!settled || std::abs(polished - QZ) > reach * scale) return QZ;
   // Still on the sheet the root was found on.
   if (v.layer && std::abs(branchRoot(v.QN - polished, vpb) - t) > std::abs(t) * 1.0E-6 + 1.0E-300)
     return QZ;

@@ -25,8 +25,9 @@ Complex branchRoot(Complex qx, Complex vpb);
 // The root near QZ polished by Newton's method to the roundings of QZ
 // (1e-13 relative or better); QZ itself when the iteration does not settle
 // within a few steps, leaves the sheet QZ lies on, or moves farther than
-// 1e-6 relative (another root). Near an open bounding layer's branch point
+// `reach` relative (another root; a caller that starts from a prediction
+// of known error allows it more). Near an open bounding layer's branch point
 // the iteration runs in that layer's transverse wave number W (QZ = QN - W**2),
 // in which the eigen-condition stays analytic, so that modes near cut-off
 // converge as fast as any other.
-Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ);
+Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ, double reach = 1.0E-6);
