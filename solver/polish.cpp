@@ -34,9 +34,44 @@ Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
 Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
 Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
 
+// The principal square root (a negative real axis of either sign of zero
+// maps to +i): half-angle formulas, which the walks' many evaluations
+// take at a fraction of the library's cost; the library's beyond the
+// range where x*x + y*y neither overflows nor underflows.
 Complex principal(Complex z) {
-  if (z.imag() == 0.0) z.imag(0.0);
-  return std::sqrt(z);
+  const double x = z.real(), y = z.imag() == 0.0 ? 0.0 : z.imag();
+  const double m = std::max(std::fabs(x), std::fabs(y));
+  if (!(m > 1.0E-150 && m < 1.0E150)) return std::sqrt(Complex(x, y));
+  const double r = std::sqrt(x * x + y * y);
+  if (x >= 0.0) {
+    const double t = std::sqrt(0.5 * (r + x));
+    return {t, y / (2.0 * t)};
+  }
+  const double t = std::sqrt(0.5 * (r - x));
+  return {std::fabs(y) / (2.0 * t), std::copysign(t, y)};
+}
+
+// 1/z as conj(z)/|z|**2, for the moderate |z| of the layer phases and
+// admittances (the library's division guards against overflows these do
+// not reach).
+Complex reciprocal(Complex z) { return std::conj(z) / std::norm(z); }
+
+// cos and sin of p = a + ib with cosh b and sinh b from one expm1 (sinh
+// stays exact in relative terms as b goes to 0). SYSMAT keeps common's
+// cosSin, whose roundings the report files were written with.
+void cosSinOne(Complex p, Complex& c, Complex& s) {
+  const double ca = std::cos(p.real()), sa = std::sin(p.real()), b = p.imag();
+  double chb, shb;
+  if (std::fabs(b) < 20.0) {
+    const double em = std::expm1(b), e = em + 1.0;
+    shb = 0.5 * (em + em / e);
+    chb = 0.5 * (e + 1.0 / e);
+  } else {
+    chb = 0.5 * std::exp(std::fabs(b));
+    shb = std::copysign(chb, b);
+  }
+  c = {ca * chb, -sa * shb};
+  s = {sa * chb, ca * shb};
 }
 
 // The series of sin(p)/p and of (sin p - p cos p)/p**3 in p**2:
@@ -61,13 +96,16 @@ constexpr SincSeries kSincSeries;
 void sincs(Complex p, Complex s, Complex c, Complex& sinc, Complex& g) {
   const Complex p2 = p * p;
   if (std::norm(p) >= 1.0) {
-    sinc = s / p;
-    g = (s - p * c) / (p2 * p);
+    const Complex q = reciprocal(p);
+    sinc = s * q;
+    g = (s - p * c) * (q * q * q);
     return;
   }
-  sinc = kSincSeries.sinc[9];
-  g = kSincSeries.g[9];
-  for (int k = 8; k >= 0; --k) {
+  // Below |p|**2 = 1/4 the terms from k = 7 on are below 5e-17.
+  const int last = std::norm(p2) < 0.0625 ? 6 : 9;
+  sinc = kSincSeries.sinc[last];
+  g = kSincSeries.g[last];
+  for (int k = last - 1; k >= 0; --k) {
     sinc = sinc * p2 + kSincSeries.sinc[k];
     g = g * p2 + kSincSeries.g[k];
   }
@@ -105,26 +143,35 @@ Side side(const Structure& S, const Variable& v, Complex t, int kbc, int layer, 
   return {{zb, 0.0}, {1.0, 0.0}};
 }
 
-EigenSlope evaluate(const Structure& S, const BdyconRecord& B, const Variable& v, Complex t) {
-  const Complex QZ = v.QZ(t), s = v.s(t), KC = S.KCC;
+// The film product CM and its derivative in QZ by the product rule, then
+// the bounding sides; the derivative in t is that in QZ times s, the
+// variable's own layer apart.
+EigenSlope evaluate(const EigenCondition& e, const Variable& v, Complex t) {
+  const Structure& S = e.S;
+  const BdyconRecord& B = e.B;
+  const Complex QZ = v.QZ(t), s = v.s(t);
   Dual m1{1.0, 0.0}, m2{}, m3{}, m4{1.0, 0.0};  // CM(1,1), CM(2,1), CM(1,2), CM(2,2)
-  for (int L = B.L1 + 1; L <= B.L2; ++L) {
-    const Complex a = S.TR[at(L)] * KC, YN = S.YN[at(L)];
-    const Complex wx = principal(S.QN[at(L)] - QZ), p = a * wx;
+  for (const EigenCondition::Film& f : e.films) {
+    const Complex wx = principal(f.QN - QZ), p = f.a * wx;
     Complex sinc, g;
     Complex c, sn;
-    cosSin(p, c, sn);
+    cosSinOne(p, c, sn);
     sincs(p, sn, c, sinc, g);
-    const Dual cl1{c, a * a * sinc * s / 2.0};
-    const Dual cl2{kI * YN * wx * sn, -kI * YN * a * (sinc + c) * s / 2.0};
-    const Complex ZN = 1.0 / YN;
-    const Dual cl3{kI * a * sinc * ZN, kI * a * a * a * g * s * ZN / 2.0};
+    const Dual cl1{c, f.a2h * sinc};
+    const Dual cl2{f.iYN * (wx * sn), f.iYNah * (sinc + c)};
+    const Dual cl3{f.iaZN * sinc, f.ia3ZNh * g};
     const Dual n1 = cl1 * m1 + cl3 * m2, n2 = cl2 * m1 + cl1 * m2;
     const Dual n3 = cl1 * m3 + cl3 * m4, n4 = cl2 * m3 + cl1 * m4;
     m1 = n1;
     m2 = n2;
     m3 = n3;
     m4 = n4;
+  }
+  if (v.layer) {
+    m1.d *= s;
+    m2.d *= s;
+    m3.d *= s;
+    m4.d *= s;
   }
   const Side top = side(S, v, t, B.KBC1, B.L1, B.VPB1, B.YB1, B.ZB1);
   const Side bottom = side(S, v, t, B.KBC2, B.L2 + 1, B.VPB2, B.YB2, B.ZB2);
@@ -145,8 +192,19 @@ Complex branchRoot(Complex qx, Complex vpb) {
   return w;
 }
 
+EigenCondition::EigenCondition(const Structure& S_, const BdyconRecord& B_) : S(S_), B(B_) {
+  const Complex KC = S.KCC;
+  for (int L = B.L1 + 1; L <= B.L2; ++L) {
+    const Complex a = S.TR[at(L)] * KC, YN = S.YN[at(L)], ZN = reciprocal(YN);
+    films.push_back({S.QN[at(L)], a, kI * YN, kI * a * ZN, a * a / 2.0, -kI * YN * a / 2.0,
+                     kI * a * a * a * ZN / 2.0});
+  }
+}
+
+EigenSlope EigenCondition::operator()(Complex QZ) const { return evaluate(*this, Variable{}, QZ); }
+
 EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ) {
-  return evaluate(S, B, Variable{}, QZ);
+  return EigenCondition(S, B)(QZ);
 }
 
 Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ, double reach) {
@@ -169,9 +227,10 @@ Complex polishRoot(const Structure& S, const BdyconRecord& B, Complex QZ, double
     }
   Complex t = v.layer ? branchRoot(v.QN - QZ, vpb) : QZ;
   const double scale = std::max(1.0, std::abs(QZ));
+  const EigenCondition condition(S, B);
   bool settled = false;
   for (int k = 0; k < kSteps && !settled; ++k) {
-    const EigenSlope e = evaluate(S, B, v, t);
+    const EigenSlope e = evaluate(condition, v, t);
     if (e.F == Complex{}) {
       settled = true;
       break;

@@ -4,6 +4,8 @@
 // matrices and their derivatives carried down the stack together.
 #pragma once
 
+#include <vector>
+
 #include "common/complex.h"
 #include "deck/caserec.h"
 #include "solver/structure.h"
@@ -16,6 +18,23 @@ struct EigenSlope {
   Complex dF;  // its derivative in QZ (infinite at an open layer's branch point QZ = QN)
 };
 EigenSlope eigenSlope(const Structure& S, const BdyconRecord& B, Complex QZ);
+
+// The same residual and derivative, with each film's factors that do not
+// change with QZ taken once: for the many evaluations of a walk of the
+// argument principle. S and B must outlive it.
+struct EigenCondition {
+  // A film's a = TR KC and the constants of its matrix CL and of dCL/dQZ:
+  // i YN, i a/YN, a**2/2, -i YN a/2, i a**3/(2 YN).
+  struct Film {
+    Complex QN, a, iYN, iaZN, a2h, iYNah, ia3ZNh;
+  };
+  EigenCondition(const Structure& S, const BdyconRecord& B);
+  EigenSlope operator()(Complex QZ) const;
+
+  const Structure& S;
+  const BdyconRecord& B;
+  std::vector<Film> films;  // L1 + 1 .. L2
+};
 
 // The wave number W = +-sqrt(qx) of an open bounding layer on the side of
 // its branch vector vpb (Re W Re vpb + Im W Im vpb >= 0), as the kernel

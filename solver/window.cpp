@@ -79,6 +79,8 @@ struct Search {
   // residual turns fastest next to them (as the square root of the
   // distance), so the walk samples toward them in geometric steps.
   std::vector<Complex> branch{};
+  // The residual and its slope in QZ (the effective-index plane's walks).
+  EigenCondition eigen{S, B};
 
   Complex qz(Complex z) const { return neff ? z * z : z; }
   // The point of the plane of the cells that is the root QZ (Re N >= 0).
@@ -122,6 +124,10 @@ struct Count {
   // cell's centre in units of its half diagonal, the sums of u**k for
   // k = 1 .. 8, u = (z - centre)/half diagonal, from the same samples.
   std::array<Complex, 9> powers{};
+  // In the effective-index plane: the walk's samples where the slope is
+  // known, each as the point and its logarithmic derivative there (the
+  // starts of fromSamples).
+  std::vector<std::array<Complex, 2>> slopes{};
 };
 
 // One evaluation budget, and why and where a count failed.
@@ -134,6 +140,7 @@ struct Walk {
   Complex centre{};
   double half = 1.0;
   std::array<Complex, 9> powers{};
+  std::vector<std::array<Complex, 2>> slopes{};  // the walk's, for its Count
 
   void fail(Complex z, const char* reason) {
     lost = z;
@@ -146,9 +153,11 @@ struct Walk {
     ++evaluations;
     if (!c.neff) return {residual(c, z), Complex{}};
     // (Infinite at a branch point, where it is left out.)
-    const EigenSlope e = eigenSlope(c.S, c.B, z * z);
+    const EigenSlope e = c.eigen(z * z);
     const Complex g = 2.0 * z * e.dF / e.F;
-    return {e.F, std::isfinite(g.real()) && std::isfinite(g.imag()) ? g : Complex{}};
+    if (!std::isfinite(g.real()) || !std::isfinite(g.imag())) return {e.F, Complex{}};
+    if (g != Complex{}) slopes.push_back({z, g});
+    return {e.F, g};
   }
   bool spent() const { return evaluations >= kEvaluationCap; }
 };
@@ -219,9 +228,9 @@ bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, i
 
 // The fractions 0 < s <= 1 of the edge from a to e where the walk samples
 // it: n equal steps, and about a branch point on the edge steps that
-// shrink fourfold toward it down to 1e-14 of its size, so that a zero close
-// to the branch point (a mode just above cut-off) is seen at its own scale
-// (the slope check refines between them where the phase turns).
+// shrink sixteenfold toward it down to 1e-14 of its size, so that a zero
+// close to the branch point (a mode just above cut-off) is seen at its own
+// scale (the slope check refines between them where the phase turns).
 std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
   std::vector<double> s;
   for (int j = 1; j <= n; ++j) s.push_back(double(j) / n);
@@ -231,7 +240,7 @@ std::vector<double> samples(const Search& c, Complex a, Complex e, int n) {
     const double size = std::max(std::abs(p), 1.0);
     if (std::fabs(d.imag()) * length > 1.0E-12 * size || d.real() < 0.0 || d.real() > 1.0)
       continue;
-    for (double h = 1.0E-14 * size / length; h < 1.0 / n; h *= 4.0)
+    for (double h = 1.0E-14 * size / length; h < 1.0 / n; h *= 16.0)
       for (double t : {d.real() - h, d.real(), d.real() + h})
         if (t > 0.0 && t < 1.0) s.push_back(t);
   }
@@ -245,6 +254,7 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
   w.centre = b.centre();
   w.half = 0.5 * std::hypot(b.width(), b.height());
   w.powers.fill(Complex{});
+  w.slopes.clear();
   const double longest = std::max(b.width(), b.height());
   double turn = 0.0;
   Complex moment;
@@ -273,6 +283,7 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
   c.zeros = static_cast<int>(std::lround(winding));
   c.sum = moment / Complex(0.0, kTwoPi);
   for (std::size_t k = 1; k < c.powers.size(); ++k) c.powers[k] = w.powers[k] / Complex(0.0, kTwoPi);
+  c.slopes = std::move(w.slopes);
   c.ok = c.zeros >= 0 && std::fabs(winding - c.zeros) < 0.25;
   if (!c.ok) w.fail(b.centre(), kUnsettled);
   return c;
@@ -281,13 +292,12 @@ Count walkOnce(Walk& w, const Box& b, int steps) {
 // The count of a cell, taken as settled when two walks, the second with
 // twice the first steps, agree: a first grid so coarse that the phase
 // turns by a whole turn unseen between two of its points is caught by the
-// finer one.
+// finer one. Where the slope checks every step (the effective-index
+// plane), no turn hides between two samples: one walk on half the grid
+// settles the count, the steps refined where the phase turns.
 Count count(Walk& w, const Box& b) {
-  Count last = walkOnce(w, b, kFirstSteps);
-  if (!last.ok) return last;
-  // Where the slope checks every step (the effective-index plane), no turn
-  // hides between two samples: one walk settles the count.
-  if (w.c.neff) return last;
+  Count last = walkOnce(w, b, w.c.neff ? kFirstSteps / 2 : kFirstSteps);
+  if (!last.ok || w.c.neff) return last;
   for (int p = 1; p < kPasses; ++p) {
     Count next = walkOnce(w, b, kFirstSteps << p);
     if (!next.ok) return next;
@@ -347,7 +357,7 @@ int startCode(Complex z, const Box& b, double scale) {
 Complex newtonInCell(const Search& s, const Box& b, Complex N) {
   const double slack = 1.0E-9 * std::max(b.width(), b.height());
   for (int k = 0; k < 40; ++k) {
-    const EigenSlope e = eigenSlope(s.S, s.B, N * N);
+    const EigenSlope e = s.eigen(N * N);
     const Complex step = e.F / (2.0 * N * e.dF);
     if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) break;
     N -= step;
@@ -509,6 +519,14 @@ bool acceptable(const Search& s, const Box& b) {
   return true;
 }
 
+// Whether the zero N of the effective-index plane is one of `found`
+// (to 1e-9 relative: a root polished twice differs in its roundings).
+bool among(const Search& s, const std::vector<Root>& found, Complex N) {
+  for (const Root& r : found)
+    if (std::abs(s.point(r.z) - N) <= 1.0E-9 * std::abs(N)) return true;
+  return false;
+}
+
 // The zeros of a cell of the effective-index plane from the power sums of
 // its walk: the polynomial whose roots have those power sums (Newton's
 // identities), its roots (Weierstrass' simultaneous iteration), each
@@ -562,9 +580,7 @@ bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
       const Complex z = newtonInCell(s, c.box, centre + half * v);
       if (!std::isfinite(z.real())) continue;
       const Complex N = s.point(z);
-      bool known = false;
-      for (const Root& r : found) known = known || std::abs(s.point(r.z) - N) <= 1.0E-9 * std::abs(N);
-      if (known) continue;
+      if (among(s, found, N)) continue;
       found.push_back({z, 6, 0});
       ++fresh;
       // Its share of the sums: u**k of the zero.
@@ -574,6 +590,54 @@ bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
     }
     if (fresh == 0) return false;
     rest -= fresh;
+  }
+  if (static_cast<int>(found.size()) != n) return false;
+  roots.insert(roots.end(), found.begin(), found.end());
+  return true;
+}
+
+// The zeros of a cell of the effective-index plane from its walk's
+// samples. Next to a zero z0 the logarithmic derivative is 1/(z - z0) and
+// what the other zeros and the residual's own turning add, so z - 1/g(z)
+// at a sample where the phase turns fast is a start for Newton's method
+// (close to the zero when the zero lies close to the edge, where the walk
+// crowds its samples). Every distinct zero Newton's method reaches within
+// the cell is one of those counted; as many as the count are all of them.
+// The starts are tried where the phase turns fastest first, each only
+// once per neighbourhood and not next to a zero already found.
+bool fromSamples(const Search& s, const Cell& c, std::vector<Root>& roots) {
+  const int n = c.n.zeros;
+  if (n < 1) return n == 0;
+  struct Start {
+    Complex z;
+    double reach;  // |1/g|: how far the estimate may be off
+  };
+  std::vector<Start> starts;
+  for (const auto& [z, g] : c.n.slopes) {
+    // Next to a branch point the residual goes as its square root, g as
+    // 1/(2 (z - b)): that turn is the branch point's, not a zero's.
+    bool branch = false;
+    for (const Complex b : s.branch) branch = branch || std::abs(g * (z - b)) < 2.0;
+    if (branch) continue;
+    const Complex step = 1.0 / g;
+    const Start st{z - step, std::abs(step)};
+    if (c.box.holds(st.z)) starts.push_back(st);
+  }
+  std::sort(starts.begin(), starts.end(),
+            [](const Start& a, const Start& b) { return a.reach < b.reach; });
+  std::vector<Root> found;
+  std::vector<Start> tried;
+  const int tries = 3 * n + 2;
+  for (const Start& st : starts) {
+    if (static_cast<int>(found.size()) == n || static_cast<int>(tried.size()) == tries) break;
+    bool near = false;
+    for (const Start& t : tried) near = near || std::abs(t.z - st.z) < 0.5 * t.reach;
+    for (const Root& r : found) near = near || std::abs(s.point(r.z) - st.z) < 0.5 * st.reach;
+    if (near) continue;
+    tried.push_back(st);
+    const Complex z = newtonInCell(s, c.box, st.z);
+    if (!std::isfinite(z.real())) continue;
+    if (!among(s, found, s.point(z))) found.push_back({z, 6, 0});
   }
   if (static_cast<int>(found.size()) != n) return false;
   roots.insert(roots.end(), found.begin(), found.end());
@@ -590,7 +654,8 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
     todo.pop_back();
     if (c.n.zeros == 0) continue;
     // A cell of a few zeros whose sums give them all needs no more walks.
-    if (w.c.neff && c.n.zeros > 1 && fromPowers(w.c, c, roots)) continue;
+    if (w.c.neff && (fromSamples(w.c, c, roots) || (c.n.zeros > 1 && fromPowers(w.c, c, roots))))
+      continue;
     const double size = std::max(c.box.width(), c.box.height());
     const bool tiny = size <= 10.0 * eps * (1.0 + ABSQ(c.box.centre()));
     if (c.n.zeros == 1 || tiny || c.depth >= kSplitDepth) {
@@ -721,7 +786,8 @@ RegionZeros zerosOfRegion(const Structure& S, const BdyconRecord& B, const Kaset
   Walk w{s, 0, Complex{}, ""};
   Cell region{box, count(w, box), 0};
   std::vector<Root> roots;
-  res.counted = region.n.ok && (fromPowers(s, region, roots) || separate(w, region, roots));
+  res.counted = region.n.ok && (fromSamples(s, region, roots) || fromPowers(s, region, roots) ||
+                                separate(w, region, roots));
   res.evaluations = w.evaluations;
   if (!res.counted) {
     res.why = w.why;

@@ -55,8 +55,11 @@ WindowResult searchWindow(const Structure& S, const BdyconRecord& B, const Kaset
 // sheet is the physical one, and makes sure no branch cut crosses them.
 // Counted and refined as the window's, with CZEROM's notes; M is set up
 // for S and B. The branch points of the claddings that lie on the edges
-// (in N) are walked toward in steps that halve. Without a count (a zero on the edge, an overflow), no root
-// and the reason.
+// (in N) are walked toward in steps that shrink geometrically. The zeros
+// are sought first by Newton's method from the walk's own samples, and the
+// region is split only when that does not give as many as the count.
+// Without a count (a zero on the edge, an overflow), no root and the
+// reason.
 struct RegionZeros {
   bool counted = false;
   std::vector<OrderRoot> roots;  // QZ of every zero, by decreasing Re N; KM as the window's
