@@ -26,11 +26,20 @@ constexpr Complex kI{0.0, 1.0};
 constexpr int kSteps = 12;             // Newton steps at most
 constexpr double kSettled = 1.0E-13;   // a step below this (relative) has reached the roundings
 
+// The product by the schoolbook formula. The library's also recovers an
+// infinity from a NaN-valued product (inf times 0 in one part), at a
+// branch on every product; the walks' values are finite, and where a
+// derivative is infinite (at a branch point) the callers take a NaN as
+// they take an infinity: as no slope.
+Complex mul(Complex a, Complex b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // A value and its derivative in t.
 struct Dual {
   Complex v, d;
 };
-Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+Dual operator*(Dual a, Dual b) { return {mul(a.v, b.v), mul(a.d, b.v) + mul(a.v, b.d)}; }
 Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
 Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
 
@@ -106,8 +115,8 @@ void sincs(Complex p, Complex s, Complex c, Complex& sinc, Complex& g) {
   sinc = kSincSeries.sinc[last];
   g = kSincSeries.g[last];
   for (int k = last - 1; k >= 0; --k) {
-    sinc = sinc * p2 + kSincSeries.sinc[k];
-    g = g * p2 + kSincSeries.g[k];
+    sinc = mul(sinc, p2) + kSincSeries.sinc[k];
+    g = mul(g, p2) + kSincSeries.g[k];
   }
 }
 
@@ -152,14 +161,14 @@ EigenSlope evaluate(const EigenCondition& e, const Variable& v, Complex t) {
   const Complex QZ = v.QZ(t), s = v.s(t);
   Dual m1{1.0, 0.0}, m2{}, m3{}, m4{1.0, 0.0};  // CM(1,1), CM(2,1), CM(1,2), CM(2,2)
   for (const EigenCondition::Film& f : e.films) {
-    const Complex wx = principal(f.QN - QZ), p = f.a * wx;
+    const Complex wx = principal(f.QN - QZ), p = mul(f.a, wx);
     Complex sinc, g;
     Complex c, sn;
     cosSinOne(p, c, sn);
     sincs(p, sn, c, sinc, g);
-    const Dual cl1{c, f.a2h * sinc};
-    const Dual cl2{f.iYN * (wx * sn), f.iYNah * (sinc + c)};
-    const Dual cl3{f.iaZN * sinc, f.ia3ZNh * g};
+    const Dual cl1{c, mul(f.a2h, sinc)};
+    const Dual cl2{mul(f.iYN, mul(wx, sn)), mul(f.iYNah, sinc + c)};
+    const Dual cl3{mul(f.iaZN, sinc), mul(f.ia3ZNh, g)};
     const Dual n1 = cl1 * m1 + cl3 * m2, n2 = cl2 * m1 + cl1 * m2;
     const Dual n3 = cl1 * m3 + cl3 * m4, n4 = cl2 * m3 + cl1 * m4;
     m1 = n1;

@@ -196,16 +196,19 @@ void addPowers(Walk& w, Complex za, Complex ga, Complex zb, Complex gb, Complex 
 
 // A step from za to zb along the edge, halved until the phase of F turns by
 // less than a quarter turn per step, and, where the slope is known, until
-// the turn the slope predicts from either end does too (a step over which
-// the phase turns by a whole turn and more looks like a small one between
-// its ends). Adds the turn and the step's share of the integral of
-// z dlog F, z at the middle of the step and dlog F = log|fb/fa| + i*(turn).
+// |dlog F| the slope predicts from either end is less than a quarter turn
+// too: a step over which the phase turns by a whole turn and more looks
+// like a small one between its ends. The whole of dlog F, not its phase
+// alone: next to a zero dlog F/dz is about 1/(z - z0), which is mostly real
+// where the zero lies ahead along the edge, and two zeros just inside the
+// edge each turn the phase by half a turn in one step. Adds the turn and
+// the step's share of the integral of z dlog F, z at the middle of the
+// step and dlog F = log|fb/fa| + i*(turn).
 bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, int depth,
           double& turn, Complex& moment) {
   const double d = std::remainder(std::arg(fb.f) - std::arg(fa.f), kTwoPi);
   const Complex zm = 0.5 * (za + zb);
-  const double ahead = std::max(std::fabs((fa.g * (zb - za)).imag()),
-                                std::fabs((fb.g * (zb - za)).imag()));
+  const double ahead = std::max(std::abs(fa.g * (zb - za)), std::abs(fb.g * (zb - za)));
   if (std::fabs(d) < kQuarterTurn && !(ahead >= kQuarterTurn)) {
     turn += d;
     const Complex dlog(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
@@ -635,8 +638,11 @@ bool fromSamples(const Search& s, const Cell& c, std::vector<Root>& roots) {
     for (const Root& r : found) near = near || std::abs(s.point(r.z) - st.z) < 0.5 * st.reach;
     if (near) continue;
     tried.push_back(st);
+    // Inside the cell itself, not only within newtonInCell's slack: a zero
+    // just outside is another cell's, and taking it would leave one of
+    // this cell's unfound while the tally still matched.
     const Complex z = newtonInCell(s, c.box, st.z);
-    if (!std::isfinite(z.real())) continue;
+    if (!std::isfinite(z.real()) || !c.box.holds(s.point(z))) continue;
     if (!among(s, found, s.point(z))) found.push_back({z, 6, 0});
   }
   if (static_cast<int>(found.size()) != n) return false;

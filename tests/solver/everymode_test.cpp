@@ -326,6 +326,34 @@ TEST_F(EveryMode, LaserOnItsSubstrateLeaksItsFundamentalMode) {
       << neffOf(f.modes[0]) << " against " << want;
 }
 
+// Two leaky modes just under the loss bound, 0.0164 apart in Re n_eff and
+// 0.0023 and 0.0007 below the strip's upper edge (a TM guide with a gold
+// film on a substrate above its upper cladding). Walking that edge, the
+// phase turns by half a turn at each; seen from points on either side the
+// logarithmic derivative is mostly real (the zeros lie along the edge),
+// so a step that checked only the turn the slope predicts took both at
+// once, their two half turns adding up to one whole turn that did not
+// count, and the lossier mode was lost.
+TEST_F(EveryMode, LeakyModesCloseUnderTheLossBoundAreCounted) {
+  const Reference r{{{1.09987150605686, 0.0, 0.0},
+                     {kGoldN, kGoldK, 0.0332497498089247},
+                     {3.03614589865988, 9.91785095998793e-05, 0.650218941899442},
+                     {3.63215383984226, 1.48060708282048e-05, 0.669550618613501},
+                     {3.79960992305141, 4.54988754752148e-05, 0.668684113157345},
+                     {3.26862544520842, 0.0, 0.0}},
+                    1.48692126269833,
+                    2};
+  const double alphaMax = 2000.0, k0 = 2.0 * kPi / r.wvl, im = alphaMax / (2.0 * k0 * 1e4);
+  const EveryModeResult f = solve(r, alphaMax);
+  ASSERT_TRUE(f.answered) << f.why;
+  const std::vector<Complex> want = r.scan(1.09987150605686, 3.26862544520842, -1e-9, im,
+                                           kLeaksBottom, 1500, 40);
+  ASSERT_EQ(want.size(), 3u);
+  EXPECT_NEAR(want[0].real(), 3.2522535, 1e-6);
+  EXPECT_NEAR(want[1].real(), 3.1878646, 1e-6);
+  expectSame(f, kLeaksBottom, want);
+}
+
 // Random stacks with a substrate above part of the guide, TE and TM, and
 // with a metal layer in TM: every mode the search finds, of each kind,
 // against the scan of each strip of the plane on its own sheet.
