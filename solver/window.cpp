@@ -29,6 +29,7 @@ constexpr int kModes = 10;                // slots of the mode arrays
 constexpr int kFirstSteps = 16;           // steps along the longest edge, first pass
 constexpr int kPasses = 8;                // passes, each with twice the steps of the last
 constexpr int kHalvings = 40;             // halvings of a step before its phase is unresolved
+constexpr double kTrapezoid = 0.5;        // |dlog F - trapezoid of its slopes| a step may keep
 constexpr long kEvaluationCap = 4000000;  // evaluations of the eigen-condition per call
 constexpr int kSplitDepth = 60;           // nested splits of a cell
 // Where a cell is cut, as a fraction of its longer side: the middle first;
@@ -196,22 +197,28 @@ void addPowers(Walk& w, Complex za, Complex ga, Complex zb, Complex gb, Complex 
 
 // A step from za to zb along the edge, halved until the phase of F turns by
 // less than a quarter turn per step, and, where the slope is known, until
-// |dlog F| the slope predicts from either end is less than a quarter turn
-// too: a step over which the phase turns by a whole turn and more looks
-// like a small one between its ends. The whole of dlog F, not its phase
-// alone: next to a zero dlog F/dz is about 1/(z - z0), which is mostly real
-// where the zero lies ahead along the edge, and two zeros just inside the
-// edge each turn the phase by half a turn in one step. Adds the turn and
-// the step's share of the integral of z dlog F, z at the middle of the
-// step and dlog F = log|fb/fa| + i*(turn).
+// - |dlog F| the slope predicts from either end is less than a quarter turn
+//   too: a step over which the phase turns by a whole turn and more looks
+//   like a small one between its ends. The whole of dlog F, not its phase
+//   alone: next to a zero dlog F/dz is about 1/(z - z0), which is mostly
+//   real where the zero lies ahead along the edge, and two zeros just
+//   inside the edge each turn the phase by half a turn in one step;
+// - and the step's dlog F = log|fb/fa| + i*(turn) agrees with the trapezoid
+//   of its end slopes to kTrapezoid: a turn the step missed puts 2 pi i
+//   between them, and the slopes of zeros on either side of the edge can
+//   cancel at both ends while the phase turns between them.
+// Adds the turn and the step's share of the integral of z dlog F, z at the
+// middle of the step.
 bool step(Walk& w, Complex za, const Sample& fa, Complex zb, const Sample& fb, int depth,
           double& turn, Complex& moment) {
   const double d = std::remainder(std::arg(fb.f) - std::arg(fa.f), kTwoPi);
   const Complex zm = 0.5 * (za + zb);
   const double ahead = std::max(std::abs(fa.g * (zb - za)), std::abs(fb.g * (zb - za)));
-  if (std::fabs(d) < kQuarterTurn && !(ahead >= kQuarterTurn)) {
+  const Complex dlog(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
+  const bool trapezoid = fa.g == Complex{} || fb.g == Complex{} ||
+                         std::abs(dlog - 0.5 * (fa.g + fb.g) * (zb - za)) < kTrapezoid;
+  if (std::fabs(d) < kQuarterTurn && !(ahead >= kQuarterTurn) && trapezoid) {
     turn += d;
-    const Complex dlog(std::log(std::abs(fb.f)) - std::log(std::abs(fa.f)), d);
     moment += zm * dlog;
     if (w.c.neff) addPowers(w, za, fa.g, zb, fb.g, dlog);
     return true;

@@ -354,6 +354,33 @@ TEST_F(EveryMode, LeakyModesCloseUnderTheLossBoundAreCounted) {
   expectSame(f, kLeaksBottom, want);
 }
 
+// A 0.83 um laser on a substrate above its claddings, with nine leaky
+// modes below 1000 /cm, five of them within 0.0016 of the strip's upper
+// edge. Over one step of that edge the slopes of the zeros on either side
+// of it cancelled at both ends while the phase turned once: the count of
+// the strip came out one too high, no split of it added up, and the search
+// gave no answer.
+TEST_F(EveryMode, LaserWithManyLeakyModesIsCounted) {
+  const Reference r{{{1.0, 0.0, 0.0},
+                     {3.49217880378907, 0.0, 0.125469894771549},
+                     {3.25452309115664, 0.0, 1.83322104058578},
+                     {3.27212159381238, 1.55999431133628e-06, 0.0293194611146809},
+                     {3.53934486414932, 3.75062115742877e-06, 0.117764349922707},
+                     {3.62677169618915, 7.63419933217546e-06, 0.0992135603881739},
+                     {3.27216917944105, 5.12423592036201e-06, 0.138236757224798},
+                     {3.29003549648075, 2.55705312533622e-06, 0.0358660909873421},
+                     {3.25452309115664, 0.0, 1.31810534806833},
+                     {3.59176444079061, 0.0, 0.0}},
+                    0.827637607653878,
+                    1};
+  const double alphaMax = 1000.0, k0 = 2.0 * kPi / r.wvl, im = alphaMax / (2.0 * k0 * 1e4);
+  const EveryModeResult f = solve(r, alphaMax);
+  ASSERT_TRUE(f.answered) << f.why;
+  const std::vector<Complex> want = r.scan(1.0, 3.59176444079061, -1e-9, im, kLeaksBottom, 4000, 60);
+  EXPECT_EQ(want.size(), 9u);
+  expectSame(f, kLeaksBottom, want);
+}
+
 // Random stacks with a substrate above part of the guide, TE and TM, and
 // with a metal layer in TM: every mode the search finds, of each kind,
 // against the scan of each strip of the plane on its own sheet.
