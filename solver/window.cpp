@@ -588,7 +588,8 @@ bool fromPowers(const Search& s, const Cell& c, std::vector<Root>& roots) {
     int fresh = 0;
     for (const Complex v : u) {
       const Complex z = newtonInCell(s, c.box, centre + half * v);
-      if (!std::isfinite(z.real())) continue;
+      // Inside the cell itself (see fromSamples).
+      if (!std::isfinite(z.real()) || !c.box.holds(s.point(z))) continue;
       const Complex N = s.point(z);
       if (among(s, found, N)) continue;
       found.push_back({z, 6, 0});
@@ -666,7 +667,8 @@ bool separate(Walk& w, const Cell& window, std::vector<Root>& roots) {
     const Cell c = todo.back();
     todo.pop_back();
     if (c.n.zeros == 0) continue;
-    // A cell of a few zeros whose sums give them all needs no more walks.
+    // A cell whose zeros its walk's samples or power sums give all needs
+    // no more walks.
     if (w.c.neff && (fromSamples(w.c, c, roots) || (c.n.zeros > 1 && fromPowers(w.c, c, roots))))
       continue;
     const double size = std::max(c.box.width(), c.box.height());
