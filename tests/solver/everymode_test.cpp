@@ -72,6 +72,8 @@ struct Reference {
     }
     return py - kI * s(m, N, leaks & 2) * k0 * p(m) * y;
   }
+  // Im n_eff of a mode whose power loss 2 k0 Im n_eff is alphaMax (1/cm).
+  double lossBound(double alphaMax) const { return alphaMax / (2.0 * (2.0 * kPi / wvl) * 1e4); }
   // Newton's method from N (central-difference slope); NaN when it does
   // not settle.
   Complex root(Complex N, int leaks) const {
@@ -143,6 +145,12 @@ class EveryMode : public t98::WithState<SolverRecord> {
     stack(r);
     return everyMode(st.STRUCT_MOD, st.BDYCON_MOD, st.KASETS_MOD, alphaMax);
   }
+  // The modes of r below alphaMax that leak into the bottom cladding
+  // against the scan (nx by ny points) of the strip between the top
+  // cladding's index and the bottom's; the scan's roots (none when the
+  // search gave no answer).
+  std::vector<Complex> expectLeakyIntoTheBottom(const Reference& r, double alphaMax, int nx,
+                                                int ny);
 };
 
 Complex neffOf(const KindedMode& m) { return std::sqrt(m.QZ); }
@@ -160,6 +168,19 @@ void expectSame(const EveryModeResult& found, int leaks, const std::vector<Compl
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_LE(std::abs(got[i] - want[i]), kAgree * std::abs(want[i]))
         << "kind " << leaks << " mode " << i << ": " << got[i] << " against " << want[i];
+}
+
+std::vector<Complex> EveryMode::expectLeakyIntoTheBottom(const Reference& r, double alphaMax,
+                                                         int nx, int ny) {
+  const EveryModeResult f = solve(r, alphaMax);
+  if (!f.answered) {
+    ADD_FAILURE() << f.why;
+    return {};
+  }
+  const std::vector<Complex> want = r.scan(r.layers.front().n, r.layers.back().n, -1e-9,
+                                           r.lossBound(alphaMax), kLeaksBottom, nx, ny);
+  expectSame(f, kLeaksBottom, want);
+  return want;
 }
 
 const Layer kSilica{1.5, 0.0, 0.0};
@@ -343,15 +364,10 @@ TEST_F(EveryMode, LeakyModesCloseUnderTheLossBoundAreCounted) {
                      {3.26862544520842, 0.0, 0.0}},
                     1.48692126269833,
                     2};
-  const double alphaMax = 2000.0, k0 = 2.0 * kPi / r.wvl, im = alphaMax / (2.0 * k0 * 1e4);
-  const EveryModeResult f = solve(r, alphaMax);
-  ASSERT_TRUE(f.answered) << f.why;
-  const std::vector<Complex> want = r.scan(1.09987150605686, 3.26862544520842, -1e-9, im,
-                                           kLeaksBottom, 1500, 40);
+  const std::vector<Complex> want = expectLeakyIntoTheBottom(r, 2000.0, 1500, 40);
   ASSERT_EQ(want.size(), 3u);
   EXPECT_NEAR(want[0].real(), 3.2522535, 1e-6);
   EXPECT_NEAR(want[1].real(), 3.1878646, 1e-6);
-  expectSame(f, kLeaksBottom, want);
 }
 
 // A 0.83 um laser on a substrate above its claddings, with nine leaky
@@ -373,12 +389,7 @@ TEST_F(EveryMode, LaserWithManyLeakyModesIsCounted) {
                      {3.59176444079061, 0.0, 0.0}},
                     0.827637607653878,
                     1};
-  const double alphaMax = 1000.0, k0 = 2.0 * kPi / r.wvl, im = alphaMax / (2.0 * k0 * 1e4);
-  const EveryModeResult f = solve(r, alphaMax);
-  ASSERT_TRUE(f.answered) << f.why;
-  const std::vector<Complex> want = r.scan(1.0, 3.59176444079061, -1e-9, im, kLeaksBottom, 4000, 60);
-  EXPECT_EQ(want.size(), 9u);
-  expectSame(f, kLeaksBottom, want);
+  EXPECT_EQ(expectLeakyIntoTheBottom(r, 1000.0, 4000, 60).size(), 9u);
 }
 
 // Random stacks with a substrate above part of the guide, TE and TM, and
@@ -401,7 +412,7 @@ TEST_F(EveryMode, RandomStacksAgreeWithTheScanOnEverySheet) {
     const double alphaMax = 2000.0;
     const EveryModeResult f = solve(r, alphaMax);
     ASSERT_TRUE(f.answered) << f.why;
-    const double k0 = 2.0 * kPi / r.wvl, im = alphaMax / (2.0 * k0 * 1e4);
+    const double im = r.lossBound(alphaMax);
     const double nTop = r.layers.front().n, nBottom = r.layers.back().n;
     const double hi = std::max(nTop, nBottom), lo = std::min(nTop, nBottom);
     expectSame(f, kGuided, r.scan(hi, 8.0, -1e-6, trial >= 6 ? 2.0 : 1e-3, 0, 800, 60));
